@@ -1,0 +1,67 @@
+#pragma once
+// Input listeners: touch (one touch at a time) and key events, owned by the node they are added to.
+//
+// Dispatch walks the running scene front-most first (the reverse of drawing order). A touch listener
+// whose onTouchBegan returns true claims the touch: it alone receives that touch's moves and end. A
+// claiming listener that swallows stops the begin there; otherwise the begin goes on to nodes behind.
+// Listeners of invisible nodes (or nodes under an invisible parent) and disabled listeners get nothing.
+// Callbacks run on the main thread, in the input step of the frame.
+
+#include <functional>
+
+#include "engine/base/Math.h"
+#include "engine/base/Ref.h"
+
+namespace engine {
+
+class Node;
+
+struct Touch {
+    int id = 0;
+    Vec2 location;         // design points, this event
+    Vec2 previousLocation; // design points, the event before
+    Vec2 startLocation;    // design points, where the touch began
+};
+
+// Escape on the desktop and the Android back key are both Back (code 6).
+enum class KeyCode { Unknown = 0, Back = 6, Space = 100, B, Enter, Backspace, Left, Right, Up, Down };
+
+class EventListener : public Ref {
+public:
+    void setEnabled(bool enabled) { enabled_ = enabled; }
+    bool isEnabled() const { return enabled_; }
+
+protected:
+    ~EventListener() override = default;
+
+private:
+    bool enabled_ = true;
+};
+
+// Touch callbacks; unset callbacks are skipped. onTouchBegan returning true claims the touch.
+class TouchListener : public EventListener {
+public:
+    static RefPtr<TouchListener> create() { return make<TouchListener>(); }
+
+    std::function<bool(const Touch&)> onTouchBegan;
+    std::function<void(const Touch&)> onTouchMoved;
+    std::function<void(const Touch&)> onTouchEnded;
+    std::function<void(const Touch&)> onTouchCancelled;
+
+    void setSwallowTouches(bool swallow) { swallow_ = swallow; }
+    bool isSwallowTouches() const { return swallow_; }
+
+private:
+    bool swallow_ = false;
+};
+
+// Key callbacks go to every enabled key listener of visible nodes, front-most first.
+class KeyListener : public EventListener {
+public:
+    static RefPtr<KeyListener> create() { return make<KeyListener>(); }
+
+    std::function<void(KeyCode)> onKeyPressed;
+    std::function<void(KeyCode)> onKeyReleased;
+};
+
+} // namespace engine
