@@ -16,6 +16,11 @@ pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 add_library(rapidjson INTERFACE)
 target_include_directories(rapidjson SYSTEM INTERFACE ${RAPIDJSON_INCLUDE_DIRS})
 target_compile_definitions(rapidjson INTERFACE RAPIDJSON_HAS_STDSTRING=1)
+if(OREMARSH_SANITIZE)
+  # RapidJSON 1.1's internal stack adds offsets to a null pointer before its first allocation;
+  # harmless, but UBSan's pointer-overflow check would stop every parse.
+  target_compile_options(rapidjson INTERFACE -fno-sanitize=pointer-overflow)
+endif()
 
 add_library(msgpack_nb INTERFACE)
 target_link_libraries(msgpack_nb INTERFACE msgpackc-cxx)

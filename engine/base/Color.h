@@ -22,4 +22,18 @@ struct Color4B {
     constexpr bool operator==(const Color4B&) const = default;
 };
 
+// Channels from 0 to 1 (values outside are clamped when converted to bytes).
+struct Color4F {
+    float r = 1, g = 1, b = 1, a = 1;
+    constexpr bool operator==(const Color4F&) const = default;
+
+    constexpr Color4B toColor4B() const { return {toByte(r), toByte(g), toByte(b), toByte(a)}; }
+
+private:
+    static constexpr std::uint8_t toByte(float channel) {
+        const float clamped = channel < 0 ? 0 : (channel > 1 ? 1 : channel);
+        return static_cast<std::uint8_t>(clamped * 255.0f + 0.5f);
+    }
+};
+
 } // namespace engine

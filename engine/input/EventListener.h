@@ -5,17 +5,22 @@
 // whose onTouchBegan returns true claims the touch: it alone receives that touch's moves and end. A
 // claiming listener that swallows stops the begin there; otherwise the begin goes on to nodes behind.
 // Listeners of invisible nodes (or nodes under an invisible parent) and disabled listeners get nothing.
+// A listener on a node gets events in the order listeners were added to that node. A claimer whose
+// node leaves the tree, turns invisible or whose listener is disabled before the touch ends gets
+// onTouchCancelled instead of the rest; a listener removed from its node gets nothing more. Callbacks
+// may remove listeners and nodes, their own included.
 // Callbacks run on the main thread, in the input step of the frame.
-
-#include <functional>
 
 #include "engine/base/Math.h"
 #include "engine/base/Ref.h"
+
+#include <functional>
 
 namespace engine {
 
 class Node;
 
+// One touch as the listeners see it.
 struct Touch {
     int id = 0;
     Vec2 location;         // design points, this event
@@ -26,22 +31,30 @@ struct Touch {
 // Escape on the desktop and the Android back key are both Back (code 6).
 enum class KeyCode { Unknown = 0, Back = 6, Space = 100, B, Enter, Backspace, Left, Right, Up, Down };
 
+// Base of the listeners a node owns; the kind says which dispatch serves it.
 class EventListener : public Ref {
 public:
+    enum class Kind { Touch, Key, Contact };
+
+    Kind getKind() const { return kind_; }
     void setEnabled(bool enabled) { enabled_ = enabled; }
     bool isEnabled() const { return enabled_; }
 
 protected:
+    explicit EventListener(Kind kind) : kind_(kind) {}
     ~EventListener() override = default;
 
 private:
+    Kind kind_;
     bool enabled_ = true;
 };
 
-// Touch callbacks; unset callbacks are skipped. onTouchBegan returning true claims the touch.
+// Touch callbacks (one touch at a time); unset callbacks are skipped. onTouchBegan returning true claims the
+// touch.
 class TouchListener : public EventListener {
 public:
     static RefPtr<TouchListener> create() { return make<TouchListener>(); }
+    TouchListener() : EventListener(Kind::Touch) {}
 
     std::function<bool(const Touch&)> onTouchBegan;
     std::function<void(const Touch&)> onTouchMoved;
@@ -59,6 +72,7 @@ private:
 class KeyListener : public EventListener {
 public:
     static RefPtr<KeyListener> create() { return make<KeyListener>(); }
+    KeyListener() : EventListener(Kind::Key) {}
 
     std::function<void(KeyCode)> onKeyPressed;
     std::function<void(KeyCode)> onKeyReleased;

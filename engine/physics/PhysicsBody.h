@@ -5,16 +5,22 @@
 // scale included) as it is at the physics step of each frame. The kind tag is stored as the body's
 // collision and contact-test mask; every body's category is all bits, so every pair of enabled bodies
 // with non-zero tags is tested and contact handlers tell them apart by tag and name.
-
-#include <string>
+//
+// A body takes part in the physics step while it is enabled, has a non-zero tag and a box of some
+// area, and its node is in the stepped scene's tree (visible or not: the aiming laser is an invisible
+// node). Bodies are ordered by creation, which fixes the order of contact events. Main thread only.
 
 #include "engine/base/Math.h"
 #include "engine/base/Ref.h"
+
+#include <cstdint>
+#include <string>
 
 namespace engine {
 
 class Node;
 
+// A contact-only box body; the node it is attached to owns it.
 class PhysicsBody : public Ref {
 public:
     // A box of `size` design points (in the node's own space, before the node's scale).
@@ -29,9 +35,15 @@ public:
     bool isEnabled() const { return enabled_; }
     Node* getNode() const { return node_; }
 
+    // Creation number, unique for the life of the process; earlier bodies come first in contacts.
+    std::uint64_t getSerial() const { return serial_; }
+    // Bodies that exist now; the physics step costs nothing while there are none.
+    static std::size_t getLiveCount() { return liveCount_; }
+
 private:
     friend class Node; // sets node_ when attached
-    explicit PhysicsBody(Size size) : size_(size) {}
+    explicit PhysicsBody(Size size);
+    ~PhysicsBody() override;
     template <typename T, typename... Args> friend RefPtr<T> make(Args&&...);
 
     Size size_;
@@ -39,6 +51,10 @@ private:
     std::string name_;
     bool enabled_ = true;
     Node* node_ = nullptr; // not owned: the node owns this body
+    std::uint64_t serial_;
+
+    static inline std::uint64_t nextSerial_ = 1;
+    static inline std::size_t liveCount_ = 0;
 };
 
 } // namespace engine

@@ -12,9 +12,13 @@
 //   6. the scene is drawn (headless: only on frames a screenshot is asked for).
 // A scene given to replaceScene becomes the running scene at the start of the next frame.
 //
+// A scene given to runWithScene when none is running starts at once (onEnter runs in the call).
+//
 // While paused (the application is in the background) the loop keeps polling the backend but runs no
-// frame step: no actions, updates, posted closures, physics or drawing. The frame counter counts frame
-// steps that ran.
+// frame step: no actions, updates, posted closures, physics or drawing, and input that arrives is
+// dropped. The frame counter counts loop iterations, paused ones included, so that frame numbers keep
+// meaning time (1/60 s each): a scripted "foreground" at frame N and the frame limit still arrive while
+// paused. Frame 1 is the first iteration; during an iteration getFrameCount() is its number.
 //
 // Threads: everything here is main-thread only except runOnMainThread, which any thread may call.
 // The director is created on first use and never destroyed (it outlives every node).
@@ -30,6 +34,7 @@
 namespace engine {
 
 class ActionManager;
+class Application;
 class Backend;
 class EventDispatcher;
 class MainThreadQueue;
@@ -42,6 +47,7 @@ class TextureCache;
 constexpr float kFrameInterval = 1.0f / 60.0f; // seconds
 constexpr Size kDesignSize{1280, 768};          // design points
 
+// The main loop, and the owner of the services each frame runs.
 class Director {
 public:
     static Director& getInstance();
@@ -60,6 +66,11 @@ public:
     void run();
     void end();
     bool isEnding() const;
+    // run() returns after frame `frames` (0 = no limit).
+    void setFrameLimit(std::uint64_t frames);
+    // Called at the start of every loop iteration, after the backend's events, with the frame number
+    // (scripted input queues its events here). Empty to remove.
+    void setFrameStartHook(std::function<void(std::uint64_t frame)> hook);
 
     // Any thread. Runs `closure` on the main thread in step 4 of a later frame.
     void runOnMainThread(std::function<void()> closure);
@@ -73,6 +84,13 @@ public:
     void resume();
     bool isPaused() const;
 
+    // The game's delegate (not owned; it outlives the loop), told of background and foreground.
+    void setApplication(Application* application);
+    // The application went to the background / came back: calls the delegate's hook once per change.
+    void enterBackground();
+    void enterForeground();
+    bool isInBackground() const;
+
     std::uint64_t getFrameCount() const;
     Size getVisibleSize() const { return kDesignSize; }
 
@@ -84,9 +102,17 @@ public:
     TextureCache& getTextureCache();
     SpriteFrameCache& getSpriteFrameCache();
 
+    // Tests: ends the running scene (onExit and cleanup of every node), drops queued input, posted
+    // closures, running actions, updates and contact state, and clears every switch back to its start
+    // (input on, not paused, not ending, foreground, frame 0, no limit, no hook, no delegate). Keeps the
+    // backend and the caches. Threads that post closures must have stopped first.
+    void resetForTests();
+
 private:
     Director();
     ~Director();
+    void dispatchInput();
+    void draw(std::uint64_t frame);
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

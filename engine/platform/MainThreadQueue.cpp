@@ -3,8 +3,11 @@
 namespace engine {
 
 void MainThreadQueue::post(std::function<void()> closure) {
-    std::lock_guard lock(mutex_);
-    pending_.push_back(std::move(closure));
+    {
+        std::lock_guard lock(mutex_);
+        pending_.push_back(std::move(closure));
+    }
+    posted_.notify_all();
 }
 
 std::size_t MainThreadQueue::runPending() {
@@ -21,6 +24,20 @@ std::size_t MainThreadQueue::runPending() {
 bool MainThreadQueue::empty() const {
     std::lock_guard lock(mutex_);
     return pending_.empty();
+}
+
+bool MainThreadQueue::waitForPending(std::chrono::milliseconds limit) const {
+    std::unique_lock lock(mutex_);
+    return posted_.wait_for(lock, limit, [this] { return !pending_.empty(); });
+}
+
+void MainThreadQueue::clear() {
+    std::vector<std::function<void()>> dropped;
+    {
+        std::lock_guard lock(mutex_);
+        dropped.swap(pending_);
+    }
+    // Destroyed outside the lock: a closure's captures may post again when they go.
 }
 
 } // namespace engine

@@ -5,6 +5,8 @@
 // A closure posted while the queue is being drained waits for the next drain, so a closure that
 // re-posts itself runs once a frame, never in a loop. Thread-safe; post() never blocks for long.
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -17,9 +19,15 @@ public:
     // Main thread only. Runs what was posted before the call; returns how many ran.
     std::size_t runPending();
     bool empty() const;
+    // Drops what was posted and not yet run (the director's reset between tests).
+    void clear();
+    // Blocks until something is pending or `limit` has passed; true when something is pending.
+    // For tests and tools that drain the queue themselves while a worker thread delivers to it.
+    bool waitForPending(std::chrono::milliseconds limit) const;
 
 private:
     mutable std::mutex mutex_; // guards pending_
+    mutable std::condition_variable posted_;
     std::vector<std::function<void()>> pending_;
     std::vector<std::function<void()>> running_; // main thread only
 };

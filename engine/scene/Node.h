@@ -134,6 +134,8 @@ protected:
     void markTransformDirty() { transformDirty_ = true; }
 
 private:
+    friend class Director; // ends a replaced scene with cleanup()
+
     void insertChild(const RefPtr<Node>& child, int localZOrder);
     void sortChildren() const;
     void detachChild(Node* child, bool cleanup);

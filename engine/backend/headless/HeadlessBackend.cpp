@@ -1,0 +1,29 @@
+#include "engine/backend/headless/HeadlessBackend.h"
+
+#include "engine/platform/Director.h"
+
+namespace engine {
+
+HeadlessBackend::HeadlessBackend(Options options) {
+    if (options.realtime) pacer_.emplace(kFramePeriod);
+}
+
+void HeadlessBackend::pollEvents(Director&) {}
+
+bool HeadlessBackend::wantsDraw(std::uint64_t frame) const {
+    return screenshots_.wanted(frame);
+}
+
+void HeadlessBackend::drawFrame(std::uint64_t frame, const DrawScene& drawScene) {
+    screenshots_.capture(frame, drawScene);
+}
+
+void HeadlessBackend::waitForNextFrame() {
+    if (pacer_) pacer_->wait();
+}
+
+Vec2 HeadlessBackend::windowToDesign(Vec2 windowPoint) const {
+    return Vec2(windowPoint.x, kDesignSize.height - windowPoint.y);
+}
+
+} // namespace engine

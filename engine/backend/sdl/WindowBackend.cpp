@@ -1,0 +1,188 @@
+#include "engine/backend/sdl/WindowBackend.h"
+
+#include "engine/platform/Director.h"
+#include "engine/render/Renderer.h"
+
+#include <SDL.h>
+
+namespace engine {
+
+namespace {
+
+KeyCode toKeyCode(SDL_Keycode key) {
+    switch (key) {
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK:
+        return KeyCode::Back;
+    case SDLK_SPACE:
+        return KeyCode::Space;
+    case SDLK_b:
+        return KeyCode::B;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return KeyCode::Enter;
+    case SDLK_BACKSPACE:
+        return KeyCode::Backspace;
+    case SDLK_LEFT:
+        return KeyCode::Left;
+    case SDLK_RIGHT:
+        return KeyCode::Right;
+    case SDLK_UP:
+        return KeyCode::Up;
+    case SDLK_DOWN:
+        return KeyCode::Down;
+    default:
+        return KeyCode::Unknown;
+    }
+}
+
+InputEvent touchEvent(InputEvent::Type type, Vec2 location) {
+    InputEvent event;
+    event.type = type;
+    event.location = location;
+    return event;
+}
+
+} // namespace
+
+std::unique_ptr<WindowBackend> WindowBackend::create(const std::string& title, std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = std::string("cannot start SDL video: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          int(kDesignSize.width), int(kDesignSize.height),
+                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return nullptr;
+    }
+    // No vsync: the pacer holds 60 frames a second whatever the display's refresh rate.
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) {
+        error = std::string("cannot create a renderer: ") + SDL_GetError();
+        SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return nullptr;
+    }
+    // Text arrives only while an edit box has asked for it (SDL_StartTextInput).
+    SDL_StopTextInput();
+    return std::unique_ptr<WindowBackend>(new WindowBackend(window, renderer));
+}
+
+WindowBackend::WindowBackend(SDL_Window* window, SDL_Renderer* renderer)
+    : window_(window), renderer_(std::make_unique<Renderer>(renderer)), view_(kDesignSize, kDesignSize),
+      pacer_(kFramePeriod) {
+    updateView();
+}
+
+WindowBackend::~WindowBackend() {
+    renderer_.reset(); // the renderer goes before its window
+    SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void WindowBackend::updateView() {
+    int width = 0;
+    int height = 0;
+    SDL_GetRendererOutputSize(renderer_->getSdlRenderer(), &width, &height);
+    view_.setWindowSize(Size(float(width), float(height)));
+}
+
+void WindowBackend::pollEvents(Director& director) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+        handle(event, director);
+}
+
+Vec2 WindowBackend::mouseToDesign(int x, int y) const {
+    // Mouse positions are in window points; the view is in output pixels (more of them on HiDPI).
+    int pointsWide = 0;
+    int pointsHigh = 0;
+    SDL_GetWindowSize(window_, &pointsWide, &pointsHigh);
+    const Size pixels = view_.getWindowSize();
+    const float sx = pointsWide > 0 ? pixels.width / float(pointsWide) : 1.0f;
+    const float sy = pointsHigh > 0 ? pixels.height / float(pointsHigh) : 1.0f;
+    return windowToDesign(Vec2(float(x) * sx, float(y) * sy));
+}
+
+void WindowBackend::handle(const SDL_Event& event, Director& director) {
+    switch (event.type) {
+    case SDL_QUIT:
+        director.end();
+        break;
+    case SDL_WINDOWEVENT:
+        handleWindowEvent(event.window.event, director);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (event.button.button != SDL_BUTTON_LEFT) break;
+        mouseDown_ = true;
+        director.queueInput(
+            touchEvent(InputEvent::Type::TouchDown, mouseToDesign(event.button.x, event.button.y)));
+        break;
+    case SDL_MOUSEMOTION:
+        if (!mouseDown_) break;
+        director.queueInput(
+            touchEvent(InputEvent::Type::TouchMove, mouseToDesign(event.motion.x, event.motion.y)));
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
+        mouseDown_ = false;
+        director.queueInput(
+            touchEvent(InputEvent::Type::TouchUp, mouseToDesign(event.button.x, event.button.y)));
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        const KeyCode code = toKeyCode(event.key.keysym.sym);
+        if (code == KeyCode::Unknown || event.key.repeat) break;
+        InputEvent input;
+        input.type = event.type == SDL_KEYDOWN ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp;
+        input.key = code;
+        director.queueInput(input);
+        break;
+    }
+    case SDL_TEXTINPUT: {
+        InputEvent input;
+        input.type = InputEvent::Type::Text;
+        input.text = event.text.text;
+        director.queueInput(input);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void WindowBackend::handleWindowEvent(std::uint8_t windowEvent, Director& director) {
+    switch (windowEvent) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        updateView();
+        break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        director.enterBackground();
+        break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        director.enterForeground();
+        break;
+    default:
+        break;
+    }
+}
+
+void WindowBackend::drawFrame(std::uint64_t frame, const DrawScene& drawScene) {
+    renderer_->setView(view_.designToWindowTransform(), Rect(Vec2(), kDesignSize));
+    renderer_->clear(Color4B(0, 0, 0, 255));
+    drawScene(*renderer_);
+    SDL_RenderPresent(renderer_->getSdlRenderer());
+    screenshots_.capture(frame, drawScene);
+}
+
+Vec2 WindowBackend::windowToDesign(Vec2 windowPoint) const {
+    return view_.windowToDesign(windowPoint);
+}
+
+} // namespace engine

@@ -1,0 +1,253 @@
+#include "engine/http/HttpClient.h"
+
+#include "engine/platform/Director.h"
+#include "engine/platform/MainThreadQueue.h"
+#include "engine/platform/Settings.h"
+#include "engine/platform/Trace.h"
+
+#include <algorithm>
+#include <curl/curl.h>
+
+namespace engine {
+
+namespace {
+
+// Upper bound of one wait for socket activity; shutdown wakes the wait at once anyway.
+constexpr int kPollLimitMs = 1000;
+
+void initCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool hasLineBreak(const std::string& text) {
+    return text.find_first_of("\r\n") != std::string::npos;
+}
+
+struct BodySink {
+    std::string* body;
+    bool tooLarge = false;
+};
+
+std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* sink = static_cast<BodySink*>(user);
+    const std::size_t bytes = size * count;
+    if (sink->body->size() + bytes > HttpClient::kMaxBodyBytes) {
+        sink->tooLarge = true;
+        return 0; // makes curl end the transfer with a write error
+    }
+    sink->body->append(data, bytes);
+    return bytes;
+}
+
+struct EasyDeleter {
+    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+struct HeaderListDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
+using HeaderList = std::unique_ptr<curl_slist, HeaderListDeleter>;
+
+HeaderList buildHeaders(const std::vector<std::string>& lines) {
+    curl_slist* list = nullptr;
+    for (const auto& line : lines)
+        list = curl_slist_append(list, line.c_str());
+    // No "Expect: 100-continue" round trip before large bodies.
+    list = curl_slist_append(list, "Expect:");
+    return HeaderList(list);
+}
+
+void setMethod(CURL* easy, const HttpRequest& request) {
+    const auto bodySize = static_cast<curl_off_t>(request.body.size());
+    switch (request.method) {
+    case HttpMethod::Get:
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        return;
+    case HttpMethod::Post:
+        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        break;
+    case HttpMethod::Put:
+    case HttpMethod::Delete:
+        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, httpMethodName(request.method));
+        if (request.method == HttpMethod::Delete && request.body.empty()) return;
+        break;
+    }
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, bodySize);
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data());
+}
+
+void configure(CURL* easy, const HttpRequest& request, const HttpTimeouts& timeouts, curl_slist* headers) {
+    curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts.connect.count()));
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(timeouts.total.count()));
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    setMethod(easy, request);
+}
+
+// Runs one transfer to its end, or until `stopping` is set (shutdown() also wakes the wait).
+CURLcode transfer(CURLM* multi, CURL* easy, const std::atomic<bool>& stopping) {
+    curl_multi_add_handle(multi, easy);
+    int running = 1;
+    while (running > 0 && !stopping) {
+        curl_multi_perform(multi, &running);
+        if (running > 0) curl_multi_poll(multi, nullptr, 0, kPollLimitMs, nullptr);
+    }
+    int left = 0;
+    const CURLMsg* message = curl_multi_info_read(multi, &left);
+    const CURLcode result =
+        message && message->msg == CURLMSG_DONE ? message->data.result : CURLE_ABORTED_BY_CALLBACK;
+    curl_multi_remove_handle(multi, easy);
+    return result;
+}
+
+} // namespace
+
+struct HttpClient::MultiHandle {
+    CURLM* handle = curl_multi_init();
+    ~MultiHandle() { curl_multi_cleanup(handle); }
+};
+
+const char* httpMethodName(HttpMethod method) {
+    switch (method) {
+    case HttpMethod::Get:
+        return "GET";
+    case HttpMethod::Post:
+        return "POST";
+    case HttpMethod::Put:
+        return "PUT";
+    case HttpMethod::Delete:
+        return "DELETE";
+    }
+    return "GET";
+}
+
+HttpTimeouts HttpTimeouts::fromSettings(const Settings& settings) {
+    HttpTimeouts timeouts;
+    const auto read = [&settings](std::string_view key, std::chrono::milliseconds fallback) {
+        const std::int32_t ms = settings.getIntegerForKey(key, 0);
+        return ms > 0 ? std::chrono::milliseconds(ms) : fallback;
+    };
+    timeouts.connect = read("http_connect_timeout_ms", timeouts.connect);
+    timeouts.total = read("http_timeout_ms", timeouts.total);
+    return timeouts;
+}
+
+HttpClient& HttpClient::getInstance() {
+    static HttpClient instance(Director::getInstance().getMainThreadQueue(),
+                               HttpTimeouts::fromSettings(Settings::getInstance()));
+    return instance;
+}
+
+HttpClient::HttpClient(MainThreadQueue& queue, HttpTimeouts timeouts)
+    : queue_(queue), alive_(std::make_shared<std::atomic<bool>>(true)), timeouts_(timeouts) {
+    initCurlOnce();
+    multi_ = std::make_unique<MultiHandle>();
+    worker_ = std::thread([this] { run(); });
+}
+
+HttpClient::~HttpClient() {
+    shutdown();
+}
+
+void HttpClient::send(HttpRequest request, Callback callback) {
+    if (stopping_) return;
+    // Traced outside the lock: no lock is held across a call that takes another one.
+    Trace::emit("http", {{"method", httpMethodName(request.method)}, {"address", traceAddress(request.url)}});
+    std::lock_guard lock(mutex_);
+    if (stopping_) return;
+    jobs_.push_back(Job{std::move(request), std::move(callback), timeouts_});
+    wake_.notify_one();
+}
+
+void HttpClient::setTimeouts(HttpTimeouts timeouts) {
+    std::lock_guard lock(mutex_);
+    timeouts_ = timeouts;
+}
+
+HttpTimeouts HttpClient::getTimeouts() const {
+    std::lock_guard lock(mutex_);
+    return timeouts_;
+}
+
+void HttpClient::shutdown() {
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_) return;
+        stopping_ = true; // under the lock, so the worker cannot miss it between its check and its wait
+    }
+    alive_->store(false);
+    wake_.notify_all();
+    curl_multi_wakeup(multi_->handle);
+    worker_.join();
+    multi_.reset(); // closes the connections curl keeps open for reuse
+    std::lock_guard lock(mutex_);
+    jobs_.clear();
+}
+
+void HttpClient::run() {
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            if (stopping_) return;
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+        }
+        HttpResponse response = perform(job);
+        if (stopping_) return;
+        queue_.post([alive = alive_, callback = std::move(job.callback), response = std::move(response)] {
+            if (alive->load() && callback) callback(response);
+        });
+    }
+}
+
+HttpResponse HttpClient::perform(const Job& job) {
+    HttpResponse response;
+    const HttpRequest& request = job.request;
+    if (std::any_of(request.headers.begin(), request.headers.end(), hasLineBreak)) {
+        response.error = "a header line holds a line break";
+        return response;
+    }
+    EasyHandle easy(curl_easy_init());
+    if (!easy) {
+        response.error = "libcurl could not start a transfer";
+        return response;
+    }
+    const HeaderList headers = buildHeaders(request.headers);
+    char errorText[CURL_ERROR_SIZE] = {};
+    BodySink sink{&response.body};
+    configure(easy.get(), job.request, job.timeouts, headers.get());
+    curl_easy_setopt(easy.get(), CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(easy.get(), CURLOPT_WRITEFUNCTION, appendBody);
+    curl_easy_setopt(easy.get(), CURLOPT_WRITEDATA, &sink);
+
+    const CURLcode result = transfer(multi_->handle, easy.get(), stopping_);
+    if (result == CURLE_OK) {
+        response.succeeded = true;
+        curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &response.status);
+        return response;
+    }
+    response.body.clear();
+    if (sink.tooLarge) {
+        response.error = "the answer is larger than " + std::to_string(kMaxBodyBytes) + " bytes";
+    } else {
+        response.error = errorText[0] != '\0' ? errorText : curl_easy_strerror(result);
+    }
+    return response;
+}
+
+std::string HttpClient::traceAddress(const std::string& url) {
+    std::string address = url.substr(0, url.find_first_of("?#"));
+    const std::size_t schemeEnd = address.find("://");
+    const std::size_t hostStart = schemeEnd == std::string::npos ? 0 : schemeEnd + 3;
+    const std::size_t hostEnd = std::min(address.find('/', hostStart), address.size());
+    const std::size_t at = address.rfind('@', hostEnd);
+    if (at != std::string::npos && at >= hostStart) address.erase(hostStart, at + 1 - hostStart);
+    return address;
+}
+
+} // namespace engine

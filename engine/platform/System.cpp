@@ -1,0 +1,77 @@
+#include "engine/platform/System.h"
+
+#include "engine/platform/Director.h"
+#include "engine/platform/Trace.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+
+extern char** environ;
+
+namespace engine {
+
+namespace {
+
+constexpr const char* kOpener = "xdg-open";
+constexpr const char* kOpenableSchemes[] = {"http", "https", "mailto"};
+
+std::atomic<bool> launchEnabled{false};
+
+bool isControl(unsigned char c) {
+    return c < 0x20 || c == 0x7f;
+}
+
+std::string lowerCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+bool launch(const std::string& address) {
+    std::string program = kOpener;
+    std::string argument = address;
+    char* argv[] = {program.data(), argument.data(), nullptr};
+    pid_t child = 0;
+    if (::posix_spawnp(&child, kOpener, nullptr, nullptr, argv, environ) != 0) return false;
+    // The opener returns quickly; waiting for it off the main thread keeps it from lingering as a zombie.
+    std::thread([child] {
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return true;
+}
+
+} // namespace
+
+bool System::isOpenableUrl(const std::string& address) {
+    const std::size_t colon = address.find(':');
+    if (colon == std::string::npos || colon + 1 == address.size()) return false;
+    if (std::any_of(address.begin(), address.end(), isControl)) return false;
+    const std::string scheme = lowerCase(address.substr(0, colon));
+    return std::find(std::begin(kOpenableSchemes), std::end(kOpenableSchemes), scheme) !=
+           std::end(kOpenableSchemes);
+}
+
+bool System::openUrl(const std::string& address) {
+    if (!isOpenableUrl(address)) return false;
+    Trace::emit("url", {{"address", address}});
+    return !launchEnabled.load() || launch(address);
+}
+
+void System::setLaunchEnabled(bool enabled) {
+    launchEnabled.store(enabled);
+}
+bool System::isLaunchEnabled() {
+    return launchEnabled.load();
+}
+
+void System::quit() {
+    Director::getInstance().end();
+}
+
+} // namespace engine

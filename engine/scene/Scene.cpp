@@ -1,0 +1,11 @@
+#include "engine/scene/Scene.h"
+
+#include "engine/platform/Director.h"
+
+namespace engine {
+
+Scene::Scene() {
+    setContentSize(kDesignSize);
+}
+
+} // namespace engine

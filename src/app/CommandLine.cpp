@@ -1,0 +1,145 @@
+#include "app/CommandLine.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <functional>
+
+namespace oremarsh {
+namespace {
+
+// One option: its name, its value's name in the help text (empty = a switch) and what it sets.
+struct OptionSpec {
+    const char* name;
+    const char* value;
+    const char* help;
+    std::function<std::string(Options&, const std::string&)> apply; // returns an error text or ""
+};
+
+std::optional<std::uint64_t> parseWholeNumber(const std::string& text) {
+    std::uint64_t value = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end || text.empty()) return std::nullopt;
+    return value;
+}
+
+std::string setFrames(Options& o, const std::string& v) {
+    auto n = parseWholeNumber(v);
+    if (!n || *n == 0) return "--frames needs a positive whole number, got '" + v + "'";
+    o.frameLimit = n;
+    return "";
+}
+
+std::string addScreenshot(Options& o, const std::string& v) {
+    auto colon = v.find(':');
+    auto frame = colon == std::string::npos ? std::nullopt : parseWholeNumber(v.substr(0, colon));
+    if (!frame || *frame == 0 || colon + 1 >= v.size())
+        return "--screenshot needs FRAME:PATH with a positive frame number, got '" + v + "'";
+    o.screenshots.push_back({*frame, v.substr(colon + 1)});
+    return "";
+}
+
+std::string setText(std::string Options::*field, const char* option, Options& o, const std::string& v) {
+    if (v.empty()) return std::string(option) + " needs a value";
+    o.*field = v;
+    return "";
+}
+
+std::string setApiUrl(Options& o, const std::string& v) {
+    if (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0)
+        return "--api needs an http:// or https:// address, got '" + v + "'";
+    o.apiUrl = v;
+    return "";
+}
+
+const std::vector<OptionSpec>& optionTable() {
+    using namespace std::placeholders;
+    static const std::vector<OptionSpec> table = {
+        {"--headless", "", "run without a window or a sound device, frames as fast as possible",
+         [](Options& o, const std::string&) { return o.headless = true, std::string(); }},
+        {"--realtime", "", "with --headless: pace the frames at 60 a second",
+         [](Options& o, const std::string&) { return o.realtime = true, std::string(); }},
+        {"--frames", "N", "quit after N frames", setFrames},
+        {"--input", "FILE", "scripted input, one event a line (see the README)",
+         std::bind(setText, &Options::inputPath, "--input", _1, _2)},
+        {"--screenshot", "FRAME:PATH", "write a 1280x768 PNG of that frame (repeatable)", addScreenshot},
+        {"--trace", "PATH", "write observable events as JSON Lines",
+         std::bind(setText, &Options::tracePath, "--trace", _1, _2)},
+        {"--data-dir", "DIR", "where settings and credentials are kept",
+         std::bind(setText, &Options::dataDir, "--data-dir", _1, _2)},
+        {"--assets", "DIR", "the asset folder", std::bind(setText, &Options::assetsDir, "--assets", _1, _2)},
+        {"--api", "URL", "the web API base address", setApiUrl},
+        {"--screen", "NAME", "show that registered screen instead of the first one",
+         std::bind(setText, &Options::screen, "--screen", _1, _2)},
+        {"--version", "", "print the version and exit",
+         [](Options& o, const std::string&) { return o.showVersion = true, std::string(); }},
+        {"--help", "", "print this help and exit",
+         [](Options& o, const std::string&) { return o.showHelp = true, std::string(); }},
+    };
+    return table;
+}
+
+const OptionSpec* findOption(const std::string& name) {
+    for (const auto& spec : optionTable())
+        if (name == spec.name) return &spec;
+    return nullptr;
+}
+
+} // namespace
+
+ParseResult parseCommandLine(const std::vector<std::string>& args, const std::string& defaultDataDir,
+                             const std::string& defaultAssetsDir) {
+    ParseResult result;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string name = args[i], value;
+        bool inlineValue = false;
+        if (auto eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = name.substr(eq + 1);
+            name = name.substr(0, eq);
+            inlineValue = true;
+        }
+        const OptionSpec* spec = findOption(name);
+        if (!spec) {
+            result.error = "unknown option '" + name + "' (see --help)";
+            return result;
+        }
+        bool takesValue = spec->value[0] != '\0';
+        if (takesValue && !inlineValue) {
+            if (i + 1 >= args.size()) {
+                result.error = name + " needs a value: " + name + " " + spec->value;
+                return result;
+            }
+            value = args[++i];
+        } else if (!takesValue && inlineValue) {
+            result.error = name + " takes no value";
+            return result;
+        }
+        result.error = spec->apply(result.options, value);
+        if (!result.ok()) return result;
+    }
+    if (result.options.realtime && !result.options.headless) result.error = "--realtime needs --headless";
+    if (result.options.dataDir.empty()) result.options.dataDir = defaultDataDir;
+    if (result.options.assetsDir.empty()) result.options.assetsDir = defaultAssetsDir;
+    return result;
+}
+
+std::string commandLineHelp() {
+    std::string text = "usage: oremarsh [options]\n\noptions:\n";
+    for (const auto& spec : optionTable()) {
+        std::string left =
+            std::string("  ") + spec.name + (spec.value[0] ? std::string(" ") + spec.value : "");
+        left.resize(std::max<std::size_t>(left.size() + 2, 28), ' ');
+        text += left + spec.help + "\n";
+    }
+    return text;
+}
+
+std::string defaultDataDirectory() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/oremarsh";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/.local/share/oremarsh";
+    return "oremarsh-data";
+}
+
+} // namespace oremarsh

@@ -1,0 +1,50 @@
+#pragma once
+// CommandLine: the oremarsh program's options, parsed from argv before anything starts.
+//
+// Parsing is a pure function so every option and every mistake is table-tested. A mistake yields an
+// error text naming the problem; the program prints it and exits with status 2 before the first frame.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace oremarsh {
+
+struct ScreenshotRequest {
+    std::uint64_t frame = 0; // frame number (1 = the first frame drawn)
+    std::string path;        // PNG file written for that frame
+};
+
+struct Options {
+    bool headless = false;
+    bool realtime = false;                   // headless, but paced at 60 frames a second
+    std::optional<std::uint64_t> frameLimit; // quit after this many frames
+    std::string inputPath;                   // scripted input, empty = none
+    std::vector<ScreenshotRequest> screenshots;
+    std::string tracePath;
+    std::string dataDir;   // settings and credentials
+    std::string assetsDir; // asset root
+    std::string apiUrl;    // web API base address, empty = the stored setting
+    std::string screen;    // development aid: show this registered screen first
+    bool showHelp = false;
+    bool showVersion = false;
+};
+
+struct ParseResult {
+    Options options;
+    std::string error; // empty when the command line is good
+    bool ok() const { return error.empty(); }
+};
+
+// `defaultDataDir` and `defaultAssetsDir` fill the options left out.
+ParseResult parseCommandLine(const std::vector<std::string>& args, const std::string& defaultDataDir,
+                             const std::string& defaultAssetsDir);
+
+// The --help text: every option with its meaning.
+std::string commandLineHelp();
+
+// $XDG_DATA_HOME/oremarsh, else $HOME/.local/share/oremarsh, else ./oremarsh-data.
+std::string defaultDataDirectory();
+
+} // namespace oremarsh

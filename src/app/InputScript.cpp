@@ -1,0 +1,128 @@
+#include "app/InputScript.h"
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+namespace oremarsh {
+namespace {
+
+using engine::InputEvent;
+using engine::KeyCode;
+using Kind = ScriptedEvent::Kind;
+
+// Splits off the next blank-separated word of `rest`.
+std::string nextWord(std::string_view& rest) {
+    auto start = rest.find_first_not_of(' ');
+    if (start == std::string_view::npos) return rest = {}, std::string();
+    rest.remove_prefix(start);
+    auto end = std::min(rest.find(' '), rest.size());
+    std::string word(rest.substr(0, end));
+    rest.remove_prefix(end);
+    return word;
+}
+
+bool parseNumber(const std::string& word, float& value) {
+    const char* end = word.data() + word.size();
+    auto [ptr, ec] = std::from_chars(word.data(), end, value);
+    return !word.empty() && ec == std::errc() && ptr == end;
+}
+
+ScriptedEvent inputAt(std::uint64_t frame, InputEvent::Type type) {
+    ScriptedEvent event{frame, Kind::Input, {}};
+    event.input.type = type;
+    return event;
+}
+
+// Parses one non-blank line into `out`; returns the problem, or "" when the line is good.
+std::string parseLine(std::string_view line, std::vector<ScriptedEvent>& out) {
+    std::string frameWord = nextWord(line);
+    std::uint64_t frame = 0;
+    auto [ptr, ec] = std::from_chars(frameWord.data(), frameWord.data() + frameWord.size(), frame);
+    if (ec != std::errc() || ptr != frameWord.data() + frameWord.size())
+        return "expected a frame number first, got '" + frameWord + "'";
+    std::string verb = nextWord(line);
+
+    auto point = [&](InputEvent::Type type, std::uint64_t at) -> std::string {
+        std::string xs = nextWord(line), ys = nextWord(line);
+        ScriptedEvent event = inputAt(at, type);
+        if (!parseNumber(xs, event.input.location.x) || !parseNumber(ys, event.input.location.y))
+            return "'" + verb + "' needs two numbers X Y";
+        if (!nextWord(line).empty()) return "'" + verb + "' takes only X Y";
+        out.push_back(event);
+        return "";
+    };
+    auto bare = [&](ScriptedEvent event) -> std::string {
+        if (!nextWord(line).empty()) return "'" + verb + "' takes no arguments";
+        out.push_back(event);
+        return "";
+    };
+
+    if (verb == "down") return point(InputEvent::Type::TouchDown, frame);
+    if (verb == "move") return point(InputEvent::Type::TouchMove, frame);
+    if (verb == "up") return point(InputEvent::Type::TouchUp, frame);
+    if (verb == "tap") {
+        if (auto problem = point(InputEvent::Type::TouchDown, frame); !problem.empty()) return problem;
+        ScriptedEvent up = out.back();
+        up.frame = frame + 1;
+        up.input.type = InputEvent::Type::TouchUp;
+        out.push_back(up);
+        return "";
+    }
+    if (verb == "back") {
+        ScriptedEvent down = inputAt(frame, InputEvent::Type::KeyDown);
+        down.input.key = KeyCode::Back;
+        ScriptedEvent up = down;
+        up.input.type = InputEvent::Type::KeyUp;
+        if (auto problem = bare(down); !problem.empty()) return problem;
+        out.push_back(up);
+        return "";
+    }
+    if (verb == "text") {
+        if (line.empty() || line.front() != ' ' || line.size() < 2) return "'text' needs the text to type";
+        ScriptedEvent event = inputAt(frame, InputEvent::Type::Text);
+        event.input.text = std::string(line.substr(1));
+        out.push_back(event);
+        return "";
+    }
+    if (verb == "background") return bare({frame, Kind::Background, {}});
+    if (verb == "foreground") return bare({frame, Kind::Foreground, {}});
+    if (verb.empty()) return "a frame number needs an event after it";
+    return "unknown event '" + verb + "' (tap, down, move, up, back, text, background, foreground)";
+}
+
+} // namespace
+
+InputScript parseInputScript(const std::string& text) {
+    InputScript script;
+    std::istringstream lines(text);
+    std::string line;
+    for (int number = 1; std::getline(lines, line); ++number) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        auto first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#') continue;
+        if (auto problem = parseLine(line, script.events); !problem.empty()) {
+            script.error = "input line " + std::to_string(number) + ": " + problem;
+            script.events.clear();
+            return script;
+        }
+    }
+    std::stable_sort(script.events.begin(), script.events.end(),
+                     [](const ScriptedEvent& a, const ScriptedEvent& b) { return a.frame < b.frame; });
+    return script;
+}
+
+InputScript loadInputScript(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        InputScript script;
+        script.error = "cannot read the input file '" + path + "'";
+        return script;
+    }
+    std::ostringstream content;
+    content << file.rdbuf();
+    return parseInputScript(content.str());
+}
+
+} // namespace oremarsh

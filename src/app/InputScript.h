@@ -1,0 +1,40 @@
+#pragma once
+// InputScript: scripted input for headless runs, read from the --input file.
+//
+// One event a line, "FRAME verb args":
+//   FRAME tap X Y      a touch down at FRAME and up at FRAME+1 (a button sees a real press)
+//   FRAME down X Y     touch down          FRAME up X Y   touch up (X Y: design points, decimals allowed)
+//   FRAME move X Y     touch moved while down
+//   FRAME back         the back key (pressed and released)
+//   FRAME text TEXT    UTF-8 typed into the focused text input (the rest of the line, spaces kept)
+//   FRAME background   the application goes to the background   FRAME foreground  and comes back
+// Blank lines and lines starting with '#' are ignored. Events of one frame keep their line order.
+// A malformed line is an error that names the line number and the problem.
+
+#include "engine/input/InputEvent.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace oremarsh {
+
+struct ScriptedEvent {
+    enum class Kind { Input, Background, Foreground };
+    std::uint64_t frame = 0;
+    Kind kind = Kind::Input;
+    engine::InputEvent input; // Kind::Input only
+};
+
+struct InputScript {
+    std::vector<ScriptedEvent> events; // sorted by frame, stable within a frame
+    std::string error;                 // empty when every line was good
+    bool ok() const { return error.empty(); }
+};
+
+InputScript parseInputScript(const std::string& text);
+
+// Reads and parses a script file; a file that cannot be read is an error like a bad line.
+InputScript loadInputScript(const std::string& path);
+
+} // namespace oremarsh

@@ -1,0 +1,73 @@
+#include "app/LoadingScene.h"
+
+#include "core/AudioManager.h"
+#include "core/ResourceManager.h"
+#include "engine/platform/Director.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "scene/MainScene.h"
+
+namespace {
+
+const std::vector<std::string> kTextures = {
+    "drawable/textures/bg-menu.jpg",        "drawable/textures/bg-room.jpg",
+    "drawable/textures/bg-game.jpg",        "drawable/textures/tx-room.png",
+    "drawable/textures/tx-leaderboard.png", "drawable/textures/tx-toast.png",
+    "drawable/textures/tx-broadcast.png",   "drawable/textures/field-chat.png",
+};
+const std::vector<std::string> kSheets = {"objs2", "objs1", "objs0"};
+constexpr const char* kSheetDirectory = "drawable/plists/";
+constexpr const char* kLogo = "drawable/loading/logo.jpg";
+
+const std::vector<std::string> kMusic = {"raw/mu-room.mp3", "raw/mu-game.mp3"};
+const std::vector<std::string> kEffects = {
+    "raw/so-button.mp3",          "raw/so-explode.mp3",          "raw/so-fail.mp3",
+    "raw/so-get-score.mp3",       "raw/so-get-special.mp3",      "raw/so-has-alert.mp3",
+    "raw/so-has-message.mp3",     "raw/so-item-select.mp3",      "raw/so-pull-hook.mp3",
+    "raw/so-purchase-failed.mp3", "raw/so-purchase-success.mp3", "raw/so-throw-bomb.mp3",
+    "raw/so-throw-hook.mp3",      "raw/so-timing.mp3",           "raw/so-win.mp3",
+};
+
+} // namespace
+
+engine::RefPtr<engine::Scene> LoadingScene::createScene() {
+    auto scene = engine::Scene::create();
+    scene->addChild(engine::make<LoadingScene>());
+    return scene;
+}
+
+LoadingScene::LoadingScene() {
+    initialize();
+    loadTextures();
+    scheduleUpdate();
+}
+
+void LoadingScene::initialize() {
+    loadingPending_ = true;
+    addChild(engine::LayerColor::create({255, 255, 255, 255}), 0);
+    auto logo = engine::Sprite::create(kLogo);
+    logo->setPosition(640, 384);
+    addChild(logo, 1);
+}
+
+void LoadingScene::loadTextures() {
+    auto& resources = ResourceManager::getInstance();
+    resources.loadTextures(kTextures);
+    resources.loadPlists(kSheetDirectory, "png", kSheets);
+}
+
+void LoadingScene::loadSound() {
+    for (const auto& file : kMusic)
+        AudioManager::preloadMusic(file);
+    for (const auto& file : kEffects)
+        AudioManager::preloadSound(file);
+}
+
+void LoadingScene::update(float) {
+    if (!ResourceManager::getInstance().isLoadTexturesDone() || !loadingPending_) return;
+    loadSound();
+    ResourceManager::getInstance().attachPlists();
+    engine::Director::getInstance().replaceScene(MainScene::createScene());
+    loadingPending_ = false;
+}

@@ -1,0 +1,93 @@
+#include "core/DataHolder.h"
+
+#include "core/AudioManager.h"
+#include "core/SettingsKeys.h"
+#include "engine/platform/CredentialStore.h"
+#include "engine/platform/Settings.h"
+
+std::atomic<bool> DataHolder::is_hide{false};
+Guarded<std::string> DataHolder::_userName;
+std::string DataHolder::_userPass;
+Guarded<std::string> DataHolder::_signature;
+std::string DataHolder::gift_url;
+bool DataHolder::hasGift = false;
+Guarded<std::string> DataHolder::_roomNumber;
+Guarded<std::string> DataHolder::_purchaseID;
+std::atomic<std::int32_t> DataHolder::_purchaseMoney{0};
+std::int32_t DataHolder::_practiceMap = 0;
+std::int32_t DataHolder::_countRate = 0;
+Guarded<MPlayer> DataHolder::_player;
+Guarded<MPlayer> DataHolder::_competitor;
+MPlayer DataHolder::_practice;
+
+namespace {
+constexpr const char* kPracticeName = "Miner";
+} // namespace
+
+void DataHolder::loadStoredSettings() {
+    auto& store = engine::Settings::getInstance();
+    using namespace settings;
+
+    _countRate = store.getIntegerForKey(kCountRate, kCountRateDefault);
+    if (_countRate != -1) store.setIntegerForKey(kCountRate, ++_countRate);
+
+    _userName.set(store.getStringForKey(kUserName, ""));
+    _userPass = engine::CredentialStore::getInstance().get(kPassword, "");
+    gift_url = store.getStringForKey(kGift, "");
+    hasGift = store.getBoolForKey(kHasGift, false);
+
+    bool sound = store.getBoolForKey(kSoundEnabled, kSoundEnabledDefault);
+    AudioManager::SOUND_ENABLE = sound;
+    AudioManager::MUSIC_ENABLE = sound;
+
+    _practice.name = kPracticeName;
+    _practice.coin = store.getIntegerForKey(kPracticeCoin, kPracticeCoinDefault);
+    _practice.bomb = store.getIntegerForKey(kPracticeBomb, kPracticeBombDefault);
+    _practice.win = store.getIntegerForKey(kPracticeWin, 0);
+    _practice.draw = store.getIntegerForKey(kPracticeDraw, 0);
+    _practice.lose = store.getIntegerForKey(kPracticeLose, 0);
+    _practice.solution = store.getBoolForKey(kPracticeSolution, false);
+    _practice.strength = store.getBoolForKey(kPracticeStrength, false);
+    _practice.clover = store.getBoolForKey(kPracticeClover, false);
+    _practiceMap = store.getIntegerForKey(kPracticeMap, 0);
+}
+
+void DataHolder::savePractice() {
+    auto& store = engine::Settings::getInstance();
+    using namespace settings;
+    store.setIntegerForKey(kPracticeCoin, _practice.coin);
+    store.setIntegerForKey(kPracticeBomb, _practice.bomb);
+    store.setIntegerForKey(kPracticeWin, _practice.win);
+    store.setIntegerForKey(kPracticeDraw, _practice.draw);
+    store.setIntegerForKey(kPracticeLose, _practice.lose);
+    store.setBoolForKey(kPracticeSolution, _practice.solution);
+    store.setBoolForKey(kPracticeStrength, _practice.strength);
+    store.setBoolForKey(kPracticeClover, _practice.clover);
+}
+
+void DataHolder::savePassword(const std::string& password) {
+    engine::CredentialStore::getInstance().set(settings::kPassword, password);
+}
+
+std::string DataHolder::formatRoomNumber(const std::string& number) {
+    if (number.size() == 1) return "00" + number;
+    if (number.size() == 2) return "0" + number;
+    return number; // empty or three bytes and more: as it came
+}
+
+void DataHolder::reset() {
+    is_hide = false;
+    _userName.set({});
+    _userPass.clear();
+    _signature.set({});
+    gift_url.clear();
+    hasGift = false;
+    _roomNumber.set({});
+    _purchaseID.set({});
+    _purchaseMoney = 0;
+    _practiceMap = 0;
+    _countRate = 0;
+    _player.set({});
+    _competitor.set({});
+    _practice = {};
+}

@@ -1,0 +1,83 @@
+#include "game/RoomInfo.h"
+
+#include <cstdio>
+
+#include "core/AudioManager.h"
+#include "core/ResourceManager.h"
+#include "game/FrameClock.h"
+
+namespace {
+
+constexpr const char* kFont = "fonts/font-en.ttf";
+constexpr float kCaptionSize = 30.0f;
+constexpr float kClockSize = 50.0f;
+constexpr float kCaptionFromTop = 25.0f; // points
+constexpr float kClockFromBottom = 25.0f;
+constexpr int kOutlineWidth = 2;
+constexpr engine::Color3B kCaptionColour{194, 72, 67};
+constexpr engine::Color4B kCaptionOutline{167, 67, 42, 255};
+constexpr engine::Color3B kClockColour{56, 29, 10};
+constexpr engine::Color3B kWarningColour{221, 27, 28};
+constexpr const char* kTickSound = "raw/so-timing.mp3";
+
+} // namespace
+
+engine::RefPtr<RoomInfo> RoomInfo::create() {
+    auto info = engine::make<RoomInfo>();
+    info->initialize();
+    return info;
+}
+
+void RoomInfo::initialize() {
+    setSpriteFrame(ResourceManager::getInstance().getFrame("holder-room"));
+    const engine::Size panel = getContentSize();
+
+    caption_ = engine::Label::createWithTTF("???", kFont, kCaptionSize);
+    caption_->setColor(kCaptionColour);
+    caption_->enableOutline(kCaptionOutline, kOutlineWidth);
+    caption_->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
+    caption_->setPosition(panel.width / 2, panel.height - kCaptionFromTop);
+    addChild(caption_);
+
+    clock_ = engine::Label::createWithTTF("???", kFont, kClockSize);
+    clock_->setColor(kClockColour);
+    clock_->setAnchorPoint(engine::Vec2(0.5f, 0.0f));
+    clock_->setPosition(panel.width / 2, kClockFromBottom);
+    addChild(clock_);
+}
+
+void RoomInfo::showClock(int seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d:%02d", seconds / 60, seconds % 60);
+    clock_->setString(text);
+}
+
+void RoomInfo::setGameTime(int seconds) {
+    // A negative time (a confused server) stops the clock instead of showing "-1:-5".
+    if (seconds < 0) {
+        secondsLeft_ = kClockStopped;
+        clock_->setColor(kWarningColour);
+        showClock(0);
+        return;
+    }
+    secondsLeft_ = seconds;
+    clock_->setColor(seconds <= kWarningSeconds ? kWarningColour : kClockColour);
+    showClock(seconds);
+}
+
+void RoomInfo::update(float dt) {
+    if (secondsLeft_ == kClockStopped) return;
+    tickTime_ += dt;
+    if (!hasReached(tickTime_, kTickInterval)) return;
+    --secondsLeft_;
+    if (secondsLeft_ <= kWarningSeconds) {
+        clock_->setColor(kWarningColour);
+        if (secondsLeft_ > 0) AudioManager::playSound(kTickSound, 1.0f, false);
+    }
+    showClock(secondsLeft_ > 0 ? secondsLeft_ : 0);
+    if (secondsLeft_ < 0) {
+        if (onTimeUp) onTimeUp();
+        secondsLeft_ = kClockStopped;
+    }
+    tickTime_ = 0.0f;
+}

@@ -1,0 +1,125 @@
+// The oremarsh program: parses the command line, sets up the engine (window or headless, sound,
+// settings, trace) and runs the game until the window closes or the frame limit is reached.
+
+#include "app/AppDelegate.h"
+#include "app/CommandLine.h"
+#include "app/InputScript.h"
+#include "core/GameConfig.h"
+#include "engine/assets/FileUtils.h"
+#include "engine/assets/TextureCache.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/backend/headless/HeadlessBackend.h"
+#include "engine/backend/sdl/WindowBackend.h"
+#include "engine/platform/CredentialStore.h"
+#include "engine/platform/Director.h"
+#include "engine/platform/Settings.h"
+#include "engine/platform/System.h"
+#include "engine/platform/Trace.h"
+#include "scene/MainScene.h"
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kVersion = "oremarsh 0.1.0";
+constexpr const char* kWindowTitle = "Oremarsh";
+constexpr int kUsageError = 2;
+constexpr std::chrono::seconds kLoadWait{10}; // a picture that takes longer arrives later, not never
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "oremarsh: %s\n", message.c_str());
+    return kUsageError;
+}
+
+std::unique_ptr<engine::Backend> makeBackend(const oremarsh::Options& options, std::string& error) {
+    if (options.headless)
+        return std::make_unique<engine::HeadlessBackend>(engine::HeadlessBackend::Options{options.realtime});
+    return engine::WindowBackend::create(kWindowTitle, error);
+}
+
+// Queues the scripted events of each frame as it starts. Headless, each frame also waits for the
+// images asked for before it: frames run far faster than the loader decodes, and a run must show the
+// same picture at the same frame every time.
+void installFrameStart(engine::Director& director, std::vector<oremarsh::ScriptedEvent> events,
+                       bool headless) {
+    auto script = std::make_shared<std::vector<oremarsh::ScriptedEvent>>(std::move(events));
+    auto next = std::make_shared<std::size_t>(0);
+    director.setFrameStartHook([script, next, headless, &director](std::uint64_t frame) {
+        if (headless) director.getTextureCache().waitUntilIdle(kLoadWait);
+        for (; *next < script->size() && (*script)[*next].frame <= frame; ++*next) {
+            const auto& event = (*script)[*next];
+            switch (event.kind) {
+            case oremarsh::ScriptedEvent::Kind::Input:
+                director.queueInput(event.input);
+                break;
+            case oremarsh::ScriptedEvent::Kind::Background:
+                director.enterBackground();
+                break;
+            case oremarsh::ScriptedEvent::Kind::Foreground:
+                director.enterForeground();
+                break;
+            }
+        }
+    });
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    auto parsed = oremarsh::parseCommandLine({argv + 1, argv + argc}, oremarsh::defaultDataDirectory(),
+                                             OREMARSH_BUILT_ASSETS);
+    if (!parsed.ok()) return fail(parsed.error);
+    const oremarsh::Options& options = parsed.options;
+    if (options.showHelp) return std::printf("%s", oremarsh::commandLineHelp().c_str()), 0;
+    if (options.showVersion) return std::printf("%s\n", kVersion), 0;
+
+    oremarsh::InputScript script;
+    if (!options.inputPath.empty()) {
+        script = oremarsh::loadInputScript(options.inputPath);
+        if (!script.ok()) return fail(script.error);
+    }
+    if (!options.tracePath.empty() && !engine::Trace::open(options.tracePath))
+        return fail("cannot write the trace file '" + options.tracePath + "'");
+
+    engine::FileUtils::getInstance().setAssetRoot(options.assetsDir);
+    engine::Settings::getInstance().open(options.dataDir);
+    engine::CredentialStore::getInstance().open(options.dataDir);
+    if (!options.apiUrl.empty()) GameConfig::apiBaseUrl = options.apiUrl;
+    if (!options.screen.empty() && !MainScene::isScreenName(options.screen))
+        return fail("no screen named '" + options.screen + "' (home, shop, room, game, pshop, pgame)");
+    GameConfig::firstScreen = options.screen;
+
+    std::string error;
+    auto backend = makeBackend(options, error);
+    if (!backend) return fail("cannot open the window: " + error);
+    for (const auto& shot : options.screenshots)
+        backend->requestScreenshot(shot.frame, shot.path);
+    if (!options.headless) {
+        engine::AudioEngine::getInstance().openDevice();
+        engine::System::setLaunchEnabled(true); // headless runs only trace the addresses they would open
+    }
+
+    auto& director = engine::Director::getInstance();
+    director.setBackend(std::move(backend));
+    if (options.frameLimit) director.setFrameLimit(*options.frameLimit);
+    installFrameStart(director, std::move(script.events), options.headless);
+
+    AppDelegate app;
+    director.setApplication(&app);
+    if (!app.applicationDidFinishLaunching()) return 1;
+    director.run();
+    director.getTextureCache().stopLoader();
+
+    int status = 0;
+    for (const auto& problem : director.getBackend()->screenshotErrors()) {
+        std::fprintf(stderr, "oremarsh: screenshot %s\n", problem.c_str());
+        status = 1;
+    }
+    engine::AudioEngine::getInstance().useSilentBackend();
+    engine::Trace::close();
+    return status;
+}

@@ -1,0 +1,169 @@
+#include "net/MessageCodec.h"
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <msgpack.hpp>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+#include <string_view>
+
+void MessageDocument::markParseFailed() {
+    RemoveAllMembers();
+    parseFailed_ = true;
+}
+
+namespace {
+
+std::string_view upToZero(const char* text, std::uint32_t size) {
+    const void* zero = std::memchr(text, 0, size);
+    return {text, zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - text) : size};
+}
+
+// Builds the document straight from msgpack-c's parser events, without an intermediate object tree:
+// nothing is allocated for what the document leaves out, so a body that announces huge containers
+// costs no more than its own bytes.
+//
+// Nesting: depth 0 is the body's first object, depth 1 the pairs of that map, depth 2 the elements of
+// an array that is a member value. Anything deeper, or inside a key or a map value, is skipped.
+class DocumentBuilder {
+public:
+    DocumentBuilder(MessageDocument& document, std::size_t bodyLength)
+        : document_(document), allocator_(document.GetAllocator()), bodyLength_(bodyLength) {}
+
+    bool outOfRange() const { return outOfRange_; }
+
+    bool visit_nil() { return true; }
+    bool visit_boolean(bool v) { return addScalar(rapidjson::Value(v)); }
+    bool visit_positive_integer(std::uint64_t v) {
+        return addInteger(v <= std::uint64_t{std::numeric_limits<std::int32_t>::max()},
+                          static_cast<std::int64_t>(v));
+    }
+    bool visit_negative_integer(std::int64_t v) {
+        return addInteger(v >= std::numeric_limits<std::int32_t>::min(), v);
+    }
+    bool visit_float32(float v) { return addScalar(rapidjson::Value(static_cast<double>(v))); }
+    bool visit_float64(double v) { return visit_float32(static_cast<float>(v)); }
+    bool visit_str(const char* v, std::uint32_t size) {
+        const std::string_view text = upToZero(v, size);
+        if (inTopMap() && inKey_) {
+            key_ = text;
+            return true;
+        }
+        if (!takesValue()) return true; // skipped: not worth a copy
+        return addScalar(
+            rapidjson::Value(text.data(), static_cast<rapidjson::SizeType>(text.size()), allocator_));
+    }
+    bool visit_bin(const char*, std::uint32_t) { return true; }
+    bool visit_ext(const char*, std::uint32_t) { return true; }
+
+    bool start_array(std::uint32_t count) {
+        if (atMemberValue()) {
+            array_.SetArray();
+            // The announced count is untrusted: no body holds more elements than it has bytes.
+            array_.Reserve(static_cast<rapidjson::SizeType>(std::min<std::size_t>(count, bodyLength_)),
+                           allocator_);
+            arrayOpen_ = true;
+        }
+        ++depth_;
+        return true;
+    }
+    bool start_array_item() { return true; }
+    bool end_array_item() { return true; }
+    bool end_array() {
+        --depth_;
+        if (inTopMap() && arrayOpen_) {
+            arrayOpen_ = false;
+            addMember(array_);
+        }
+        return true;
+    }
+    bool start_map(std::uint32_t) {
+        if (depth_ == 0) topIsMap_ = true;
+        ++depth_;
+        return true;
+    }
+    bool start_map_key() {
+        if (inTopMap()) {
+            inKey_ = true;
+            key_ = {};
+        }
+        return true;
+    }
+    bool end_map_key() {
+        if (inTopMap()) inKey_ = false;
+        return true;
+    }
+    bool start_map_value() { return true; }
+    bool end_map_value() { return true; }
+    bool end_map() {
+        --depth_;
+        return true;
+    }
+    void parse_error(std::size_t, std::size_t) {}
+    void insufficient_bytes(std::size_t, std::size_t) {}
+
+private:
+    bool inTopMap() const { return depth_ == 1 && topIsMap_; }
+    bool inMemberArray() const { return depth_ == 2 && arrayOpen_; }
+
+    // Only member values and the elements of member arrays become JSON; keys other than strings and
+    // everything nested deeper are skipped without being converted.
+    bool atMemberValue() const { return inTopMap() && !inKey_; }
+    bool takesValue() const { return inMemberArray() || atMemberValue(); }
+
+    bool addScalar(rapidjson::Value&& value) {
+        if (inMemberArray()) {
+            array_.PushBack(value, allocator_);
+        } else if (atMemberValue()) {
+            addMember(value);
+        }
+        return true;
+    }
+    bool addInteger(bool fits, std::int64_t v) {
+        if (!takesValue()) return true;
+        if (!fits) {
+            outOfRange_ = true;
+            return false; // stops the parser: the whole body is undecodable
+        }
+        return addScalar(rapidjson::Value(static_cast<int>(v)));
+    }
+    void addMember(rapidjson::Value& value) {
+        rapidjson::Value name(key_.data(), static_cast<rapidjson::SizeType>(key_.size()), allocator_);
+        document_.AddMember(name, value, allocator_);
+    }
+
+    MessageDocument& document_;
+    rapidjson::Document::AllocatorType& allocator_;
+    const std::size_t bodyLength_;
+    std::size_t depth_ = 0;
+    bool topIsMap_ = false;
+    bool inKey_ = false;
+    bool arrayOpen_ = false;
+    bool outOfRange_ = false;
+    std::string_view key_;   // points into the body, which outlives the conversion
+    rapidjson::Value array_; // the member array being filled
+};
+
+} // namespace
+
+MessageDocument::MessageDocument(const char* bytes, std::size_t length) : MessageDocument() {
+    DocumentBuilder builder(*this, length);
+    std::size_t offset = 0;
+    // parse() reports bad or missing bytes through its result (the builder's error hooks only note
+    // them); an out-of-range integer stops it from the builder. Either way nothing is kept.
+    if (!msgpack::parse(bytes, length, offset, builder) || builder.outOfRange()) markParseFailed();
+}
+
+MessageDocument msgToJSON(const char* bytes, std::size_t length) {
+    return MessageDocument(bytes, length);
+}
+
+std::string serializeJson(const rapidjson::Value& value) {
+    rapidjson::StringBuffer text;
+    rapidjson::Writer<rapidjson::StringBuffer, rapidjson::UTF8<>, rapidjson::UTF8<>, rapidjson::CrtAllocator,
+                      rapidjson::kWriteNanAndInfFlag>
+        writer(text);
+    value.Accept(writer);
+    return {text.GetString(), text.GetSize()};
+}

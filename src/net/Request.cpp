@@ -1,0 +1,50 @@
+#include "net/Request.h"
+
+#include <string>
+#include <type_traits>
+
+namespace {
+constexpr std::size_t kRequestBufferCapacity = 8192; // bytes; far above any request of the game
+constexpr std::string_view kHiddenSecret = "***";
+
+void packText(msgpack::packer<msgpack::sbuffer>& packer, std::string_view text) {
+    packer.pack_str(static_cast<std::uint32_t>(text.size()));
+    packer.pack_str_body(text.data(), static_cast<std::uint32_t>(text.size()));
+}
+} // namespace
+
+msgpack::sbuffer packRequest(std::initializer_list<RequestPair> pairs) {
+    msgpack::sbuffer buffer(kRequestBufferCapacity);
+    msgpack::packer<msgpack::sbuffer> packer(buffer);
+    packer.pack_map(static_cast<std::uint32_t>(pairs.size()));
+    for (const RequestPair& pair : pairs) {
+        packText(packer, pair.key_);
+        std::visit(
+            [&packer](const auto& value) {
+                using T = std::decay_t<decltype(value)>;
+                if constexpr (std::is_same_v<T, std::string_view>) {
+                    packText(packer, value);
+                } else if constexpr (std::is_same_v<T, bool>) {
+                    value ? packer.pack_true() : packer.pack_false();
+                } else {
+                    packer.pack_int32(value); // msgpack-c picks the shortest form
+                }
+            },
+            pair.value_);
+    }
+    return buffer;
+}
+
+std::vector<engine::TraceField> requestTraceFields(std::initializer_list<RequestPair> pairs) {
+    std::vector<engine::TraceField> fields;
+    fields.reserve(pairs.size());
+    for (const RequestPair& pair : pairs) {
+        std::string key(pair.key_);
+        if (pair.secret_) {
+            fields.emplace_back(std::move(key), kHiddenSecret);
+        } else {
+            std::visit([&](const auto& value) { fields.emplace_back(std::move(key), value); }, pair.value_);
+        }
+    }
+    return fields;
+}

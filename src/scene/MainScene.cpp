@@ -1,0 +1,311 @@
+#include "scene/MainScene.h"
+
+#include "core/AudioManager.h"
+#include "core/DataHolder.h"
+#include "core/GameConfig.h"
+#include "core/SettingsKeys.h"
+#include "engine/actions/Composites.h"
+#include "engine/actions/Ease.h"
+#include "engine/actions/Tweens.h"
+#include "engine/platform/Director.h"
+#include "engine/platform/Settings.h"
+#include "engine/platform/System.h"
+#include "engine/platform/Trace.h"
+#include "engine/scene/Scene.h"
+#include "game/GameLayer.h"
+#include "game/GameLayerPractice.h"
+#include "game/ShopLayerPractice.h"
+#include "ui/Broadcast.h"
+#include "ui/ChatWidget.h"
+#include "ui/DialogWidget.h"
+#include "ui/HomeLayer.h"
+#include "ui/ProgressWidget.h"
+#include "ui/RoomLayer.h"
+#include "ui/ShopLayer.h"
+#include "ui/Toast.h"
+
+#include <cassert>
+#include <cstdlib>
+
+namespace {
+constexpr int kNoticeDepth = 3, kDialogDepth = 2, kChatDepth = 1, kScreenDepth = 0;
+constexpr const char* kWelcomeBroadcast = "Welcome to Brindlecove !";
+constexpr int kWelcomeRepeats = 3;
+constexpr float kToastSlide = 0.5f; // seconds to drop in and to leave
+const engine::Vec2 kToastAbove{640, 1152}, kToastShown{640, 384}, kToastGone{640, -921.6f};
+constexpr const char* kAlertSound = "raw/so-has-alert.mp3";
+} // namespace
+
+engine::RefPtr<engine::Scene> MainScene::createScene() {
+    auto scene = engine::Scene::create(); // contacts only: the physics world has no gravity
+    scene->addChild(engine::make<MainScene>());
+    return scene;
+}
+
+MainScene::MainScene() : Singleton<MainScene>(this) {
+    std::srand(0); // every random draw of the game follows the same sequence on every start
+    initServerEvents();
+    initialize();
+    scheduleUpdate();
+}
+
+MainScene::~MainScene() {
+    removeAllChildren();
+}
+
+void MainScene::initServerEvents() {
+    // The socket callbacks are registered here once the server-event handler exists.
+}
+
+void MainScene::initialize() {
+    DataHolder::loadStoredSettings();
+    initializeLayers();
+    pingServer();
+}
+
+void MainScene::pingServer() {
+    // Server discovery asks the web API here once its client exists.
+}
+
+template <typename T> T* MainScene::addScreen(engine::RefPtr<T> screen) {
+    addChild(screen, kScreenDepth);
+    _layers[screen->getLayerName()] = screen;
+    return screen.get();
+}
+
+void MainScene::initializeLayers() {
+    auto toast = Toast::create("");
+    addChild(toast, kNoticeDepth);
+    _toast = toast.get();
+    auto broadcast = Broadcast::create(kWelcomeBroadcast, kWelcomeRepeats);
+    addChild(broadcast, kNoticeDepth);
+    _broadcast = broadcast.get();
+    auto progress = ProgressWidget::create();
+    addChild(progress, kNoticeDepth);
+    _progressWidget = progress.get();
+    auto dialog = DialogWidget::create();
+    addChild(dialog, kDialogDepth);
+    _dialogWidget = dialog.get();
+    auto chat = ChatWidget::create();
+    addChild(chat, kChatDepth);
+    _chatWidget = chat.get();
+
+    _homeLayer = addScreen(HomeLayer::create());
+    _shopLayer = addScreen(ShopLayer::create());
+    _roomLayer = addScreen(RoomLayer::create());
+    _gameLayer = addScreen(GameLayer::create());
+    _practiceShopLayer = addScreen(ShopLayerPractice::create());
+    _practiceGameLayer = addScreen(GameLayerPractice::create());
+    _homeLayer->show(0.5f);
+    if (!GameConfig::firstScreen.empty()) showLayer(GameConfig::firstScreen);
+}
+
+bool MainScene::isScreenName(const std::string& name) {
+    for (const char* known : kScreenNames)
+        if (name == known) return true;
+    return false;
+}
+
+void MainScene::onEnter() {
+    engine::Layer::onEnter();
+    if (!listenersInstalled_) registerTouchListener();
+}
+
+void MainScene::registerTouchListener() {
+    auto touches = engine::TouchListener::create();
+    touches->setSwallowTouches(true);
+    touches->onTouchBegan = [this](const engine::Touch& t) { return onTouchBegan(t); };
+    touches->onTouchMoved = [this](const engine::Touch& t) { onTouchMoved(t); };
+    touches->onTouchEnded = [this](const engine::Touch& t) { onTouchEnded(t); };
+    addEventListener(touches);
+    auto keys = engine::KeyListener::create();
+    keys->onKeyReleased = [this](engine::KeyCode key) { onKeyReleased(key); };
+    addEventListener(keys);
+    listenersInstalled_ = true;
+}
+
+void MainScene::runOnMain(std::function<void()> work) {
+    engine::Director::getInstance().runOnMainThread(std::move(work));
+}
+
+// --- navigation ---
+
+BaseLayer* MainScene::getLayer(const std::string& name) const {
+    auto it = _layers.find(name);
+    return it == _layers.end() ? nullptr : it->second.get();
+}
+
+void MainScene::setCurLayerName(const std::string& name) {
+    _curLayerName.set(name);
+    engine::Trace::emit("screen", {{"name", name}});
+}
+
+void MainScene::showLayer(const std::string& name) {
+    runOnMain([this, name] {
+        std::lock_guard lock(_uiMutex);
+        _chatWidget->hide(0);
+        _dialogWidget->hide(0.5f);
+        if (auto* current = getLayer(getCurLayerName())) current->hide(1.0f);
+        BaseLayer* next = getLayer(name);
+        assert(next && "showLayer: no screen of that name");
+        if (next) next->show(1.0f);
+    });
+}
+
+void MainScene::enableCurrentLayer() {
+    if (auto* current = getLayer(getCurLayerName())) current->enable();
+}
+
+void MainScene::disableCurrentLayer() {
+    if (auto* current = getLayer(getCurLayerName())) current->disable();
+}
+
+void MainScene::backToHome() {
+    closeAllWidgets();
+    runOnMain([this] {
+        if (isInCurLayer("home")) return;
+        std::lock_guard lock(_uiMutex);
+        for (auto& [name, screen] : _layers)
+            if (name != "home") screen->hide(1.0f);
+        _homeLayer->show(0.5f);
+    });
+}
+
+void MainScene::closeAllWidgets() {
+    hideProgress();
+    runOnMain([this] {
+        std::lock_guard lock(_uiMutex);
+        _shopLayer->hasMessage(false);
+        _roomLayer->hasMessage(-1);
+        _chatWidget->clear();
+        _chatWidget->hide(0);
+        _dialogWidget->hide(0.5f);
+    });
+}
+
+void MainScene::quit() {
+    engine::System::quit();
+}
+
+// --- overlays and notices ---
+
+void MainScene::showDialog(int type) {
+    runOnMain([this, type] {
+        std::lock_guard lock(_uiMutex);
+        disableCurrentLayer();
+        _dialogWidget->show(type, DataHolder::_userName.get(), DataHolder::_userPass);
+    });
+}
+
+bool MainScene::isShowDialog() const {
+    return _dialogWidget->isVisible();
+}
+
+void MainScene::showChatWidget() {
+    disableCurrentLayer();
+    _chatWidget->show(0);
+}
+
+void MainScene::closeChatWidget() {
+    _chatWidget->hide(0);
+}
+
+bool MainScene::isShowChatWidget() const {
+    return _chatWidget->isVisible();
+}
+
+void MainScene::showProgress() {
+    runOnMain([this] {
+        std::lock_guard lock(_uiMutex);
+        _progressWidget->show(0.5f);
+    });
+}
+
+void MainScene::hideProgress() {
+    runOnMain([this] {
+        std::lock_guard lock(_uiMutex);
+        _progressWidget->hide(0.5f);
+    });
+}
+
+void MainScene::showToast(const std::string& text, float seconds) {
+    if (DataHolder::is_hide) return; // a message meant for a hidden game is dropped, not queued
+    runOnMain([this, text, seconds] {
+        std::lock_guard lock(_uiMutex);
+        AudioManager::playSound(kAlertSound, 1.0f, false);
+        _toast->stopAllActions();
+        _toast->setText(text);
+        _toast->setPosition(kToastAbove);
+        using namespace engine;
+        _toast->runAction(
+            Sequence::create({EaseQuarticActionOut::create(MoveTo::create(kToastSlide, kToastShown)),
+                              DelayTime::create(seconds),
+                              EaseQuarticActionIn::create(MoveTo::create(kToastSlide, kToastGone))}));
+        Trace::emit("toast", {{"text", text}});
+    });
+}
+
+void MainScene::showBroadcast(const std::string& text, float) {
+    if (text.empty()) return;
+    runOnMain([this, text] {
+        _broadcast->setText(text);
+        engine::Trace::emit("broadcast", {{"text", text}});
+    });
+}
+
+void MainScene::pausePracticeGame(bool pause) {
+    // The practice match layer overrides the engine's pause of its node once it exists.
+    (void)pause;
+}
+
+void MainScene::setCheckPurchase(bool value) {
+    _checkPurchase = value;
+    // The game server is asked to apply the inactivity time-out again here once requests exist.
+}
+
+// --- input ---
+
+bool MainScene::onTouchBegan(const engine::Touch&) {
+    return true;
+}
+
+void MainScene::onTouchMoved(const engine::Touch&) {}
+
+void MainScene::onTouchEnded(const engine::Touch& touch) {
+    if (_dialogWidget->isVisible())
+        _dialogWidget->onTouchEnded(touch);
+    else if (_chatWidget->isVisible())
+        _chatWidget->onTouchEnded(touch);
+    else if (isInCurLayer("game"))
+        _gameLayer->onTouchEnded(touch);
+    else if (isInCurLayer("pgame"))
+        _practiceGameLayer->onTouchEnded(touch);
+}
+
+void MainScene::onKeyReleased(engine::KeyCode key) {
+    if (key != engine::KeyCode::Back) return;
+    for (const char* name : kScreenNames) { // the order the back key tests them in
+        if (isInCurLayer(name)) {
+            getLayer(name)->onKeyBackReleased();
+            return;
+        }
+    }
+}
+
+// --- per-frame step ---
+
+void MainScene::update(float dt) {
+    if (!DataHolder::is_hide && _checkPurchase) {
+        auto& store = engine::Settings::getInstance();
+        store.setStringForKey(settings::kPurchaseId, DataHolder::_purchaseID.get());
+        store.setIntegerForKey(settings::kPurchaseMoney, DataHolder::_purchaseMoney);
+        // The confirmation goes to the web API here once the coin-pack client exists.
+        _checkPurchase = false;
+    }
+    if (isInCurLayer("game"))
+        _gameLayer->update(dt);
+    else if (isInCurLayer("pgame"))
+        _practiceGameLayer->update(dt);
+    else if (isInCurLayer("room"))
+        _roomLayer->update(dt);
+}

@@ -1,0 +1,144 @@
+#pragma once
+// MainScene: the one scene after loading. It owns every screen and overlay, shows one screen at a
+// time by name, routes touches and the back key, runs the per-frame step of the current match or
+// room, and holds the state several subsystems share through it.
+//
+// Threads: the screen-changing operations (showLayer, showDialog, showProgress, hideProgress,
+// closeAllWidgets, backToHome, showToast, showBroadcast) may be called from the main thread or the
+// socket's receive thread: they post their work to the main thread. Those posted closures take
+// _uiMutex (except showBroadcast's), which the server-event handler also takes around each match
+// update. _uiMutex is not recursive: nothing run under it takes it again. Everything else is main
+// thread only. The current-screen name is a Guarded copy, safe to read from any thread.
+//
+// Depth of the children: toast, broadcast and busy indicator 3; dialog 2; chat 1; screens 0.
+
+#include "core/Guarded.h"
+#include "core/Records.h"
+#include "engine/input/EventListener.h"
+#include "engine/scene/Layer.h"
+#include "scene/Singleton.h"
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Scene;
+}
+
+class BaseLayer;
+class Broadcast;
+class ChatWidget;
+class DialogWidget;
+class GameLayer;
+class GameLayerPractice;
+class HomeLayer;
+class ProgressWidget;
+class RoomLayer;
+class ShopLayer;
+class ShopLayerPractice;
+class Toast;
+
+// The game's main scene layer and its screen registry.
+class MainScene : public engine::Layer, public Singleton<MainScene> {
+public:
+    static engine::RefPtr<engine::Scene> createScene();
+    // The names the six screens are registered under.
+    static constexpr const char* kScreenNames[] = {"home", "shop", "room", "game", "pshop", "pgame"};
+    static bool isScreenName(const std::string& name);
+    using Singleton<MainScene>::getInstance;
+
+    MainScene();
+
+    // --- navigation ---
+    void showLayer(const std::string& name);
+    std::string getCurLayerName() const { return _curLayerName.get(); }
+    bool isInCurLayer(const std::string& name) const { return getCurLayerName() == name; }
+    // Written by a screen's show (main thread).
+    void setCurLayerName(const std::string& name);
+    void enableCurrentLayer();
+    void disableCurrentLayer();
+    void backToHome();
+    void closeAllWidgets();
+    void quit();
+    BaseLayer* getLayer(const std::string& name) const;
+    DialogWidget* getDialogWidget() const { return _dialogWidget; }
+    ChatWidget* getChatWidget() const { return _chatWidget; }
+    ProgressWidget* getProgressWidget() const { return _progressWidget; }
+    Toast* getToast() const { return _toast; }
+    Broadcast* getBroadcast() const { return _broadcast; }
+
+    // --- overlays and notices ---
+    void showDialog(int type);
+    bool isShowDialog() const;
+    void showChatWidget();
+    void closeChatWidget();
+    bool isShowChatWidget() const;
+    void showProgress();
+    void hideProgress();
+    void showToast(const std::string& text, float seconds);
+    void showBroadcast(const std::string& text, float seconds);
+    void pausePracticeGame(bool pause);
+    void setCheckPurchase(bool value);
+
+    // --- input (bound to the scene's listeners) ---
+    bool onTouchBegan(const engine::Touch& touch);
+    void onTouchMoved(const engine::Touch& touch);
+    void onTouchEnded(const engine::Touch& touch);
+    void onKeyReleased(engine::KeyCode key);
+
+    void update(float dt) override;
+    void onEnter() override;
+
+    std::mutex _uiMutex; // see the header comment
+
+    // Server discovery.
+    bool _hasServerInfo = false;
+    bool _accessible = false;
+    std::int32_t _forceUpdate = 0;
+    std::int32_t _serverPort = 0;
+    std::string _serverHost, _alertText, _updateUrl;
+    // Leaderboard.
+    std::vector<MTop> _topPlayers;
+    MTop _myTop{0, "???", 0, 0, 0};
+    // Coin packs.
+    std::vector<MPurchase> _purchasePacks;
+    std::int32_t _purchasePack = 0;
+    bool _checkPurchase = false;
+    // Result of the last online round; the finish dialog empties the names when it opens.
+    std::string _winnerName, _loserName, _drawName1, _drawName2;
+    std::int32_t _winnerScore = 0, _loserScore = 0, _drawScore = 0;
+    // Practice level.
+    std::int32_t _practiceTarget = 0;
+    std::int32_t _practiceMapCount = 0;
+
+protected:
+    ~MainScene() override;
+
+private:
+    void initServerEvents();
+    void initialize();
+    void initializeLayers();
+    void pingServer();
+    void registerTouchListener();
+    template <typename T> T* addScreen(engine::RefPtr<T> screen);
+    void runOnMain(std::function<void()> work);
+
+    std::map<std::string, engine::RefPtr<BaseLayer>> _layers;
+    Guarded<std::string> _curLayerName;
+
+    HomeLayer* _homeLayer = nullptr; // the screens and overlays are children: the tree keeps them
+    ShopLayer* _shopLayer = nullptr;
+    RoomLayer* _roomLayer = nullptr;
+    GameLayer* _gameLayer = nullptr;
+    ShopLayerPractice* _practiceShopLayer = nullptr;
+    GameLayerPractice* _practiceGameLayer = nullptr;
+    ChatWidget* _chatWidget = nullptr;
+    DialogWidget* _dialogWidget = nullptr;
+    ProgressWidget* _progressWidget = nullptr;
+    Toast* _toast = nullptr;
+    Broadcast* _broadcast = nullptr;
+    bool listenersInstalled_ = false;
+};

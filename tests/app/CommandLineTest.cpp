@@ -1,0 +1,79 @@
+#include "app/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+namespace oremarsh {
+namespace {
+
+ParseResult parse(std::vector<std::string> args) {
+    return parseCommandLine(args, "/data", "/assets");
+}
+
+TEST(CommandLineTest, EveryOptionSetsItsField) {
+    auto r = parse({"--headless", "--realtime", "--frames", "120", "--input", "in.txt", "--screenshot",
+                    "60:out.png", "--screenshot=2:a/b:c.png", "--trace", "t.jsonl", "--data-dir", "/d",
+                    "--assets", "/a", "--api", "http://127.0.0.1:9/", "--screen", "home"});
+    ASSERT_TRUE(r.ok()) << r.error;
+    const Options& o = r.options;
+    EXPECT_TRUE(o.headless);
+    EXPECT_TRUE(o.realtime);
+    EXPECT_EQ(o.frameLimit, 120u);
+    EXPECT_EQ(o.inputPath, "in.txt");
+    ASSERT_EQ(o.screenshots.size(), 2u);
+    EXPECT_EQ(o.screenshots[0].frame, 60u);
+    EXPECT_EQ(o.screenshots[0].path, "out.png");
+    EXPECT_EQ(o.screenshots[1].frame, 2u);
+    EXPECT_EQ(o.screenshots[1].path, "a/b:c.png"); // only the first colon splits
+    EXPECT_EQ(o.tracePath, "t.jsonl");
+    EXPECT_EQ(o.dataDir, "/d");
+    EXPECT_EQ(o.assetsDir, "/a");
+    EXPECT_EQ(o.apiUrl, "http://127.0.0.1:9/");
+    EXPECT_EQ(o.screen, "home");
+}
+
+TEST(CommandLineTest, DefaultsFillWhatIsLeftOut) {
+    auto r = parse({});
+    ASSERT_TRUE(r.ok());
+    EXPECT_FALSE(r.options.headless);
+    EXPECT_FALSE(r.options.frameLimit);
+    EXPECT_EQ(r.options.dataDir, "/data");
+    EXPECT_EQ(r.options.assetsDir, "/assets");
+}
+
+TEST(CommandLineTest, MistakesNameTheProblem) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string expected; // part of the error text
+    };
+    const Case cases[] = {
+        {{"--fly"}, "unknown option '--fly'"},
+        {{"--frames"}, "--frames needs a value"},
+        {{"--frames", "x"}, "positive whole number, got 'x'"},
+        {{"--frames", "0"}, "positive whole number, got '0'"},
+        {{"--frames", "-3"}, "positive whole number"},
+        {{"--frames", "12abc"}, "positive whole number"},
+        {{"--screenshot", "60"}, "FRAME:PATH"},
+        {{"--screenshot", "0:a.png"}, "FRAME:PATH"},
+        {{"--screenshot", "5:"}, "FRAME:PATH"},
+        {{"--headless=yes"}, "--headless takes no value"},
+        {{"--api", "ftp://x"}, "http:// or https://"},
+        {{"--trace", ""}, "--trace needs a value"},
+        {{"--realtime"}, "--realtime needs --headless"},
+    };
+    for (const auto& c : cases) {
+        auto r = parse(c.args);
+        EXPECT_FALSE(r.ok()) << c.args[0];
+        EXPECT_NE(r.error.find(c.expected), std::string::npos) << "got: " << r.error;
+    }
+}
+
+TEST(CommandLineTest, HelpListsEveryOption) {
+    std::string help = commandLineHelp();
+    for (const char* name :
+         {"--headless", "--frames N", "--realtime", "--input FILE", "--screenshot FRAME:PATH", "--trace PATH",
+          "--data-dir DIR", "--assets DIR", "--api URL", "--screen NAME", "--version", "--help"})
+        EXPECT_NE(help.find(name), std::string::npos) << name;
+}
+
+} // namespace
+} // namespace oremarsh

@@ -1,0 +1,119 @@
+// The oremarsh program run as a user runs it: headless, with screenshots, a trace and scripted input.
+
+#include "tests/support/HeadlessFixture.h"
+#include "tests/support/TempDirectory.h"
+
+#include <fcntl.h>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct RunResult {
+    int status = -1;
+    std::string errors; // what the program wrote to stderr
+};
+
+// Runs the program with `args` in `dir`, its stderr captured in a file there.
+RunResult runProgram(const std::filesystem::path& dir, std::vector<std::string> args) {
+    std::string errorFile = (dir / "stderr.txt").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    args.insert(args.begin(), OREMARSH_BINARY_DIR "/oremarsh");
+    args.push_back("--data-dir");
+    args.push_back((dir / "data").string());
+    std::vector<char*> argv;
+    for (auto& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    RunResult result;
+    std::filesystem::current_path(dir);
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    std::ifstream errors(errorFile);
+    result.errors.assign(std::istreambuf_iterator<char>(errors), {});
+    return result;
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override { home_ = std::filesystem::current_path(); }
+    void TearDown() override { std::filesystem::current_path(home_); }
+    test_support::TempDirectory dir_;
+    std::filesystem::path home_;
+};
+
+TEST_F(ProgramTest, HeadlessRunWritesTheScreenshotAndAJsonLinesTrace) {
+    auto run = runProgram(
+        dir_.path(), {"--headless", "--frames", "120", "--screenshot", "60:out.png", "--trace", "t.jsonl"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    auto picture = testsupport::readPicture((dir_.path() / "out.png").string());
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->width, 1280);
+    EXPECT_EQ(picture->height, 768);
+
+    std::ifstream trace(dir_.path() / "t.jsonl");
+    std::string line;
+    int lines = 0;
+    while (std::getline(trace, line)) {
+        rapidjson::Document event;
+        event.Parse(line.c_str());
+        ASSERT_FALSE(event.HasParseError()) << line;
+        EXPECT_TRUE(event.HasMember("frame") && event["frame"].IsUint64()) << line;
+        EXPECT_TRUE(event.HasMember("event") && event["event"].IsString()) << line;
+        ++lines;
+    }
+    EXPECT_GT(lines, 0);
+}
+
+TEST_F(ProgramTest, MistakesStopBeforeTheFirstFrameWithStatusTwo) {
+    std::ofstream(dir_.path() / "bad-input.txt") << "10 tap 1 2\n11 wave\n";
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--headless", "--frames", "x"}, "--frames needs a positive whole number"},
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"--headless", "--input", "bad-input.txt"}, "input line 2: unknown event 'wave'"},
+        {{"--headless", "--input", "missing.txt"}, "cannot read the input file"},
+        {{"--headless", "--screen", "attic"}, "no screen named 'attic'"},
+    };
+    for (const auto& c : cases) {
+        auto run = runProgram(dir_.path(), c.args);
+        EXPECT_EQ(run.status, 2) << c.message;
+        EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
+    }
+}
+
+TEST_F(ProgramTest, HelpAndVersionExitZero) {
+    EXPECT_EQ(runProgram(dir_.path(), {"--help"}).status, 0);
+    EXPECT_EQ(runProgram(dir_.path(), {"--version"}).status, 0);
+}
+
+TEST_F(ProgramTest, ScriptedBackgroundStopsTheGameUntilForeground) {
+    std::ofstream(dir_.path() / "input.txt") << "# the game hides at frame 30 and comes back at 60\n"
+                                                "30 background\n60 foreground\n";
+    auto run = runProgram(dir_.path(),
+                          {"--headless", "--frames", "90", "--input", "input.txt", "--trace", "t.jsonl"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    std::ifstream trace(dir_.path() / "t.jsonl");
+    std::string all((std::istreambuf_iterator<char>(trace)), {});
+    EXPECT_NE(all.find("\"event\":\"background\""), std::string::npos) << all;
+    EXPECT_NE(all.find("\"event\":\"foreground\""), std::string::npos) << all;
+}
+
+} // namespace

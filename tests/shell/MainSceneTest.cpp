@@ -1,0 +1,216 @@
+// The main scene: screens by name, overlays, touch and back-key routing, toasts, the purchase check.
+
+#include "scene/MainScene.h"
+
+#include "core/DataHolder.h"
+#include "core/SettingsKeys.h"
+#include "engine/platform/Director.h"
+#include "engine/platform/Settings.h"
+#include "engine/platform/Trace.h"
+#include "tests/support/GameFixture.h"
+#include "ui/Broadcast.h"
+#include "ui/ChatWidget.h"
+#include "ui/DialogWidget.h"
+#include "ui/ProgressWidget.h"
+#include "ui/StandInScreen.h"
+#include "ui/Toast.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::GameFixture;
+
+class MainSceneTest : public GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        engine::Trace::setListener([this](const std::string& line) { trace.push_back(line); });
+        boot();
+    }
+    void TearDown() override {
+        engine::Trace::setListener(nullptr);
+        GameFixture::TearDown();
+    }
+    StandInScreen& screen(const char* name) {
+        return static_cast<StandInScreen&>(*mainScene().getLayer(name));
+    }
+    int count(const std::string& fragment) const {
+        int n = 0;
+        for (const auto& line : trace)
+            n += line.find(fragment) != std::string::npos;
+        return n;
+    }
+    std::vector<std::string> trace;
+};
+
+TEST_F(MainSceneTest, StartsOnHomeWithSixScreensAndHiddenOverlays) {
+    auto& main = mainScene();
+    EXPECT_EQ(main.getCurLayerName(), "home");
+    for (const char* name : MainScene::kScreenNames) {
+        ASSERT_NE(main.getLayer(name), nullptr) << name;
+        EXPECT_EQ(main.getLayer(name)->isVisible(), std::string(name) == "home") << name;
+    }
+    EXPECT_FALSE(main.isShowDialog());
+    EXPECT_FALSE(main.isShowChatWidget());
+    EXPECT_FALSE(main.getProgressWidget()->isVisible());
+    EXPECT_EQ(main.getBroadcast()->getText(), "Welcome to Brindlecove !");
+    EXPECT_EQ(count("\"event\":\"screen\",\"name\":\"home\""), 1);
+}
+
+TEST_F(MainSceneTest, ShowLayerSwitchesOnTheNextFrameAndClosesOverlays) {
+    auto& main = mainScene();
+    main.showDialog(1);
+    main.showLayer("room");
+    EXPECT_EQ(main.getCurLayerName(), "home"); // posted: nothing changes inside the call
+    step();
+    EXPECT_EQ(main.getCurLayerName(), "room");
+    EXPECT_TRUE(main.getLayer("room")->isVisible());
+    EXPECT_FALSE(main.getLayer("home")->isVisible());
+    EXPECT_FALSE(main.isShowDialog());
+}
+
+TEST_F(MainSceneTest, BackToHomeOnHomeOnlyClosesTheOverlays) {
+    auto& main = mainScene();
+    main.showDialog(1);
+    main.showProgress();
+    step();
+    ASSERT_TRUE(main.isShowDialog());
+    int screensBefore = count("\"event\":\"screen\"");
+    main.backToHome();
+    step();
+    EXPECT_FALSE(main.isShowDialog());
+    EXPECT_FALSE(main.getProgressWidget()->isVisible());
+    EXPECT_TRUE(director().isInputEnabled());
+    EXPECT_EQ(count("\"event\":\"screen\""), screensBefore); // home was not hidden and shown again
+
+    main.showLayer("game");
+    step();
+    main.backToHome();
+    step();
+    EXPECT_EQ(main.getCurLayerName(), "home");
+    EXPECT_FALSE(main.getLayer("game")->isVisible());
+}
+
+TEST_F(MainSceneTest, TouchesGoToTheDialogThenTheChatThenTheMatch) {
+    auto& main = mainScene();
+    main.showLayer("game");
+    step();
+    tap(640, 384);
+    step();
+    EXPECT_EQ(screen("game").touchesEnded(), 1);
+
+    main.showChatWidget();
+    tap(640, 384);
+    step();
+    EXPECT_EQ(main.getChatWidget()->touchesEnded(), 1);
+
+    main.showDialog(5);
+    step();
+    tap(640, 384);
+    step();
+    EXPECT_EQ(main.getDialogWidget()->touchesEnded(), 1);
+    EXPECT_EQ(main.getChatWidget()->touchesEnded(), 1);
+    EXPECT_EQ(screen("game").touchesEnded(), 1);
+}
+
+TEST_F(MainSceneTest, TouchOnAScreenWithoutAMatchReachesNoOne) {
+    tap(640, 384);
+    step();
+    EXPECT_EQ(screen("home").touchesEnded(), 0);
+}
+
+TEST_F(MainSceneTest, BackKeyGoesToTheCurrentScreenOnlyAndOtherKeysToNone) {
+    auto& main = mainScene();
+    main.showLayer("room");
+    step();
+    back();
+    key(engine::KeyCode::Space);
+    step();
+    for (const char* name : MainScene::kScreenNames)
+        EXPECT_EQ(screen(name).backKeys(), std::string(name) == "room" ? 1 : 0) << name;
+}
+
+TEST_F(MainSceneTest, BusyIndicatorSwitchesAllInputOff) {
+    auto& main = mainScene();
+    main.showLayer("room");
+    main.showProgress();
+    step();
+    back();
+    step();
+    EXPECT_EQ(screen("room").backKeys(), 0);
+    main.hideProgress();
+    step();
+    back();
+    step();
+    EXPECT_EQ(screen("room").backKeys(), 1);
+    EXPECT_EQ(count("\"event\":\"busy\",\"on\":true"), 1);
+    EXPECT_EQ(count("\"event\":\"busy\",\"on\":false"), 1);
+}
+
+TEST_F(MainSceneTest, ToastDropsInWaitsAndLeavesAndANewOneCutsItOff) {
+    auto& main = mainScene();
+    main.showToast("first", 2);
+    step();
+    Toast& toast = *main.getToast();
+    EXPECT_EQ(toast.getText(), "first");
+    step(40); // 0.5 s in: at the centre
+    EXPECT_NEAR(toast.getPosition().y, 384, 0.5);
+    main.showToast("second", 2);
+    step();
+    EXPECT_EQ(toast.getText(), "second");
+    EXPECT_GT(toast.getPosition().y, 1000); // started again from above the top edge
+    step(60 * 4);
+    EXPECT_NEAR(toast.getPosition().y, -921.6, 0.5);
+    EXPECT_EQ(count("\"event\":\"sound\",\"file\":\"raw/so-has-alert.mp3\""), 2);
+    EXPECT_EQ(count("\"event\":\"toast\""), 2);
+}
+
+TEST_F(MainSceneTest, ToastInTheBackgroundIsDroppedAndEmptyBroadcastIgnored) {
+    auto& main = mainScene();
+    director().enterBackground();
+    main.showToast("hidden", 2);
+    director().enterForeground();
+    main.showBroadcast("", 0);
+    step();
+    EXPECT_EQ(count("\"event\":\"toast\""), 0);
+    EXPECT_EQ(main.getBroadcast()->getText(), "Welcome to Brindlecove !");
+    main.showBroadcast("news", 0);
+    step();
+    EXPECT_EQ(main.getBroadcast()->getText(), "news");
+}
+
+TEST_F(MainSceneTest, PurchaseCheckArmedInTheBackgroundRunsOnTheFirstFrameBack) {
+    auto& main = mainScene();
+    auto& store = engine::Settings::getInstance();
+    DataHolder::_purchaseID.set("order-7");
+    DataHolder::_purchaseMoney = 3;
+    director().enterBackground();
+    main.setCheckPurchase(true);
+    step(5);
+    EXPECT_TRUE(main._checkPurchase);
+    EXPECT_EQ(store.getStringForKey(settings::kPurchaseId, ""), "");
+    director().enterForeground();
+    step();
+    EXPECT_FALSE(main._checkPurchase);
+    EXPECT_EQ(store.getStringForKey(settings::kPurchaseId, ""), "order-7");
+    EXPECT_EQ(store.getIntegerForKey(settings::kPurchaseMoney, 0), 3);
+}
+
+TEST_F(MainSceneTest, CurrentScreenNameIsSafeToReadFromAnotherThread) {
+    auto& main = mainScene();
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        while (!done)
+            (void)main.isInCurLayer("room");
+    });
+    for (const char* name : {"room", "shop", "home", "room"}) {
+        main.showLayer(name);
+        step();
+    }
+    done = true;
+    reader.join();
+    EXPECT_EQ(main.getCurLayerName(), "room");
+}
+
+} // namespace

@@ -1,0 +1,48 @@
+#pragma once
+// GameFixture: the whole game, booted headless from its built assets in a fresh data folder.
+//
+//   class HomeTest : public GameFixture {};
+//   TEST_F(HomeTest, StartsOnHome) {
+//       boot();                       // loading screen, then the main scene
+//       EXPECT_EQ(mainScene().getCurLayerName(), "home");
+//   }
+//
+// Every test starts from a fresh process state: session records, resource counters, the settings and
+// credentials of its own temporary folder (kept across restart() to test what survives a restart).
+// Main thread only.
+
+#include "app/AppDelegate.h"
+#include "engine/platform/Director.h"
+#include "tests/support/HeadlessFixture.h"
+#include "tests/support/TempDirectory.h"
+
+#include <memory>
+
+class MainScene;
+
+namespace testsupport {
+
+class GameFixture : public HeadlessFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Launches the game and steps until the main scene runs (a few frames); fails the test otherwise.
+    void boot();
+    // Ends the game and launches it again on the same data folder, as a new process would.
+    void restart();
+    // Launches without stepping: the loading screen is the running scene.
+    void launch();
+
+    MainScene& mainScene();
+    AppDelegate& app() { return *app_; }
+    const std::filesystem::path& dataDir() const { return data_->path(); }
+
+private:
+    void resetProcessState();
+
+    std::unique_ptr<test_support::TempDirectory> data_;
+    std::unique_ptr<AppDelegate> app_;
+};
+
+} // namespace testsupport
