@@ -34,3 +34,19 @@ if(OREMARSH_BENCH)
 endif()
 
 find_package(pugixml REQUIRED CONFIG)
+
+# The host activity bridge: JNI headers for the game (target host_bridge), libjvm for the tests that
+# start a JVM (JNI::JVM). JDK 17 is picked by path: there is no default-java, and a newer JDK sits beside it.
+set(OREMARSH_JAVA_HOME /usr/lib/jvm/java-17-openjdk-amd64 CACHE PATH "JDK used for the host bridge and its tests")
+set(OREMARSH_HOST_CLASS com/brindlecove/oremarsh/AppActivity CACHE STRING "Java host activity class, slash form")
+if(NOT OREMARSH_HOST_CLASS MATCHES "^[A-Za-z][A-Za-z0-9_]*(/[A-Za-z][A-Za-z0-9_]*)*$")
+  message(FATAL_ERROR "OREMARSH_HOST_CLASS '${OREMARSH_HOST_CLASS}' is not a Java class name in slash form")
+endif()
+set(ENV{JAVA_HOME} ${OREMARSH_JAVA_HOME})
+find_package(JNI REQUIRED COMPONENTS JVM)
+string(REPLACE "_" "_1" _host_jni_name ${OREMARSH_HOST_CLASS}) # JNI name mangling
+string(REPLACE "/" "_" _host_jni_name ${_host_jni_name})
+add_library(host_bridge INTERFACE)
+target_include_directories(host_bridge SYSTEM INTERFACE ${JNI_INCLUDE_DIRS})
+target_compile_definitions(host_bridge INTERFACE
+  OREMARSH_HOST_CLASS="${OREMARSH_HOST_CLASS}" OREMARSH_HOST_JNI_PREFIX=Java_${_host_jni_name})

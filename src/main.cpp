@@ -5,6 +5,8 @@
 #include "app/CommandLine.h"
 #include "app/InputScript.h"
 #include "core/GameConfig.h"
+#include "core/Natives.h"
+#include "core/host/DesktopHost.h"
 #include "engine/assets/FileUtils.h"
 #include "engine/assets/TextureCache.h"
 #include "engine/audio/AudioEngine.h"
@@ -92,6 +94,7 @@ int main(int argc, char** argv) {
     if (!options.screen.empty() && !MainScene::isScreenName(options.screen))
         return fail("no screen named '" + options.screen + "' (home, shop, room, game, pshop, pgame)");
     GameConfig::firstScreen = options.screen;
+    Natives::setHost(std::make_shared<DesktopHost>(options.store)); // host calls become trace events
 
     std::string error;
     auto backend = makeBackend(options, error);

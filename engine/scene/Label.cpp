@@ -201,8 +201,8 @@ void Label::relayout() {
             lineWidths_.push_back(measure(line));
             widest = std::max(widest, lineWidths_.back());
         }
-        const float advance = std::max(0.0f, float(TTF_FontLineSkip(font_)) + lineSpacing_);
-        const float height = float(lines_.size() - 1) * advance + float(TTF_FontHeight(font_)) + 2 * outline;
+        const float height =
+            float(lines_.size() - 1) * float(lineAdvance()) + float(TTF_FontHeight(font_)) + 2 * outline;
         pictureSize_ = Size(std::ceil(std::max(widest + 2 * outline, dimensions_.width)), std::ceil(height));
     }
     Node::setContentSize(Size(dimensions_.width > 0 ? dimensions_.width : pictureSize_.width,
@@ -217,16 +217,10 @@ Texture* Label::getTexture() {
     SurfacePtr canvas = newCanvas(int(pictureSize_.width), int(pictureSize_.height));
     if (!canvas) return nullptr;
     const int outline = outlineFont_ ? outlineWidth_ : 0;
-    const float inner = pictureSize_.width - 2.0f * float(outline);
-    const int advance = std::max(0, TTF_FontLineSkip(font_) + int(std::lround(lineSpacing_)));
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         if (lines_[i].empty()) continue;
-        const float slack = inner - lineWidths_[i];
-        const float shift = hAlignment_ == TextHAlignment::Left     ? 0
-                            : hAlignment_ == TextHAlignment::Center ? slack / 2
-                                                                    : slack;
-        const int x = int(std::lround(std::max(shift, 0.0f)));
-        const int y = int(i) * advance;
+        const int x = lineOffset(i);
+        const int y = int(i) * lineAdvance();
         if (outlineFont_) {
             if (SurfacePtr edge = renderLine(outlineFont_, lines_[i], outlineColor_))
                 paintOver(*canvas, *edge, x, y);
@@ -236,6 +230,19 @@ Texture* Label::getTexture() {
     }
     texture_ = Texture::createWithSurface(canvas.release());
     return texture_.get();
+}
+
+int Label::lineAdvance() const {
+    return std::max(0, TTF_FontLineSkip(font_) + int(std::lround(lineSpacing_)));
+}
+
+int Label::lineOffset(std::size_t line) const {
+    const float outline = outlineFont_ ? float(outlineWidth_) : 0.0f;
+    const float slack = pictureSize_.width - 2 * outline - lineWidths_[line];
+    const float shift = hAlignment_ == TextHAlignment::Left     ? 0
+                        : hAlignment_ == TextHAlignment::Center ? slack / 2
+                                                                : slack;
+    return int(std::lround(std::max(shift, 0.0f)));
 }
 
 Rect Label::pictureRect() const {

@@ -88,7 +88,7 @@ public:
     // Wraps at `width` points (0: no limit) but keeps the measured width as content width.
     void setMaxLineWidth(float width);
     float getMaxLineWidth() const { return maxLineWidth_; }
-    // Extra points between one line's bottom and the next line's top (may be negative).
+    // Extra points between one line's bottom and the next line's top (may be negative; whole points).
     void setLineSpacing(float spacing);
     float getLineSpacing() const { return lineSpacing_; }
 
@@ -106,6 +106,10 @@ private:
     void resolveFonts();
     void relayout();
     float measure(std::string_view line) const;
+    // Points from one line's top to the next one's (the font's line skip and the spacing, rounded).
+    int lineAdvance() const;
+    // Points from the picture's inner left edge to line `line`, by the horizontal alignment.
+    int lineOffset(std::size_t line) const;
     // Where the picture sits in the content box (points, y up).
     Rect pictureRect() const;
 

@@ -167,9 +167,14 @@ void Node::setFlippedX(bool flipped) {
 const AffineTransform& Node::getNodeToParentTransform() const {
     if (!transformDirty_) return toParent_;
     // translate(position) * rotate(clockwise) * scale * translate(-anchor in points)
-    const float radians = -degreesToRadians(rotation_); // y up: clockwise is the negative angle
-    const float cosR = std::cos(radians);
-    const float sinR = std::sin(radians);
+    if (rotation_ != trigRotation_) { // most nodes move without turning: keep the last cosine and sine
+        const float radians = -degreesToRadians(rotation_); // y up: clockwise is the negative angle
+        trigCos_ = std::cos(radians);
+        trigSin_ = std::sin(radians);
+        trigRotation_ = rotation_;
+    }
+    const float cosR = trigCos_;
+    const float sinR = trigSin_;
     const float ax = anchor_.x * contentSize_.width;
     const float ay = anchor_.y * contentSize_.height;
     const float a = cosR * scaleX_;

@@ -17,13 +17,13 @@
 //
 // Main thread only.
 
-#include <functional>
-#include <string>
-#include <vector>
-
 #include "engine/base/Color.h"
 #include "engine/base/Math.h"
 #include "engine/base/Ref.h"
+
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace engine {
 
@@ -151,6 +151,7 @@ private:
     Size contentSize_;
     float scaleX_ = 1, scaleY_ = 1;
     float rotation_ = 0;
+    mutable float trigRotation_ = 0, trigCos_ = 1, trigSin_ = 0; // cos and sin of -trigRotation_
     bool flippedX_ = false;
     mutable AffineTransform toParent_;
     mutable bool transformDirty_ = true;

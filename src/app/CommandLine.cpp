@@ -53,6 +53,12 @@ std::string setApiUrl(Options& o, const std::string& v) {
     return "";
 }
 
+std::string setStore(Options& o, const std::string& v) {
+    if (v == "approve") return o.store = StoreAnswer::Approve, std::string();
+    if (v == "decline") return o.store = StoreAnswer::Decline, std::string();
+    return "--store needs approve or decline, got '" + v + "'";
+}
+
 const std::vector<OptionSpec>& optionTable() {
     using namespace std::placeholders;
     static const std::vector<OptionSpec> table = {
@@ -72,6 +78,8 @@ const std::vector<OptionSpec>& optionTable() {
         {"--api", "URL", "the web API base address", setApiUrl},
         {"--screen", "NAME", "show that registered screen instead of the first one",
          std::bind(setText, &Options::screen, "--screen", _1, _2)},
+        {"--store", "approve|decline", "what the sandbox store answers to a coin purchase (default approve)",
+         setStore},
         {"--version", "", "print the version and exit",
          [](Options& o, const std::string&) { return o.showVersion = true, std::string(); }},
         {"--help", "", "print this help and exit",

@@ -4,6 +4,8 @@
 // Parsing is a pure function so every option and every mistake is table-tested. A mistake yields an
 // error text naming the problem; the program prints it and exits with status 2 before the first frame.
 
+#include "core/host/DesktopHost.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,10 +25,11 @@ struct Options {
     std::string inputPath;                   // scripted input, empty = none
     std::vector<ScreenshotRequest> screenshots;
     std::string tracePath;
-    std::string dataDir;   // settings and credentials
-    std::string assetsDir; // asset root
-    std::string apiUrl;    // web API base address, empty = the stored setting
-    std::string screen;    // development aid: show this registered screen first
+    std::string dataDir;                      // settings and credentials
+    std::string assetsDir;                    // asset root
+    std::string apiUrl;                       // web API base address, empty = none (offline)
+    std::string screen;                       // development aid: show this registered screen first
+    StoreAnswer store = StoreAnswer::Approve; // what the sandbox store answers to a coin purchase
     bool showHelp = false;
     bool showVersion = false;
 };

@@ -5,8 +5,9 @@
 #include <string>
 
 struct GameConfig {
-    // Scheme and host of the web API; every request path is appended to it.
-    static inline std::string apiBaseUrl = "https://api.brindlecove.com";
+    // Scheme and host of the web API (the --api option); every request path is appended to it. Empty:
+    // no web API, so the game plays offline and server discovery answers "no response".
+    static inline std::string apiBaseUrl;
     // Development aid: the registered screen shown right after the home screen, "" for none.
     static inline std::string firstScreen;
 };

@@ -3,10 +3,10 @@
 // touches map objects. The miner moves and turns it; it never moves by itself.
 // Main thread only; the match layer keeps it as a child, the miner keeps a reference to it.
 
-#include <string>
-
 #include "engine/scene/Sprite.h"
 #include "game/ObjKinds.h"
+
+#include <string>
 
 // The hook sprite with its contact box.
 class Hook : public engine::Sprite {

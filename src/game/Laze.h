@@ -9,8 +9,8 @@
 // The invisible shot-line box.
 class Laze : public engine::Scale9Sprite {
 public:
-    static constexpr float kLength = 1280.0f;    // points
-    static constexpr float kOffFieldY = 768.0f;  // top of the screen: turned up, the box lies above it
+    static constexpr float kLength = 1280.0f;      // points
+    static constexpr float kOffFieldY = 768.0f;    // top of the screen: turned up, the box lies above it
     static constexpr float kOffFieldTurn = 180.0f; // degrees
 
     // A box `width` points wide and kLength long, tagged as the laser and named "lz".

@@ -16,13 +16,16 @@ std::vector<std::string_view> splitRuns(std::string_view text, char separator) {
     return pieces;
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
 } // namespace
 
 int readDecimal(std::string_view text) {
     std::size_t i = 0;
-    while (i < text.size() && isBlank(text[i])) ++i;
+    while (i < text.size() && isBlank(text[i]))
+        ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
     long long value = 0;
@@ -35,7 +38,8 @@ int readDecimal(std::string_view text) {
 
 std::vector<std::string> convertMap(std::string_view layout) {
     std::vector<std::string> entries;
-    for (std::string_view piece : splitRuns(layout, kEntrySeparator)) entries.emplace_back(piece);
+    for (std::string_view piece : splitRuns(layout, kEntrySeparator))
+        entries.emplace_back(piece);
     return entries;
 }
 

@@ -1,19 +1,21 @@
 #include "game/MapObjects.h"
 
-#include <algorithm>
-
 #include "engine/scene/Node.h"
+
+#include <algorithm>
 
 void MapObjects::saveMapData(const std::vector<std::string>& entries) {
     clear();
     entries_.reserve(entries.size());
-    for (const std::string& text : entries) entries_.push_back(parseMapEntry(text));
+    for (const std::string& text : entries)
+        entries_.push_back(parseMapEntry(text));
     genMap();
 }
 
 void MapObjects::genMap() {
     objects_.reserve(objects_.size() + entries_.size());
-    for (const MObj& entry : entries_) createObject(entry);
+    for (const MObj& entry : entries_)
+        createObject(entry);
 }
 
 Obj* MapObjects::createObject(const MObj& entry) {
@@ -39,7 +41,8 @@ void MapObjects::removeMarked() {
 }
 
 void MapObjects::clear() {
-    for (const auto& obj : objects_) obj->removeFromParent();
+    for (const auto& obj : objects_)
+        obj->removeFromParent();
     objects_.clear();
     entries_.clear();
 }

@@ -9,12 +9,12 @@
 // Main thread only. The layer owns this and outlives it; the objects are kept by the layer (as their
 // parent) and by the live list.
 
-#include <string>
-#include <vector>
-
 #include "engine/base/Ref.h"
 #include "game/MapLayout.h"
 #include "game/Obj.h"
+
+#include <string>
+#include <vector>
 
 namespace engine {
 class Node;

@@ -1,8 +1,8 @@
 #include "game/MinerInfo.h"
 
-#include <string>
-
 #include "core/ResourceManager.h"
+
+#include <string>
 
 namespace {
 

@@ -8,9 +8,9 @@
 //
 // Main thread only. The layer that shows the object keeps it (as its parent and in its live list).
 
-#include <string>
-
 #include "engine/scene/Sprite.h"
+
+#include <string>
 
 // A map object: gold, stones, bones, gems, bags and TNT.
 class Obj : public engine::Sprite {

@@ -51,7 +51,9 @@ enum class PhysicsKind : int {
     SecondHook = 400, // the second online hook
 };
 
-constexpr int physicsTag(PhysicsKind kind) { return static_cast<int>(kind); }
+constexpr int physicsTag(PhysicsKind kind) {
+    return static_cast<int>(kind);
+}
 
 inline constexpr std::string_view kLaserBodyName = "lz";
 inline constexpr std::string_view kFirstHookName = "h1";

@@ -6,9 +6,9 @@
 // y 593; the valuable and heavy ones lie deeper than the light ones. The practice layer copies the
 // table once when it is created. Plain data: usable from any thread.
 
-#include <vector>
-
 #include "game/MapLayout.h"
+
+#include <vector>
 
 inline constexpr int kPracticeMapCount = 26;
 

@@ -1,10 +1,10 @@
 #include "game/RoomInfo.h"
 
-#include <cstdio>
-
 #include "core/AudioManager.h"
 #include "core/ResourceManager.h"
 #include "game/FrameClock.h"
+
+#include <cstdio>
 
 namespace {
 

@@ -12,17 +12,17 @@
 //
 // Main thread only; onTimeUp runs inside update(), on the main thread.
 
-#include <functional>
-#include <string>
-
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
+
+#include <functional>
+#include <string>
 
 // The caption and clock panel of a match.
 class RoomInfo : public engine::Sprite {
 public:
     static constexpr int kClockStopped = -1;
-    static constexpr int kWarningSeconds = 10; // red clock and tick sound from here down
+    static constexpr int kWarningSeconds = 10;   // red clock and tick sound from here down
     static constexpr float kTickInterval = 1.0f; // seconds
 
     static engine::RefPtr<RoomInfo> create();

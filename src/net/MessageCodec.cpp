@@ -1,12 +1,33 @@
 #include "net/MessageCodec.h"
 
+#include "engine/platform/Trace.h"
+
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <msgpack.hpp>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
+#include <rapidjson/internal/dtoa.h>
 #include <string_view>
+
+namespace {
+// Integers as they are; other numbers in the shortest text that reads back as the same double, and
+// the non-finite ones as NaN, Infinity and -Infinity.
+void appendNumber(std::string& out, const rapidjson::Value& number) {
+    if (number.IsInt64()) {
+        out += std::to_string(number.GetInt64());
+    } else if (number.IsUint64()) {
+        out += std::to_string(number.GetUint64());
+    } else if (std::isnan(number.GetDouble())) {
+        out += "NaN";
+    } else if (std::isinf(number.GetDouble())) {
+        out += number.GetDouble() > 0 ? "Infinity" : "-Infinity";
+    } else {
+        char digits[32];
+        out.append(digits, rapidjson::internal::dtoa(number.GetDouble(), digits));
+    }
+}
+} // namespace
 
 void MessageDocument::markParseFailed() {
     RemoveAllMembers();
@@ -15,7 +36,11 @@ void MessageDocument::markParseFailed() {
 
 namespace {
 
+constexpr std::string_view kEmptyName = ""; // the name of a member whose key is not a string
+
+// msgpack-c hands over a null pointer for an empty string; the result never is one.
 std::string_view upToZero(const char* text, std::uint32_t size) {
+    if (size == 0) return kEmptyName;
     const void* zero = std::memchr(text, 0, size);
     return {text, zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - text) : size};
 }
@@ -86,7 +111,7 @@ public:
     bool start_map_key() {
         if (inTopMap()) {
             inKey_ = true;
-            key_ = {};
+            key_ = kEmptyName;
         }
         return true;
     }
@@ -141,8 +166,8 @@ private:
     bool inKey_ = false;
     bool arrayOpen_ = false;
     bool outOfRange_ = false;
-    std::string_view key_;   // points into the body, which outlives the conversion
-    rapidjson::Value array_; // the member array being filled
+    std::string_view key_ = kEmptyName; // points into the body (or at a literal), never at null
+    rapidjson::Value array_;            // the member array being filled
 };
 
 } // namespace
@@ -159,11 +184,51 @@ MessageDocument msgToJSON(const char* bytes, std::size_t length) {
     return MessageDocument(bytes, length);
 }
 
+namespace {
+// A hand-written compact writer: RapidJSON 1.1's Writer starts its level stack from a null pointer
+// and offsets it, which UndefinedBehaviorSanitizer rejects. Strings are escaped as in the trace.
+void appendJson(std::string& out, const rapidjson::Value& value) {
+    switch (value.GetType()) {
+    case rapidjson::kNullType:
+        out += "null";
+        break;
+    case rapidjson::kFalseType:
+        out += "false";
+        break;
+    case rapidjson::kTrueType:
+        out += "true";
+        break;
+    case rapidjson::kStringType:
+        engine::Trace::appendJsonString(out, std::string_view(value.GetString(), value.GetStringLength()));
+        break;
+    case rapidjson::kNumberType:
+        appendNumber(out, value);
+        break;
+    case rapidjson::kArrayType:
+        out += '[';
+        for (const rapidjson::Value& element : value.GetArray()) {
+            if (out.back() != '[') out += ',';
+            appendJson(out, element);
+        }
+        out += ']';
+        break;
+    case rapidjson::kObjectType:
+        out += '{';
+        for (const auto& member : value.GetObject()) {
+            if (out.back() != '{') out += ',';
+            engine::Trace::appendJsonString(
+                out, std::string_view(member.name.GetString(), member.name.GetStringLength()));
+            out += ':';
+            appendJson(out, member.value);
+        }
+        out += '}';
+        break;
+    }
+}
+} // namespace
+
 std::string serializeJson(const rapidjson::Value& value) {
-    rapidjson::StringBuffer text;
-    rapidjson::Writer<rapidjson::StringBuffer, rapidjson::UTF8<>, rapidjson::UTF8<>, rapidjson::CrtAllocator,
-                      rapidjson::kWriteNanAndInfFlag>
-        writer(text);
-    value.Accept(writer);
-    return {text.GetString(), text.GetSize()};
+    std::string text;
+    appendJson(text, value);
+    return text;
 }

@@ -15,6 +15,7 @@
 #include "game/GameLayer.h"
 #include "game/GameLayerPractice.h"
 #include "game/ShopLayerPractice.h"
+#include "net/SocketClient.h"
 #include "ui/Broadcast.h"
 #include "ui/ChatWidget.h"
 #include "ui/DialogWidget.h"
@@ -61,10 +62,6 @@ void MainScene::initialize() {
     DataHolder::loadStoredSettings();
     initializeLayers();
     pingServer();
-}
-
-void MainScene::pingServer() {
-    // Server discovery asks the web API here once its client exists.
 }
 
 template <typename T> T* MainScene::addScreen(engine::RefPtr<T> screen) {
@@ -258,9 +255,10 @@ void MainScene::pausePracticeGame(bool pause) {
     (void)pause;
 }
 
+// Any thread: the host calls it when its store purchase ends.
 void MainScene::setCheckPurchase(bool value) {
     _checkPurchase = value;
-    // The game server is asked to apply the inactivity time-out again here once requests exist.
+    SocketClient::getInstance()->ignoreTimeout(false); // the store screen is gone: time-outs apply again
 }
 
 // --- input ---
@@ -295,12 +293,11 @@ void MainScene::onKeyReleased(engine::KeyCode key) {
 // --- per-frame step ---
 
 void MainScene::update(float dt) {
-    if (!DataHolder::is_hide && _checkPurchase) {
+    if (!DataHolder::is_hide && _checkPurchase.exchange(false)) {
         auto& store = engine::Settings::getInstance();
         store.setStringForKey(settings::kPurchaseId, DataHolder::_purchaseID.get());
         store.setIntegerForKey(settings::kPurchaseMoney, DataHolder::_purchaseMoney);
         // The confirmation goes to the web API here once the coin-pack client exists.
-        _checkPurchase = false;
     }
     if (isInCurLayer("game"))
         _gameLayer->update(dt);

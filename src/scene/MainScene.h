@@ -7,8 +7,10 @@
 // closeAllWidgets, backToHome, showToast, showBroadcast) may be called from the main thread or the
 // socket's receive thread: they post their work to the main thread. Those posted closures take
 // _uiMutex (except showBroadcast's), which the server-event handler also takes around each match
-// update. _uiMutex is not recursive: nothing run under it takes it again. Everything else is main
-// thread only. The current-screen name is a Guarded copy, safe to read from any thread.
+// update. _uiMutex is not recursive: nothing run under it takes it again. setCheckPurchase may come
+// from any thread (the host's purchase result): it only arms an atomic flag and sends a request.
+// Everything else is main thread only. The current-screen name is a Guarded copy, safe to read from
+// any thread.
 //
 // Depth of the children: toast, broadcast and busy indicator 3; dialog 2; chat 1; screens 0.
 
@@ -16,17 +18,22 @@
 #include "core/Records.h"
 #include "engine/input/EventListener.h"
 #include "engine/scene/Layer.h"
+#include "net/HttpUtils.h"
 #include "scene/Singleton.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 namespace engine {
 class Scene;
-}
+enum class HttpMethod;
+struct HttpResponse;
+} // namespace engine
 
 class BaseLayer;
 class Broadcast;
@@ -83,6 +90,17 @@ public:
     void pausePracticeGame(bool pause);
     void setCheckPurchase(bool value);
 
+    // --- web API (main thread; the answers arrive on the main thread too) ---
+    // Sends one request: GET carries `text` as its query, POST, PUT and DELETE as the body. The busy
+    // indicator shows until the answer, which onSubmitHttp routes by `kind`. An address that is not
+    // http(s), as when no web API is configured, is answered at once as "no answer".
+    void submitHttp(engine::HttpMethod method, HttpUtils::Type kind, const std::string& address,
+                    const std::vector<std::string>& headers, const std::string& text);
+    void onSubmitHttp(const engine::HttpResponse& response);
+    // Server discovery: at start-up, and again from the reconnect dialog.
+    void pingServer();
+    void onGameInfoHttp(const std::string& body);
+
     // --- input (bound to the scene's listeners) ---
     bool onTouchBegan(const engine::Touch& touch);
     void onTouchMoved(const engine::Touch& touch);
@@ -94,7 +112,7 @@ public:
 
     std::mutex _uiMutex; // see the header comment
 
-    // Server discovery.
+    // Server discovery; main thread. A failed discovery keeps the values of the last good one.
     bool _hasServerInfo = false;
     bool _accessible = false;
     std::int32_t _forceUpdate = 0;
@@ -106,7 +124,7 @@ public:
     // Coin packs.
     std::vector<MPurchase> _purchasePacks;
     std::int32_t _purchasePack = 0;
-    bool _checkPurchase = false;
+    std::atomic<bool> _checkPurchase{false}; // armed by the host's purchase result, from any thread
     // Result of the last online round; the finish dialog empties the names when it opens.
     std::string _winnerName, _loserName, _drawName1, _drawName2;
     std::int32_t _winnerScore = 0, _loserScore = 0, _drawScore = 0;
@@ -121,7 +139,7 @@ private:
     void initServerEvents();
     void initialize();
     void initializeLayers();
-    void pingServer();
+    void applyGift(const std::string& gift);
     void registerTouchListener();
     template <typename T> T* addScreen(engine::RefPtr<T> screen);
     void runOnMain(std::function<void()> work);
@@ -141,4 +159,6 @@ private:
     Toast* _toast = nullptr;
     Broadcast* _broadcast = nullptr;
     bool listenersInstalled_ = false;
+    // Web answers hold a weak copy: one that arrives after this scene is gone is dropped.
+    std::shared_ptr<char> liveToken_ = std::make_shared<char>();
 };

@@ -1,24 +1,28 @@
 #pragma once
-// Toast: the short message that drops to the centre of the screen and leaves again; the main scene
-// moves it. For now a stand-in that keeps its text.
+// Toast: the short message that drops to the centre of the screen, stays a moment and falls away. It
+// only holds and shows the text; MainScene::showToast plays the alert, cuts a toast still on screen
+// short and runs the movement. It is never hidden: between messages it rests above the top edge.
+//
+// Main thread only.
 
-#include "engine/scene/Node.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Sprite.h"
 
 #include <string>
 
-class Toast : public engine::Node {
+// The toast's panel and its one line of text.
+class Toast : public engine::Sprite {
 public:
-    static engine::RefPtr<Toast> create(const std::string& text) {
-        auto toast = engine::make<Toast>();
-        toast->setText(text);
-        return toast;
-    }
-    void setText(const std::string& text) { text_ = text; }
-    const std::string& getText() const { return text_; }
+    static constexpr const char* kTexture = "drawable/textures/tx-toast.png";
+    static constexpr const char* kFont = "fonts/font-en.ttf";
+    static constexpr float kFontSize = 32; // points
+
+    static engine::RefPtr<Toast> create(const std::string& text);
+    void setText(const std::string& text);
+    const std::string& getText() const { return textLabel->getString(); }
+
+    engine::Label* textLabel = nullptr; // child: the sprite keeps it
 
 protected:
     ~Toast() override = default;
-
-private:
-    std::string text_;
 };

@@ -29,6 +29,8 @@ TEST(CommandLineTest, EveryOptionSetsItsField) {
     EXPECT_EQ(o.assetsDir, "/a");
     EXPECT_EQ(o.apiUrl, "http://127.0.0.1:9/");
     EXPECT_EQ(o.screen, "home");
+    EXPECT_EQ(parse({"--store", "decline"}).options.store, StoreAnswer::Decline);
+    EXPECT_EQ(parse({"--store=approve"}).options.store, StoreAnswer::Approve);
 }
 
 TEST(CommandLineTest, DefaultsFillWhatIsLeftOut) {
@@ -38,6 +40,7 @@ TEST(CommandLineTest, DefaultsFillWhatIsLeftOut) {
     EXPECT_FALSE(r.options.frameLimit);
     EXPECT_EQ(r.options.dataDir, "/data");
     EXPECT_EQ(r.options.assetsDir, "/assets");
+    EXPECT_EQ(r.options.store, StoreAnswer::Approve);
 }
 
 TEST(CommandLineTest, MistakesNameTheProblem) {
@@ -59,6 +62,7 @@ TEST(CommandLineTest, MistakesNameTheProblem) {
         {{"--api", "ftp://x"}, "http:// or https://"},
         {{"--trace", ""}, "--trace needs a value"},
         {{"--realtime"}, "--realtime needs --headless"},
+        {{"--store", "maybe"}, "--store needs approve or decline, got 'maybe'"},
     };
     for (const auto& c : cases) {
         auto r = parse(c.args);

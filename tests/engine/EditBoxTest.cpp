@@ -155,6 +155,16 @@ TEST_F(EditBoxTest, PlaceholderShowsOnlyWhileTheTextIsEmpty) {
     EXPECT_TRUE(box->getTextLabel()->isVisible());
 }
 
+TEST_F(EditBoxTest, ATextTooLongForTheBoxShowsItsEndWhileEditing) {
+    auto box = addBox(Vec2(0, 0), nullptr);
+    box->setText(std::string(60, 'W'));
+    const Label& label = *box->getTextLabel();
+    ASSERT_GT(label.getContentSize().width, 400);
+    EXPECT_EQ(label.getBoundingBox().minX(), 10) << "the beginning, after the padding";
+    box->openKeyboard();
+    EXPECT_EQ(label.getBoundingBox().maxX(), 390) << "the end, where typing happens";
+}
+
 TEST_F(EditBoxTest, ReturnTellsTheDelegateThenEndsEditing) {
     RecordingDelegate delegate;
     auto box = addBox(Vec2(0, 0), &delegate);

@@ -1,12 +1,13 @@
 // A layer's map: building objects from entries, finding them by id, removing them, and their contacts.
 
-#include <gtest/gtest.h>
+#include "game/MapObjects.h"
 
 #include "engine/physics/PhysicsBody.h"
 #include "engine/physics/PhysicsContactListener.h"
 #include "game/Hook.h"
-#include "game/MapObjects.h"
 #include "tests/game/MatchFixture.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -15,8 +15,8 @@ void MatchFixture::SetUp() {
     HeadlessFixture::SetUp();
     engine::FileUtils::getInstance().setAssetRoot(kAssetRoot);
     auto& frames = director().getSpriteFrameCache();
-    for (const char* sheet : {"drawable/plists/objs0.plist", "drawable/plists/objs1.plist",
-                              "drawable/plists/objs2.plist"})
+    for (const char* sheet :
+         {"drawable/plists/objs0.plist", "drawable/plists/objs1.plist", "drawable/plists/objs2.plist"})
         ASSERT_TRUE(frames.addSpriteFramesWithFile(sheet)) << frames.lastError();
     AudioManager::SOUND_ENABLE = true;
     clearSounds();
@@ -48,7 +48,9 @@ std::vector<int> MatchFixture::stoppedSounds() const {
     return stopped;
 }
 
-void MatchFixture::clearSounds() { audio().clearCalls(); }
+void MatchFixture::clearSounds() {
+    audio().clearCalls();
+}
 
 engine::Size MatchFixture::frameSize(const std::string& frameName) const {
     auto* frame = engine::Director::getInstance().getSpriteFrameCache().getSpriteFrameByName(frameName);

@@ -4,11 +4,11 @@
 // silent audio backend, so a test can ask which sounds started and stopped.
 // Main thread only.
 
-#include <string>
-#include <vector>
-
 #include "engine/base/Math.h"
 #include "tests/support/HeadlessFixture.h"
+
+#include <string>
+#include <vector>
 
 namespace engine {
 class SilentAudioBackend;

@@ -1,11 +1,12 @@
 // Map objects: kinds, pictures, weights, contact boxes, flags and the hook-following step.
 
-#include <gtest/gtest.h>
+#include "game/Obj.h"
 
 #include "engine/physics/PhysicsBody.h"
-#include "game/Obj.h"
 #include "game/ObjKinds.h"
 #include "tests/game/MatchFixture.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -16,9 +17,10 @@ struct KindCase {
 };
 
 constexpr KindCase kKinds[] = {
-    {'a', "stone-2.png", 9.0f}, {'b', "stone-1.png", 8.5f}, {'c', "gold-1.png", 9.0f}, {'d', "gold-2.png", 8.0f},
-    {'e', "gold-3.png", 6.5f},  {'f', "diamond.png", 6.0f}, {'g', "skull.png", 5.0f},  {'h', "bone.png", 5.0f},
-    {'i', "jewelry.png", 6.0f}, {'j', "TNT.png", 1.0f},     {'k', "bag.png", 6.0f},    {'l', "bag.png", 6.0f},
+    {'a', "stone-2.png", 9.0f}, {'b', "stone-1.png", 8.5f}, {'c', "gold-1.png", 9.0f},
+    {'d', "gold-2.png", 8.0f},  {'e', "gold-3.png", 6.5f},  {'f', "diamond.png", 6.0f},
+    {'g', "skull.png", 5.0f},   {'h', "bone.png", 5.0f},    {'i', "jewelry.png", 6.0f},
+    {'j', "TNT.png", 1.0f},     {'k', "bag.png", 6.0f},     {'l', "bag.png", 6.0f},
     {'m', "bag.png", 6.0f},     {'n', "bag.png", 6.0f},     {'o', "bag.png", 6.0f},
 };
 
@@ -48,7 +50,8 @@ TEST_F(ObjTest, BodilessCopyAndUnknownKinds) {
     auto copy = Obj::create("c0", {10, 20}, false);
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->getPhysicsBody(), nullptr);
-    for (const char* id : {"", "p0", "z1", "A1", "0c", "`c"}) EXPECT_FALSE(Obj::create(id, {0, 0}, true)) << id;
+    for (const char* id : {"", "p0", "z1", "A1", "0c", "`c"})
+        EXPECT_FALSE(Obj::create(id, {0, 0}, true)) << id;
     EXPECT_EQ(copy->getResource("cc"), nullptr);
     EXPECT_EQ(copy->getResource(""), nullptr);
     EXPECT_EQ(copy->getResource("x"), nullptr);

@@ -1,13 +1,14 @@
 // The 26 built-in practice levels against their table: settings, kind counts, field, spacing.
 
+#include "game/PracticeMaps.h"
+
+#include "game/Obj.h"
+#include "tests/game/MatchFixture.h"
+
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
 #include <sstream>
-
-#include "game/Obj.h"
-#include "game/PracticeMaps.h"
-#include "tests/game/MatchFixture.h"
 
 namespace {
 
@@ -19,19 +20,32 @@ struct LevelRow {
 };
 
 constexpr LevelRow kTable[kPracticeMapCount] = {
-    {2, 60, 2000, "c2 d1 e12"},          {2, 60, 2500, "c2 d8 e6"},
-    {2, 60, 2700, "c1 d6 e9"},           {2, 60, 2400, "c1 d2 e19"},
-    {2, 60, 2500, "c2 d1 e16"},          {2, 60, 2400, "c2 d2 e12 g4 j1"},
-    {2, 60, 1800, "d2 e18 g2 h2 j2"},    {3, 40, 600, "e8 j2"},
-    {2, 60, 3800, "a6 d3 e6 i4 j2"},     {2, 60, 1500, "b2 e27 j2"},
-    {2, 60, 1600, "b1 c2 d1 e4 g2 h8 j2"}, {2, 60, 2300, "b2 c2 e11 i1 j2"},
-    {2, 60, 6500, "d3 e12 i10 j3"},      {2, 60, 2500, "c2 d1 e12"},
-    {2, 60, 3800, "b4 e18 f3"},          {2, 60, 1500, "d1 e22 g1 h2 j2"},
-    {2, 60, 8500, "a4 e10 i10 j2 o2"},   {2, 60, 2100, "b4 c1 d2 e15"},
-    {2, 50, 1300, "a1 c1 d2 e5 g4 h4 j2"}, {2, 60, 8000, "e9 i24 j2 l2"},
-    {2, 60, 2500, "a2 c4 e18 l1"},       {2, 60, 4500, "b2 e21 g2 h2 i6 j2 n2"},
-    {2, 60, 8000, "a1 b6 f12 k2"},       {2, 60, 3000, "c2 e14 j2 n1"},
-    {2, 60, 4700, "a4 e18 i4 j1 k1"},    {2, 60, 6000, "e18 f6 j1 k1"},
+    {2, 60, 2000, "c2 d1 e12"},
+    {2, 60, 2500, "c2 d8 e6"},
+    {2, 60, 2700, "c1 d6 e9"},
+    {2, 60, 2400, "c1 d2 e19"},
+    {2, 60, 2500, "c2 d1 e16"},
+    {2, 60, 2400, "c2 d2 e12 g4 j1"},
+    {2, 60, 1800, "d2 e18 g2 h2 j2"},
+    {3, 40, 600, "e8 j2"},
+    {2, 60, 3800, "a6 d3 e6 i4 j2"},
+    {2, 60, 1500, "b2 e27 j2"},
+    {2, 60, 1600, "b1 c2 d1 e4 g2 h8 j2"},
+    {2, 60, 2300, "b2 c2 e11 i1 j2"},
+    {2, 60, 6500, "d3 e12 i10 j3"},
+    {2, 60, 2500, "c2 d1 e12"},
+    {2, 60, 3800, "b4 e18 f3"},
+    {2, 60, 1500, "d1 e22 g1 h2 j2"},
+    {2, 60, 8500, "a4 e10 i10 j2 o2"},
+    {2, 60, 2100, "b4 c1 d2 e15"},
+    {2, 50, 1300, "a1 c1 d2 e5 g4 h4 j2"},
+    {2, 60, 8000, "e9 i24 j2 l2"},
+    {2, 60, 2500, "a2 c4 e18 l1"},
+    {2, 60, 4500, "b2 e21 g2 h2 i6 j2 n2"},
+    {2, 60, 8000, "a1 b6 f12 k2"},
+    {2, 60, 3000, "c2 e14 j2 n1"},
+    {2, 60, 4700, "a4 e18 i4 j1 k1"},
+    {2, 60, 6000, "e18 f6 j1 k1"},
 };
 
 // The two levels whose coordinates are fixed; every other layout is our own design.
@@ -44,7 +58,8 @@ constexpr const char* kLevel7 = "e0,247,336`e1,321,340`e2,260,265`e3,327,266`e4,
 std::map<char, int> countsOf(const std::string& kinds) {
     std::map<char, int> counts;
     std::istringstream in(kinds);
-    for (std::string word; in >> word;) counts[word[0]] = std::stoi(word.substr(1));
+    for (std::string word; in >> word;)
+        counts[word[0]] = std::stoi(word.substr(1));
     return counts;
 }
 
@@ -120,7 +135,8 @@ TEST_F(PracticeMapsTest, HeavyAndValuableObjectsLieDeeper) {
 
 TEST_F(PracticeMapsTest, EveryLevelIsItsOwn) {
     std::set<std::string> layouts;
-    for (const MMap& map : maps) EXPECT_TRUE(layouts.insert(map.layout).second);
+    for (const MMap& map : maps)
+        EXPECT_TRUE(layouts.insert(map.layout).second);
 }
 
 } // namespace

@@ -38,6 +38,8 @@ const DecodeCase kDecodeCases[] = {
      R"({"f":0.10000000149011612})"},
     {"float 32", "81 A1 66 CA BF 80 00 00", R"({"f":-1.0})"},
     {"string cut at its zero byte", "81 A1 73 A5 61 62 00 63 64", R"({"s":"ab"})"},
+    {"empty string key and value", "82 A0 01 A1 61 A0", R"({"":1,"a":""})"},
+    {"empty string in an array", "81 A1 64 92 A0 01", R"({"d":["",1]})"},
     {"key cut at its zero byte", "81 A3 6B 00 6B 01", R"({"k":1})"},
     {"booleans", "82 A1 74 C3 A1 66 C2", R"({"t":true,"f":false})"},
     {"skipped kinds leave the rest", "85 A1 61 C0 A1 62 81 A1 78 01 A1 63 C4 01 00 A1 65 D4 01 00 A1 7A 09",

@@ -47,6 +47,7 @@ const SplitCase kSplitCases[] = {
      0},
     {"header cut after its first byte", frame(kShot), {1, 4096}, {kShot}, 0},
     {"reads of three bytes cut every header and body", frame(kShot) + frame(kStart), {3}, {kShot, kStart}, 0},
+    {"empty frame and a frame in one read", bytes("00 00") + frame(kStart), {4096}, {kStart}, 0},
     {"empty frames are skipped", bytes("00 00") + frame(kStart) + bytes("00 00 00 00"), {2}, {kStart}, 0},
     {"longest body in 1,024-byte reads", frame(kLongest) + frame(kStart), {1024}, {kLongest, kStart}, 0},
     {"an unfinished frame waits", frame(kStart) + frame(kShot).substr(0, 5), {1024}, {kStart}, 3},

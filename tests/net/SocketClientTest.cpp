@@ -61,20 +61,22 @@ std::vector<std::string> oneBytePerChunk(const std::string& bytes) {
     return chunks;
 }
 
-const StreamCase kStreamCases[] = {
-    {"frame arriving one byte per read", oneBytePerChunk(frame(kShot)), false, {kShotJson}},
-    {"two frames in one read", {frame(kShot) + frame(kStart)}, false, {kShotJson, kStartJson}},
-    {"header split after its first byte",
-     {frame(kShot).substr(0, 1), frame(kShot).substr(1)},
-     false,
-     {kShotJson}},
-    {"empty frame before a real one", {bytes("00 00") + frame(kStart)}, false, {kStartJson}},
-    {"server closes mid-frame",
-     {frame(kStart) + frame(kShot).substr(0, 6)},
-     true,
-     {kStartJson, "disconnect"}},
-    {"server closes at a frame boundary", {frame(kStart)}, true, {kStartJson, "disconnect"}},
-};
+std::vector<StreamCase> streamCases() {
+    return {
+        {"frame arriving one byte per read", oneBytePerChunk(frame(kShot)), false, {kShotJson}},
+        {"two frames in one read", {frame(kShot) + frame(kStart)}, false, {kShotJson, kStartJson}},
+        {"header split after its first byte",
+         {frame(kShot).substr(0, 1), frame(kShot).substr(1)},
+         false,
+         {kShotJson}},
+        {"empty frame before a real one", {bytes("00 00") + frame(kStart)}, false, {kStartJson}},
+        {"server closes mid-frame",
+         {frame(kStart) + frame(kShot).substr(0, 6)},
+         true,
+         {kStartJson, "disconnect"}},
+        {"server closes at a frame boundary", {frame(kStart)}, true, {kStartJson, "disconnect"}},
+    };
+}
 
 class SocketStreamTest : public SocketClientTest, public ::testing::WithParamInterface<StreamCase> {};
 
@@ -89,7 +91,7 @@ TEST_P(SocketStreamTest, DeliversEachFrameOnceAfterItsLastByte) {
         expected.push_back("read:" + std::to_string(chunk.size()));
     }
     if (GetParam().serverCloses) server.closeClient();
-    ASSERT_TRUE(recorder.waitFor(GetParam().messages.back()));
+    ASSERT_TRUE(recorder.waitFor(GetParam().messages.back())) << ::testing::PrintToString(recorder.log());
     if (GetParam().serverCloses) {
         ASSERT_TRUE(client->waitUntilStopped(net_test::kWaitLimit));
     }
@@ -99,7 +101,7 @@ TEST_P(SocketStreamTest, DeliversEachFrameOnceAfterItsLastByte) {
     EXPECT_EQ(recorder.log(), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Chunks, SocketStreamTest, ::testing::ValuesIn(kStreamCases),
+INSTANTIATE_TEST_SUITE_P(Chunks, SocketStreamTest, ::testing::ValuesIn(streamCases()),
                          [](const auto& info) { return net_test::caseName(info.param.name); });
 
 TEST_F(SocketClientTest, ServerClosingEndsTheConnectionOnTheReceiveThread) {

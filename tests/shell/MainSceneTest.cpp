@@ -27,6 +27,7 @@ protected:
         GameFixture::SetUp();
         engine::Trace::setListener([this](const std::string& line) { trace.push_back(line); });
         boot();
+        bootLines = trace.size(); // start-up's own notices (discovery answers "no response" offline)
     }
     void TearDown() override {
         engine::Trace::setListener(nullptr);
@@ -35,13 +36,16 @@ protected:
     StandInScreen& screen(const char* name) {
         return static_cast<StandInScreen&>(*mainScene().getLayer(name));
     }
-    int count(const std::string& fragment) const {
+    int count(const std::string& fragment, std::size_t from = 0) const {
         int n = 0;
-        for (const auto& line : trace)
-            n += line.find(fragment) != std::string::npos;
+        for (std::size_t i = from; i < trace.size(); ++i)
+            n += trace[i].find(fragment) != std::string::npos;
         return n;
     }
+    // Only what the test itself caused.
+    int countAfterBoot(const std::string& fragment) const { return count(fragment, bootLines); }
     std::vector<std::string> trace;
+    std::size_t bootLines = 0;
 };
 
 TEST_F(MainSceneTest, StartsOnHomeWithSixScreensAndHiddenOverlays) {
@@ -144,8 +148,8 @@ TEST_F(MainSceneTest, BusyIndicatorSwitchesAllInputOff) {
     back();
     step();
     EXPECT_EQ(screen("room").backKeys(), 1);
-    EXPECT_EQ(count("\"event\":\"busy\",\"on\":true"), 1);
-    EXPECT_EQ(count("\"event\":\"busy\",\"on\":false"), 1);
+    EXPECT_EQ(countAfterBoot("\"event\":\"busy\",\"on\":true"), 1);
+    EXPECT_EQ(countAfterBoot("\"event\":\"busy\",\"on\":false"), 1);
 }
 
 TEST_F(MainSceneTest, ToastDropsInWaitsAndLeavesAndANewOneCutsItOff) {
@@ -162,8 +166,8 @@ TEST_F(MainSceneTest, ToastDropsInWaitsAndLeavesAndANewOneCutsItOff) {
     EXPECT_GT(toast.getPosition().y, 1000); // started again from above the top edge
     step(60 * 4);
     EXPECT_NEAR(toast.getPosition().y, -921.6, 0.5);
-    EXPECT_EQ(count("\"event\":\"sound\",\"file\":\"raw/so-has-alert.mp3\""), 2);
-    EXPECT_EQ(count("\"event\":\"toast\""), 2);
+    EXPECT_EQ(countAfterBoot("\"event\":\"sound\",\"file\":\"raw/so-has-alert.mp3\""), 2);
+    EXPECT_EQ(countAfterBoot("\"event\":\"toast\""), 2);
 }
 
 TEST_F(MainSceneTest, ToastInTheBackgroundIsDroppedAndEmptyBroadcastIgnored) {
@@ -173,7 +177,7 @@ TEST_F(MainSceneTest, ToastInTheBackgroundIsDroppedAndEmptyBroadcastIgnored) {
     director().enterForeground();
     main.showBroadcast("", 0);
     step();
-    EXPECT_EQ(count("\"event\":\"toast\""), 0);
+    EXPECT_EQ(countAfterBoot("\"event\":\"toast\""), 0);
     EXPECT_EQ(main.getBroadcast()->getText(), "Welcome to Brindlecove !");
     main.showBroadcast("news", 0);
     step();

@@ -1,7 +1,5 @@
 #include "tests/support/HeadlessFixture.h"
 
-#include <unistd.h>
-
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/platform/Director.h"
 
@@ -11,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <unistd.h>
 
 namespace testsupport {
 

@@ -23,8 +23,6 @@ void drawPanels(Sheets& sheets);     // panels, cards, dialog frames, list rows,
 
 // Full-screen backgrounds, overlay textures and the loading logo, under `assets`/drawable/.
 void writeTextures(const std::filesystem::path& assets);
-// The level pictures drawable/maps/map-<n>.jpg.
-void writeMaps(const std::filesystem::path& assets);
 // The skeleton stand-ins under drawable/skel/: both miners, the explosion and the bomb hint.
 void writeSkeletons(const std::filesystem::path& assets);
 void writeMinerSkeletons(const std::filesystem::path& folder);

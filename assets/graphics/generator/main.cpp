@@ -67,7 +67,6 @@ void generate(const Options& options) {
         sheet->write(assets / "drawable" / "plists");
     }
     gfx::writeTextures(assets);
-    gfx::writeMaps(assets);
     gfx::writeSkeletons(assets);
 }
 

@@ -1,0 +1,64 @@
+#include "core/Natives.h"
+
+#include "core/Guarded.h"
+#include "core/host/DesktopHost.h"
+#include "scene/MainScene.h"
+
+#include <array>
+
+namespace {
+
+std::shared_ptr<NativeHost> defaultHost() {
+    return std::make_shared<DesktopHost>(StoreAnswer::Approve);
+}
+
+Guarded<std::shared_ptr<NativeHost>>& installedHost() {
+    static Guarded<std::shared_ptr<NativeHost>> host{defaultHost()};
+    return host;
+}
+
+// The host is copied out of its guard first, so no lock is held while it works.
+template <std::size_t N> void callHost(const HostMethod& method, std::array<std::string, N> args) {
+    static_assert(N <= HostMethod::kMaxArgs);
+    if (auto host = installedHost().get()) host->call(method, args);
+}
+
+} // namespace
+
+void Natives::showPurchase(const std::string& pack, const std::string& purchaseId) {
+    callHost<2>(host_methods::kShowPurchase, {pack, purchaseId});
+}
+
+void Natives::showIntertitial() {
+    callHost<0>(host_methods::kShowIntertitial, {});
+}
+
+void Natives::traceScene(const std::string& map) {
+    callHost<1>(host_methods::kTraceScene, {map});
+}
+
+void Natives::traceButton(const std::string& name) {
+    callHost<1>(host_methods::kTraceButton, {name});
+}
+
+void Natives::share(const std::string& text, const std::string& url) {
+    callHost<2>(host_methods::kShare, {text, url});
+}
+
+void Natives::showNotification(const std::string& text, const std::string& url) {
+    callHost<2>(host_methods::kShowNotification, {text, url});
+}
+
+void Natives::onPurchase(bool success) {
+    // The main scene lives from the end of loading until the process ends; a result that arrives
+    // before it exists has no purchase to belong to.
+    if (auto* scene = MainScene::getInstance()) scene->setCheckPurchase(success);
+}
+
+void Natives::setHost(std::shared_ptr<NativeHost> host) {
+    installedHost().set(host ? std::move(host) : defaultHost());
+}
+
+std::shared_ptr<NativeHost> Natives::getHost() {
+    return installedHost().get();
+}

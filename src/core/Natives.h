@@ -1,0 +1,39 @@
+#pragma once
+// Natives: the game's calls to the host activity (store purchase, interstitial advertisement, usage
+// traces, sharing, notifications) and the host's one call back, the end of a store purchase.
+//
+// Every call goes to the installed NativeHost: on Android the JniHost that the library installs when
+// the host activity loads it, elsewhere the DesktopHost (trace events and a sandbox store), which is
+// also the host before any other is installed. Nothing waits for the host and no result comes back,
+// except the purchase result through onPurchase.
+//
+// Threads: the calls run on the caller's thread (traceButton on the socket's receive thread for shop
+// results, the rest on the main thread). onPurchase may come from any thread: it only arms the main
+// scene's purchase check, which the next frame picks up on the main thread.
+
+#include "core/host/NativeHost.h"
+
+#include <memory>
+#include <string>
+
+// Static entry points of the host bridge.
+class Natives {
+public:
+    // `pack` the pack number 1-4 as decimal text; the host runs the store and later calls onPurchase.
+    static void showPurchase(const std::string& pack, const std::string& purchaseId);
+    // The host may show a full-screen advertisement; nothing waits for it.
+    static void showIntertitial();
+    // `map` the practice map number as decimal text.
+    static void traceScene(const std::string& map);
+    static void traceButton(const std::string& name);
+    static void share(const std::string& text, const std::string& url);
+    static void showNotification(const std::string& text, const std::string& url);
+
+    // The store purchase has ended. Any thread.
+    static void onPurchase(bool success);
+
+    // Every later call goes to `host`; nullptr puts the default desktop host back. Any thread: a call
+    // already under way finishes on the host it started with.
+    static void setHost(std::shared_ptr<NativeHost> host);
+    static std::shared_ptr<NativeHost> getHost();
+};

@@ -1,0 +1,81 @@
+#include "net/HttpUtils.h"
+
+#include "core/GameConfig.h"
+
+namespace {
+constexpr std::string_view kModule = "oremarsh";
+constexpr std::string_view kDiscoveryCommand = "9";
+constexpr std::string_view kTopPlayersCommand = "14";
+constexpr std::string_view kPlatform = "1"; // the client's platform number at the web API
+constexpr std::string_view kVersion = "1";  // the client protocol version at the web API
+
+bool isUnreserved(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_' || c == '~';
+}
+} // namespace
+
+HttpUtils::Type HttpUtils::_type = HttpUtils::Type::GameInfo;
+
+std::string HttpUtils::apiAddress(std::string_view path) {
+    std::string_view base = GameConfig::apiBaseUrl;
+    if (base.empty()) return {};
+    while (!base.empty() && base.back() == '/')
+        base.remove_suffix(1);
+    while (!path.empty() && path.front() == '/')
+        path.remove_prefix(1);
+    std::string address(base);
+    address += '/';
+    address += path;
+    return address;
+}
+
+bool HttpUtils::isWebAddress(std::string_view address) {
+    for (std::string_view scheme : {"http://", "https://"}) {
+        if (address.substr(0, scheme.size()) == scheme) {
+            const std::string_view rest = address.substr(scheme.size());
+            return !rest.empty() && rest.front() != '/';
+        }
+    }
+    return false;
+}
+
+std::string HttpUtils::encodeQueryValue(std::string_view value) {
+    constexpr char kHex[] = "0123456789ABCDEF";
+    std::string encoded;
+    encoded.reserve(value.size());
+    for (const char ch : value) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (isUnreserved(c)) {
+            encoded += ch;
+        } else {
+            encoded += '%';
+            encoded += kHex[c >> 4];
+            encoded += kHex[c & 0x0F];
+        }
+    }
+    return encoded;
+}
+
+std::string
+HttpUtils::buildQuery(std::initializer_list<std::pair<std::string_view, std::string_view>> fields) {
+    std::string query;
+    for (const auto& [name, value] : fields) {
+        if (!query.empty()) query += '&';
+        query += name;
+        query += '=';
+        query += encodeQueryValue(value);
+    }
+    return query;
+}
+
+std::string HttpUtils::discoveryQuery() {
+    return buildQuery({{"command", kDiscoveryCommand},
+                       {"module", kModule},
+                       {"platform", kPlatform},
+                       {"version", kVersion}});
+}
+
+std::string HttpUtils::topPlayersQuery(std::string_view account) {
+    return buildQuery({{"command", kTopPlayersCommand}, {"module", kModule}, {"acc", account}});
+}

@@ -1,0 +1,37 @@
+#pragma once
+// MGameInfo: the web API's server discovery answer, read from its JSON body and checked.
+//
+// The reading is all or nothing: a body that is not a JSON object, or a key the answer needs that is
+// missing or of another type, gives no answer at all, so bad input can never change half the state.
+// Only the keys that the answer's own values call for are read: "reason" when play is not allowed,
+// "host", "port", "gift" and "broadcast" for a version that may play, "url" when an update is required.
+// Pure function, any thread.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// What server discovery tells: whether play is allowed, where the game server is, the gift page.
+struct MGameInfo {
+    // Values of "force_update"; any other value allows nothing and shows nothing.
+    static constexpr std::int32_t kUpdateRequired = 1;
+    static constexpr std::int32_t kUpdateAnnounced = 2; // an update is coming: wait for it
+    static constexpr std::int32_t kMayPlay = 3;
+
+    bool accessible = false;
+    std::string reason; // the maintenance text, when !accessible
+
+    // The rest is read only when accessible.
+    std::int32_t forceUpdate = 0;
+    // kMayPlay only:
+    std::string host;
+    std::int32_t port = 0;                // 1 to 65535
+    std::string gift;                     // address of the gift page, "" when there is none
+    std::optional<std::string> broadcast; // text for the banner, when the answer has one
+    // kUpdateRequired only: where the update dialog sends the player.
+    std::string url;
+};
+
+// The answer in `body`, or nullopt when it cannot be read (see the header comment).
+std::optional<MGameInfo> parseGameInfo(std::string_view body);

@@ -1,0 +1,18 @@
+#include "ui/Toast.h"
+
+engine::RefPtr<Toast> Toast::create(const std::string& text) {
+    auto toast = engine::make<Toast>();
+    toast->setTexture(std::string(kTexture)); // preloaded by the loading screen: taken from the cache
+    const engine::Size size = toast->getContentSize();
+    auto label = engine::Label::createWithTTF(text, kFont, kFontSize, {}, engine::TextHAlignment::Center,
+                                              engine::TextVAlignment::Center);
+    label->setTextColor({255, 255, 255, 255});
+    label->setPosition(size.width / 2, size.height / 2);
+    toast->addChild(label);
+    toast->textLabel = label.get();
+    return toast;
+}
+
+void Toast::setText(const std::string& text) {
+    textLabel->setString(text);
+}

@@ -1,0 +1,73 @@
+#pragma once
+// WebApiFixture: the whole game booted headless against a web API on loopback, whose answers the
+// test sets. The server runs on its own thread (cpp-httplib); the game's answers are awaited by
+// stepping frames, never by sleeping.
+//
+//   class MyHttpTest : public WebApiFixture {};
+//   TEST_F(MyHttpTest, Discovery) {
+//       startServer();                          // plain HTTP; the game's --api points at it
+//       answerWith(200, R"({"accessable":false,"reason":"soon"})");
+//       boot();                                 // start-up sends the discovery request
+//       ASSERT_TRUE(waitForAnswers(1));         // the answer and the work it posted have run
+//       EXPECT_EQ(mainScene()._alertText, "soon");
+//   }
+//
+// Main thread, except the server's handlers (guarded by mutex_).
+
+#include "tests/support/GameFixture.h"
+
+#include <condition_variable>
+#include <httplib.h>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace webtest {
+
+class WebApiFixture : public testsupport::GameFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Serves the discovery path with the current answer and points the game's web API at the server.
+    // Pass an HTTPS server to test TLS; the default is plain HTTP.
+    void startServer(std::unique_ptr<httplib::Server> server = std::make_unique<httplib::Server>());
+    void answerWith(int status, std::string body);
+    // Holds every request in its handler until releaseHeldRequests() (or the fixture's end).
+    void holdRequests();
+    void releaseHeldRequests();
+
+    // Steps frames until the game has handled `total` web answers since SetUp, then one frame more
+    // for the toast and busy-indicator work the answer posts. False after the time limit.
+    bool waitForAnswers(int total);
+    // Asks for discovery again and waits for its answer.
+    bool pingAndWait();
+
+    std::string baseAddress() const;
+    int port() const { return port_; }
+    // The request targets (path and query) the server saw, in order.
+    std::vector<std::string> targetsSeen();
+
+    // Trace lines seen since SetUp containing `fragment`.
+    int count(const std::string& fragment);
+    std::vector<std::string> linesWith(const std::string& fragment);
+    // The fragment of a trace line of the toast with the text of `key`.
+    static std::string toastOf(const char* key);
+
+private:
+    std::unique_ptr<httplib::Server> server_;
+    std::thread serverThread_;
+    int port_ = 0;
+
+    std::mutex mutex_; // guards the members below, shared with the server's handler threads
+    std::condition_variable released_;
+    int status_ = 200;
+    std::string body_;
+    bool holding_ = false;
+    std::vector<std::string> targets_;
+    std::vector<std::string> trace_;
+};
+
+} // namespace webtest
