@@ -10,4 +10,9 @@ struct GameConfig {
     static inline std::string apiBaseUrl;
     // Development aid: the registered screen shown right after the home screen, "" for none.
     static inline std::string firstScreen;
+
+    // The game's page in the application store: the rate dialog opens it and its share button sends it.
+    static constexpr const char* kDefaultStorePageUrl =
+        "https://play.google.com/store/apps/details?id=com.brindlecove.oremarsh";
+    static inline std::string storePageUrl = kDefaultStorePageUrl;
 };

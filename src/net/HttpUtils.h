@@ -14,7 +14,7 @@
 // The web API client's shared state and text helpers.
 class HttpUtils {
 public:
-    // The kind of a web API request; the numbers are the ones the game has always used.
+    // The kind of a web API request; traces show it by these numbers.
     enum class Type {
         GameInfo = 1,
         SignUp = 2,

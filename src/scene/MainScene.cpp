@@ -33,7 +33,7 @@ constexpr int kNoticeDepth = 3, kDialogDepth = 2, kChatDepth = 1, kScreenDepth =
 constexpr const char* kWelcomeBroadcast = "Welcome to Brindlecove !";
 constexpr int kWelcomeRepeats = 3;
 constexpr float kToastSlide = 0.5f; // seconds to drop in and to leave
-const engine::Vec2 kToastAbove{640, 1152}, kToastShown{640, 384}, kToastGone{640, -921.6f};
+const engine::Vec2 kToastShown{640, 384}, kToastGone{640, -921.6f};
 constexpr const char* kAlertSound = "raw/so-has-alert.mp3";
 } // namespace
 
@@ -232,7 +232,7 @@ void MainScene::showToast(const std::string& text, float seconds) {
         AudioManager::playSound(kAlertSound, 1.0f, false);
         _toast->stopAllActions();
         _toast->setText(text);
-        _toast->setPosition(kToastAbove);
+        _toast->setPosition(Toast::kRestPosition);
         using namespace engine;
         _toast->runAction(
             Sequence::create({EaseQuarticActionOut::create(MoveTo::create(kToastSlide, kToastShown)),

@@ -1,26 +1,86 @@
 #pragma once
-// DialogWidget: the dialog manager overlay. For now a stand-in that only opens and closes.
+// DialogWidget: the dialog manager — the overlay above the screens and below the notices that builds a
+// dialog by its number (DialogTable), slides it in over a dimmed screen, replaces it when another is
+// asked for, and slides it out when it is closed by a button or, where the dialog allows it, by a touch
+// outside its panel.
+//
+// Slides: in from (640, 1536) to its resting point in 0.5 s, quartic ease-out; out to (640, -384) in
+// 0.3 s, quartic ease-in. Closing also fades the dim out over those 0.3 s.
+//
+//   dialogs on screen   event       next
+//   none                show B      B slides in, the widget shows
+//   A                   show B      A slides out, B slides in
+//   A (leaving), B      show C      A is taken away at once, B slides out, C slides in
+//   A                   hide        A slides out; once it is gone the widget hides and the screen below
+//                                   is enabled again
+//   A (leaving), B      hide        B slides out too; the widget hides once B is gone
+// So never more than two dialogs are on screen, and only the newest takes touches and closes.
+//
+// show() that builds nothing (a number without a dialog, or an online gate that stops) leaves a dialog
+// already up as it is; with none up it enables the screen that MainScene::showDialog disabled, at once.
+//
+// Not here: which dialog a number means and what its buttons do (DialogTable); disabling the screen
+// below (MainScene::showDialog does it before show).
+// Main thread only: MainScene::showDialog posts its call there, and the slide-out ends in the actions
+// step of a frame. Trace events: "dialog" {type} when a dialog is built and shown, "dialog-closed"
+// {type} when it has slid out.
 
-#include "ui/StandInWidget.h"
+#include "engine/scene/LayerColor.h"
+#include "scene/BaseWidget.h"
+#include "ui/Dialog.h"
 
 #include <string>
+#include <vector>
 
-class DialogWidget : public StandInWidget {
+// The overlay that shows the numbered dialogs.
+class DialogWidget : public BaseWidget {
 public:
-    static engine::RefPtr<DialogWidget> create() { return engine::make<DialogWidget>(); }
+    static constexpr std::uint8_t kDimOpacity = 178;
+    static constexpr float kSlideInSeconds = 0.5f;
+    static constexpr float kSlideOutSeconds = 0.3f;
+    static constexpr float kRestY = 384; // design points: the screen's middle
+    static inline const engine::Vec2 kAboveScreen{640, 1536};
+    static inline const engine::Vec2 kBelowScreen{640, -384};
 
-    // Opens dialog number `type` (the account fields prefill the login dialog).
-    void show(int type, const std::string& userName, const std::string& password) {
-        (void)userName, (void)password;
-        type_ = type;
-        StandInWidget::show(0);
-    }
-    using StandInWidget::show;
-    int getType() const { return type_; }
+    static engine::RefPtr<DialogWidget> create();
+
+    // Builds dialog `type` and shows it (see the header comment). The account fields are the stored
+    // ones; the login dialog prefills them.
+    void show(int type, const std::string& userName, const std::string& password);
+    using BaseWidget::show;
+    // Closes the newest dialog; nothing when the widget is hidden. The argument is not used.
+    void hide(float) override;
+    // Slides `dialog` out and drops it; the widget stays up.
+    void remove(Dialog* dialog);
+    // Shows a dialog built and wired by the caller, resting at height `restY`. Called by show, and by
+    // the code that opens a dialog of its own (the screen below must be disabled already).
+    void present(const engine::RefPtr<Dialog>& dialog, float restY = kRestY);
+
+    // The play gate: true when online play may go on. Otherwise it has asked the main scene for the
+    // dialog that explains why (maintenance, update, waiting for an update), or for none.
+    bool checkWarning();
+
+    // A touch the main scene forwarded while the widget is visible (design points).
+    void onTouchEnded(const engine::Touch& touch) override;
+
+    // The dialog that takes touches (the newest), or nullptr.
+    Dialog* getCurrentDialog() const { return dialogs.empty() ? nullptr : dialogs.back().get(); }
+    // Oldest first; two only while the older slides out.
+    const std::vector<engine::RefPtr<Dialog>>& getDialogs() const { return dialogs; }
+    engine::LayerColor* getDim() const { return dim; }
 
 protected:
     ~DialogWidget() override = default;
 
 private:
-    int type_ = -1;
+    void initialize();
+    // The online gate of the login and registration dialogs: true when they may be built.
+    bool passOnlineGate();
+    // Takes `dialog` out of the scene and the list.
+    void dropDialog(Dialog* dialog);
+    void finishClosing();
+
+    std::vector<engine::RefPtr<Dialog>> dialogs;
+    engine::LayerColor* dim = nullptr; // child
+    Dialog* closing_ = nullptr;        // the newest dialog while hide slides it out; in `dialogs`
 };

@@ -16,8 +16,12 @@ public:
     // What the main scene forwarded here (a stand-in has nothing else to show for it).
     void onTouchEnded(const engine::Touch&) override { ++touchesEnded_; }
     void onKeyBackReleased() override { ++backKeys_; }
+    // A stand-in has no buttons; it only remembers whether they would be on.
+    void enable() override { enabled_ = true; }
+    void disable() override { enabled_ = false; }
     int touchesEnded() const { return touchesEnded_; }
     int backKeys() const { return backKeys_; }
+    bool isEnabled() const { return enabled_; }
 
 protected:
     ~StandInScreen() override = default;
@@ -26,4 +30,5 @@ private:
     std::string music_;
     int touchesEnded_ = 0;
     int backKeys_ = 0;
+    bool enabled_ = false;
 };

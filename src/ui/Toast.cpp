@@ -3,6 +3,7 @@
 engine::RefPtr<Toast> Toast::create(const std::string& text) {
     auto toast = engine::make<Toast>();
     toast->setTexture(std::string(kTexture)); // preloaded by the loading screen: taken from the cache
+    toast->setPosition(kRestPosition);
     const engine::Size size = toast->getContentSize();
     auto label = engine::Label::createWithTTF(text, kFont, kFontSize, {}, engine::TextHAlignment::Center,
                                               engine::TextVAlignment::Center);

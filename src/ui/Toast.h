@@ -15,7 +15,8 @@ class Toast : public engine::Sprite {
 public:
     static constexpr const char* kTexture = "drawable/textures/tx-toast.png";
     static constexpr const char* kFont = "fonts/font-en.ttf";
-    static constexpr float kFontSize = 32; // points
+    static constexpr float kFontSize = 32;                  // points
+    static constexpr engine::Vec2 kRestPosition{640, 1152}; // design points: just above the top edge
 
     static engine::RefPtr<Toast> create(const std::string& text);
     void setText(const std::string& text);

@@ -20,6 +20,7 @@ class NativeHost;
 
 namespace testsupport {
 
+// The test process's Java VM and the Java test host's records.
 class TestJvm {
 public:
     static constexpr const char* kHostClass = "com/brindlecove/oremarsh/AppActivity";

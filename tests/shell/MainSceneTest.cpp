@@ -21,6 +21,9 @@ namespace {
 
 using testsupport::GameFixture;
 
+constexpr int kDialogSlideInFrames = 31;  // 0.5 s and the frame that posts the opening
+constexpr int kDialogSlideOutFrames = 20; // 0.3 s and a frame to spare
+
 class MainSceneTest : public GameFixture {
 protected:
     void SetUp() override {
@@ -64,25 +67,26 @@ TEST_F(MainSceneTest, StartsOnHomeWithSixScreensAndHiddenOverlays) {
 
 TEST_F(MainSceneTest, ShowLayerSwitchesOnTheNextFrameAndClosesOverlays) {
     auto& main = mainScene();
-    main.showDialog(1);
+    main.showDialog(0);
     main.showLayer("room");
     EXPECT_EQ(main.getCurLayerName(), "home"); // posted: nothing changes inside the call
     step();
     EXPECT_EQ(main.getCurLayerName(), "room");
     EXPECT_TRUE(main.getLayer("room")->isVisible());
     EXPECT_FALSE(main.getLayer("home")->isVisible());
+    step(kDialogSlideOutFrames);
     EXPECT_FALSE(main.isShowDialog());
 }
 
 TEST_F(MainSceneTest, BackToHomeOnHomeOnlyClosesTheOverlays) {
     auto& main = mainScene();
-    main.showDialog(1);
+    main.showDialog(0);
     main.showProgress();
     step();
     ASSERT_TRUE(main.isShowDialog());
     int screensBefore = count("\"event\":\"screen\"");
     main.backToHome();
-    step();
+    step(kDialogSlideOutFrames);
     EXPECT_FALSE(main.isShowDialog());
     EXPECT_FALSE(main.getProgressWidget()->isVisible());
     EXPECT_TRUE(director().isInputEnabled());
@@ -109,11 +113,11 @@ TEST_F(MainSceneTest, TouchesGoToTheDialogThenTheChatThenTheMatch) {
     step();
     EXPECT_EQ(main.getChatWidget()->touchesEnded(), 1);
 
-    main.showDialog(5);
+    main.showDialog(0);
+    step(kDialogSlideInFrames);
+    tap(640, 384); // on the exit question's text: inside its panel, so it stays up
     step();
-    tap(640, 384);
-    step();
-    EXPECT_EQ(main.getDialogWidget()->touchesEnded(), 1);
+    EXPECT_TRUE(main.isShowDialog());
     EXPECT_EQ(main.getChatWidget()->touchesEnded(), 1);
     EXPECT_EQ(screen("game").touchesEnded(), 1);
 }

@@ -1,0 +1,65 @@
+#pragma once
+// Dialog: the framed panel every numbered dialog is built on — the "dg-common" picture, a title at its
+// top, a menu whose origin is the panel's bottom centre, the type number the dialog was opened with,
+// and whether a touch outside the panel closes it. Subclasses add their content and their buttons; each
+// button runs an action the dialog manager sets right after creating the dialog.
+//
+// Not here: sliding in and out, the dim, or what a button does (DialogWidget decides and sets it).
+// Main thread only: the button actions run in the input step of a frame. The dialog keeps its
+// children; the dialog manager keeps the dialog until it has slid out.
+
+#include "engine/base/Color.h"
+#include "engine/input/EventListener.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Sprite.h"
+#include "engine/ui/Menu.h"
+
+#include <functional>
+#include <string>
+
+namespace engine {
+class MenuItemImage;
+}
+
+// What a dialog button runs when pressed; empty does nothing.
+using DialogAction = std::function<void()>;
+
+// The common base of the game's dialogs.
+class Dialog : public engine::Sprite {
+public:
+    static constexpr const char* kPanelFrame = "dg-common";
+    static constexpr const char* kFont = "fonts/font-en.ttf";
+    static constexpr float kTitleFontSize = 70;   // points
+    static constexpr float kContentFontSize = 40; // points
+    static constexpr float kTitleInset = 20;      // points between the title and the panel's edges
+    static constexpr engine::Color3B kContentColor{75, 60, 79};
+    static constexpr engine::Color3B kPressedTint{193, 193, 193};
+
+    static engine::RefPtr<Dialog> create(const std::string& title, int type);
+
+    // A touch that ended inside the panel and on none of its buttons (the manager forwards it).
+    virtual void onTouchEnded(const engine::Touch&) {}
+
+    int getType() const { return type; }
+    bool isType(int number) const { return type == number; }
+    bool canHideTouched() const { return hideOnTouchOutside; }
+
+    engine::Menu* menu = nullptr;        // child: at the panel's bottom centre
+    engine::Label* titleLabel = nullptr; // child
+
+protected:
+    ~Dialog() override = default;
+
+    // The panel, the title and the menu; subclasses call it first thing in their factory.
+    void initialize(const std::string& title, int dialogType);
+    // A content text in the dialogs' text style, centred on `position` (panel points), wrapped to
+    // `wrapWidth` points.
+    engine::Label* addContent(const std::string& text, engine::Vec2 position, float wrapWidth);
+    // A button of frame `frame` at `position` in the menu. It runs whatever `action` holds when it is
+    // pressed, so the action may be set after the button is made; `action` must be a member of this
+    // dialog (the button keeps its address).
+    engine::MenuItemImage* addButton(const std::string& frame, engine::Vec2 position, const DialogAction& action);
+
+    int type = -1;
+    bool hideOnTouchOutside = false;
+};

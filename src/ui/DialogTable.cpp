@@ -1,0 +1,143 @@
+#include "ui/DialogTable.h"
+
+#include "core/AudioManager.h"
+#include "core/DataHolder.h"
+#include "core/GameConfig.h"
+#include "core/Natives.h"
+#include "core/SettingsKeys.h"
+#include "engine/platform/Settings.h"
+#include "engine/platform/System.h"
+#include "scene/MainScene.h"
+#include "ui/DialogWidget.h"
+#include "ui/MessageDialogs.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+constexpr const char* kButtonSound = "raw/so-button.mp3";
+constexpr const char* kMessageSound = "raw/so-has-message.mp3";
+constexpr const char* kUpdateNotification = "Please update the new version";
+constexpr const char* kShareText = "Can you beat me?";
+constexpr float kCloseSeconds = 0.5f; // passed to hide, which does not use it
+constexpr float kPurchaseRestY = 434; // design points: the coin packs rest 50 points above the middle
+constexpr std::int32_t kNeverAskToRate = -1;
+
+MainScene& scene() {
+    return *MainScene::getInstance();
+}
+
+void click() {
+    AudioManager::playSound(kButtonSound, 1.0f, false);
+}
+
+// The usual button: the click, then `then`.
+DialogAction clicked(DialogAction then) {
+    return [then = std::move(then)] {
+        click();
+        then();
+    };
+}
+
+// The widget outlives its dialogs (they are its children), so the actions may hold it by reference.
+DialogAction closes(DialogWidget& widget) {
+    return clicked([&widget] { widget.hide(kCloseSeconds); });
+}
+
+DialogAction closesAfter(DialogWidget& widget, DialogAction first) {
+    return clicked([&widget, first = std::move(first)] {
+        first();
+        widget.hide(kCloseSeconds);
+    });
+}
+
+void quitGame() {
+    scene().quit();
+}
+
+void storeCountRate(std::int32_t value) {
+    DataHolder::_countRate = value;
+    engine::Settings::getInstance().setIntegerForKey(settings::kCountRate, value);
+}
+
+engine::RefPtr<Dialog> buildExit(DialogWidget&, const DialogRequest&) {
+    auto dialog = DialogExit::create();
+    dialog->ok(clicked(quitGame));
+    return dialog;
+}
+
+// The alert text is shown once: it is emptied as the dialog takes it.
+engine::RefPtr<Dialog> buildAlert(DialogWidget& widget, const DialogRequest&) {
+    auto dialog = DialogAlert::create(scene()._alertText);
+    scene()._alertText.clear();
+    dialog->ok(closes(widget));
+    return dialog;
+}
+
+engine::RefPtr<Dialog> buildReconnect(DialogWidget& widget, const DialogRequest&) {
+    auto dialog = DialogReconnect::create();
+    dialog->ok(closesAfter(widget, [] { scene().pingServer(); }));
+    dialog->exit(closes(widget));
+    return dialog;
+}
+
+engine::RefPtr<Dialog> buildMaintain(DialogWidget&, const DialogRequest&) {
+    return DialogMaintain::create(scene()._alertText);
+}
+
+engine::RefPtr<Dialog> buildUpdate(DialogWidget& widget, const DialogRequest&) {
+    AudioManager::playSound(kMessageSound, 1.0f, false);
+    Natives::showNotification(kUpdateNotification, scene()._updateUrl);
+    auto dialog = DialogUpdate::create();
+    dialog->ok(closesAfter(widget, [] { engine::System::openUrl(scene()._updateUrl); }));
+    dialog->exit(closes(widget));
+    return dialog;
+}
+
+engine::RefPtr<Dialog> buildWaitingUpdate(DialogWidget&, const DialogRequest&) {
+    return DialogWaitingUpdate::create();
+}
+
+// Opening the question starts the launch count again; rating stops the question for good.
+engine::RefPtr<Dialog> buildRate(DialogWidget&, const DialogRequest&) {
+    storeCountRate(0);
+    auto dialog = DialogRate::create();
+    dialog->share(clicked([] { Natives::share(kShareText, GameConfig::storePageUrl); }));
+    dialog->rate([] {
+        storeCountRate(kNeverAskToRate); // stored before the store page can take the player away
+        click();
+        engine::System::openUrl(GameConfig::storePageUrl);
+    });
+    dialog->exit(clicked(quitGame));
+    return dialog;
+}
+
+// Rows without a builder belong to dialogs wired elsewhere: the account dialogs (1, 2), the online
+// match's result and leave question (4, 5), the coin packs (7), the leaderboard (11) and the practice
+// pause and result (12, 13).
+constexpr DialogKind kDialogKinds[] = {
+    {0, DialogGate::None, &buildExit, DialogWidget::kRestY},
+    {1, DialogGate::Online, nullptr, DialogWidget::kRestY},
+    {2, DialogGate::Online, nullptr, DialogWidget::kRestY},
+    {3, DialogGate::None, &buildAlert, DialogWidget::kRestY},
+    {4, DialogGate::None, nullptr, DialogWidget::kRestY},
+    {5, DialogGate::None, nullptr, DialogWidget::kRestY},
+    {6, DialogGate::None, &buildReconnect, DialogWidget::kRestY},
+    {7, DialogGate::None, nullptr, kPurchaseRestY},
+    {8, DialogGate::None, &buildMaintain, DialogWidget::kRestY},
+    {9, DialogGate::None, &buildUpdate, DialogWidget::kRestY},
+    {10, DialogGate::None, &buildWaitingUpdate, DialogWidget::kRestY},
+    {11, DialogGate::None, nullptr, DialogWidget::kRestY},
+    {12, DialogGate::None, nullptr, DialogWidget::kRestY},
+    {13, DialogGate::None, nullptr, DialogWidget::kRestY},
+    {14, DialogGate::None, &buildRate, DialogWidget::kRestY},
+};
+
+} // namespace
+
+const DialogKind* findDialogKind(int type) {
+    auto it = std::find_if(std::begin(kDialogKinds), std::end(kDialogKinds),
+                           [type](const DialogKind& kind) { return kind.type == type; });
+    return it == std::end(kDialogKinds) ? nullptr : &*it;
+}

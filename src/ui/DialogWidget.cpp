@@ -1,0 +1,148 @@
+#include "ui/DialogWidget.h"
+
+#include "core/AudioManager.h"
+#include "engine/actions/CallFunc.h"
+#include "engine/actions/Composites.h"
+#include "engine/actions/Ease.h"
+#include "engine/actions/Tweens.h"
+#include "engine/platform/Trace.h"
+#include "net/MGameInfo.h"
+#include "scene/MainScene.h"
+#include "ui/DialogTable.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kDimDepth = 0, kDialogDepth = 1;
+constexpr int kReconnectDialog = 6, kMaintainDialog = 8, kUpdateDialog = 9, kWaitingUpdateDialog = 10;
+constexpr int kLeaveGameDialog = 5;
+constexpr const char* kMatchMusic = "raw/mu-game.mp3";
+
+MainScene& scene() {
+    return *MainScene::getInstance();
+}
+
+engine::RefPtr<engine::FiniteTimeAction> slideOut() {
+    return engine::EaseQuarticActionIn::create(
+        engine::MoveTo::create(DialogWidget::kSlideOutSeconds, DialogWidget::kBelowScreen));
+}
+
+} // namespace
+
+engine::RefPtr<DialogWidget> DialogWidget::create() {
+    auto widget = engine::make<DialogWidget>();
+    widget->initialize();
+    return widget;
+}
+
+void DialogWidget::initialize() {
+    auto layer = engine::LayerColor::create({0, 0, 0, kDimOpacity});
+    addChild(layer, kDimDepth);
+    dim = layer.get();
+    setVisible(false);
+}
+
+void DialogWidget::show(int type, const std::string& userName, const std::string& password) {
+    engine::RefPtr<Dialog> dialog;
+    const DialogKind* kind = findDialogKind(type);
+    // The gate runs even for a dialog not wired yet: what it asks for instead is wired.
+    if (kind && (kind->gate == DialogGate::None || passOnlineGate()) && kind->build)
+        dialog = kind->build(*this, {type, userName, password});
+    if (dialog)
+        present(dialog, kind->restY);
+    else if (!isVisible())
+        scene().enableCurrentLayer(); // nothing came up: the screen below must not stay dead
+}
+
+bool DialogWidget::passOnlineGate() {
+    if (!scene()._hasServerInfo) {
+        scene().showDialog(kReconnectDialog);
+        return false;
+    }
+    return checkWarning();
+}
+
+bool DialogWidget::checkWarning() {
+    MainScene& main = scene();
+    if (!main._accessible) {
+        main.showDialog(kMaintainDialog);
+        return false;
+    }
+    switch (main._forceUpdate) {
+    case MGameInfo::kMayPlay:
+        return true;
+    case MGameInfo::kUpdateRequired:
+        main.showDialog(kUpdateDialog);
+        return false;
+    case MGameInfo::kUpdateAnnounced:
+        main.showDialog(kWaitingUpdateDialog);
+        return false;
+    default:
+        return false; // an answer this version does not understand allows nothing and shows nothing
+    }
+}
+
+void DialogWidget::present(const engine::RefPtr<Dialog>& dialog, float restY) {
+    if (dialogs.size() == 2) dropDialog(dialogs.front().get()); // still sliding out: gone at once
+    addChild(dialog, kDialogDepth);
+    dialogs.push_back(dialog);
+    dialog->setPosition(kAboveScreen);
+    dialog->runAction(engine::EaseQuarticActionOut::create(
+        engine::MoveTo::create(kSlideInSeconds, {kAboveScreen.x, restY})));
+    if (dialogs.size() == 2) remove(dialogs.front().get());
+    dim->stopAllActions();
+    dim->setOpacity(kDimOpacity);
+    setVisible(true);
+    engine::Trace::emit("dialog", {{"type", dialog->getType()}});
+}
+
+void DialogWidget::hide(float) {
+    Dialog* current = getCurrentDialog();
+    if (!isVisible() || !current || current == closing_) return;
+    closing_ = current;
+    dim->stopAllActions();
+    dim->runAction(engine::FadeOut::create(kSlideOutSeconds));
+    current->stopAllActions();
+    current->runAction(engine::Sequence::create({slideOut(), engine::CallFunc::create([this] { finishClosing(); })}));
+}
+
+void DialogWidget::finishClosing() {
+    dim->setOpacity(kDimOpacity);
+    scene().enableCurrentLayer();
+    setVisible(false);
+    while (!dialogs.empty())
+        dropDialog(dialogs.front().get());
+}
+
+void DialogWidget::remove(Dialog* dialog) {
+    if (dialog == closing_) closing_ = nullptr; // replaced while closing: the widget stays up
+    dialog->stopAllActions();
+    // The action manager keeps the dialog alive while its slide runs, so the raw pointer stays good.
+    dialog->runAction(
+        engine::Sequence::create({slideOut(), engine::CallFunc::create([this, dialog] { dropDialog(dialog); })}));
+}
+
+void DialogWidget::dropDialog(Dialog* dialog) {
+    auto it = std::find_if(dialogs.begin(), dialogs.end(),
+                           [dialog](const engine::RefPtr<Dialog>& kept) { return kept.get() == dialog; });
+    if (it == dialogs.end()) return;
+    if (dialog == closing_) closing_ = nullptr;
+    const int type = dialog->getType();
+    engine::RefPtr<Dialog> keep = *it; // alive until this call ends, even when its own action runs it
+    dialogs.erase(it);
+    keep->removeFromParent();
+    engine::Trace::emit("dialog-closed", {{"type", type}});
+}
+
+void DialogWidget::onTouchEnded(const engine::Touch& touch) {
+    Dialog* dialog = getCurrentDialog();
+    if (!isVisible() || !dialog || dialog == closing_) return;
+    if (dialog->getBoundingBox().containsPoint(convertToNodeSpace(touch.location))) {
+        dialog->onTouchEnded(touch);
+    } else if (dialog->canHideTouched()) {
+        // The leave question paused the match music; closing it without a choice goes back to the match.
+        if (dialog->isType(kLeaveGameDialog)) AudioManager::playMusic(kMatchMusic, 1.0f, true);
+        hide(0);
+    }
+}
