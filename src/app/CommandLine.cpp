@@ -9,7 +9,7 @@ namespace oremarsh {
 namespace {
 
 // One option: its name, its value's name in the help text (empty = a switch) and what it sets.
-struct OptionSpec {
+struct OptionRule {
     const char* name;
     const char* value;
     const char* help;
@@ -59,9 +59,9 @@ std::string setStore(Options& o, const std::string& v) {
     return "--store needs approve or decline, got '" + v + "'";
 }
 
-const std::vector<OptionSpec>& optionTable() {
+const std::vector<OptionRule>& optionTable() {
     using namespace std::placeholders;
-    static const std::vector<OptionSpec> table = {
+    static const std::vector<OptionRule> table = {
         {"--headless", "", "run without a window or a sound device, frames as fast as possible",
          [](Options& o, const std::string&) { return o.headless = true, std::string(); }},
         {"--realtime", "", "with --headless: pace the frames at 60 a second",
@@ -88,9 +88,9 @@ const std::vector<OptionSpec>& optionTable() {
     return table;
 }
 
-const OptionSpec* findOption(const std::string& name) {
-    for (const auto& spec : optionTable())
-        if (name == spec.name) return &spec;
+const OptionRule* findOption(const std::string& name) {
+    for (const auto& rule : optionTable())
+        if (name == rule.name) return &rule;
     return nullptr;
 }
 
@@ -107,15 +107,15 @@ ParseResult parseCommandLine(const std::vector<std::string>& args, const std::st
             name = name.substr(0, eq);
             inlineValue = true;
         }
-        const OptionSpec* spec = findOption(name);
-        if (!spec) {
+        const OptionRule* rule = findOption(name);
+        if (!rule) {
             result.error = "unknown option '" + name + "' (see --help)";
             return result;
         }
-        bool takesValue = spec->value[0] != '\0';
+        bool takesValue = rule->value[0] != '\0';
         if (takesValue && !inlineValue) {
             if (i + 1 >= args.size()) {
-                result.error = name + " needs a value: " + name + " " + spec->value;
+                result.error = name + " needs a value: " + name + " " + rule->value;
                 return result;
             }
             value = args[++i];
@@ -123,7 +123,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args, const std::st
             result.error = name + " takes no value";
             return result;
         }
-        result.error = spec->apply(result.options, value);
+        result.error = rule->apply(result.options, value);
         if (!result.ok()) return result;
     }
     if (result.options.realtime && !result.options.headless) result.error = "--realtime needs --headless";
@@ -134,11 +134,11 @@ ParseResult parseCommandLine(const std::vector<std::string>& args, const std::st
 
 std::string commandLineHelp() {
     std::string text = "usage: oremarsh [options]\n\noptions:\n";
-    for (const auto& spec : optionTable()) {
+    for (const auto& rule : optionTable()) {
         std::string left =
-            std::string("  ") + spec.name + (spec.value[0] ? std::string(" ") + spec.value : "");
+            std::string("  ") + rule.name + (rule.value[0] ? std::string(" ") + rule.value : "");
         left.resize(std::max<std::size_t>(left.size() + 2, 28), ' ');
-        text += left + spec.help + "\n";
+        text += left + rule.help + "\n";
     }
     return text;
 }

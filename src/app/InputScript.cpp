@@ -29,6 +29,18 @@ bool parseNumber(const std::string& word, float& value) {
     return !word.empty() && ec == std::errc() && ptr == end;
 }
 
+KeyCode keyNamed(const std::string& name) {
+    static const std::pair<const char*, KeyCode> names[] = {
+        {"space", KeyCode::Space}, {"b", KeyCode::B},
+        {"enter", KeyCode::Enter}, {"backspace", KeyCode::Backspace},
+        {"left", KeyCode::Left},   {"right", KeyCode::Right},
+        {"up", KeyCode::Up},       {"down", KeyCode::Down},
+    };
+    for (const auto& [text, key] : names)
+        if (name == text) return key;
+    return KeyCode::Unknown;
+}
+
 ScriptedEvent inputAt(std::uint64_t frame, InputEvent::Type type) {
     ScriptedEvent event{frame, Kind::Input, {}};
     event.input.type = type;
@@ -70,14 +82,23 @@ std::string parseLine(std::string_view line, std::vector<ScriptedEvent>& out) {
         out.push_back(up);
         return "";
     }
-    if (verb == "back") {
+    // A key pressed and released in the same frame.
+    auto press = [&](KeyCode key) -> std::string {
         ScriptedEvent down = inputAt(frame, InputEvent::Type::KeyDown);
-        down.input.key = KeyCode::Back;
+        down.input.key = key;
         ScriptedEvent up = down;
         up.input.type = InputEvent::Type::KeyUp;
         if (auto problem = bare(down); !problem.empty()) return problem;
         out.push_back(up);
         return "";
+    };
+    if (verb == "back") return press(KeyCode::Back);
+    if (verb == "key") {
+        std::string name = nextWord(line);
+        KeyCode key = keyNamed(name);
+        if (key == KeyCode::Unknown)
+            return "unknown key '" + name + "' (space, b, enter, backspace, left, right, up, down)";
+        return press(key);
     }
     if (verb == "text") {
         if (line.empty() || line.front() != ' ' || line.size() < 2) return "'text' needs the text to type";
@@ -89,7 +110,7 @@ std::string parseLine(std::string_view line, std::vector<ScriptedEvent>& out) {
     if (verb == "background") return bare({frame, Kind::Background, {}});
     if (verb == "foreground") return bare({frame, Kind::Foreground, {}});
     if (verb.empty()) return "a frame number needs an event after it";
-    return "unknown event '" + verb + "' (tap, down, move, up, back, text, background, foreground)";
+    return "unknown event '" + verb + "' (tap, down, move, up, back, key, text, background, foreground)";
 }
 
 } // namespace

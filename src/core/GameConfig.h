@@ -15,4 +15,14 @@ struct GameConfig {
     static constexpr const char* kDefaultStorePageUrl =
         "https://play.google.com/store/apps/details?id=com.brindlecove.oremarsh";
     static inline std::string storePageUrl = kDefaultStorePageUrl;
+
+    // The home screen's links out of the game: the maker's social page, the maker's page in the store
+    // that lists all its games, and the support mailbox (an address, without "mailto:").
+    static constexpr const char* kDefaultSocialPageUrl = "https://www.facebook.com/brindlecove";
+    static inline std::string socialPageUrl = kDefaultSocialPageUrl;
+    static constexpr const char* kDefaultMoreGamesUrl =
+        "https://play.google.com/store/apps/developer?id=Brindlecove";
+    static inline std::string moreGamesUrl = kDefaultMoreGamesUrl;
+    static constexpr const char* kDefaultSupportMail = "support@brindlecove.com";
+    static inline std::string supportMail = kDefaultSupportMail;
 };

@@ -251,8 +251,10 @@ void MainScene::showBroadcast(const std::string& text, float) {
 }
 
 void MainScene::pausePracticeGame(bool pause) {
-    // The practice match layer overrides the engine's pause of its node once it exists.
-    (void)pause;
+    if (pause)
+        _practiceGameLayer->pause();
+    else
+        _practiceGameLayer->resume();
 }
 
 // Any thread: the host calls it when its store purchase ends.

@@ -58,7 +58,8 @@ protected:
     // A button of frame `frame` at `position` in the menu. It runs whatever `action` holds when it is
     // pressed, so the action may be set after the button is made; `action` must be a member of this
     // dialog (the button keeps its address).
-    engine::MenuItemImage* addButton(const std::string& frame, engine::Vec2 position, const DialogAction& action);
+    engine::MenuItemImage* addButton(const std::string& frame, engine::Vec2 position,
+                                     const DialogAction& action);
 
     int type = -1;
     bool hideOnTouchOutside = false;

@@ -10,7 +10,10 @@ constexpr float kCrownLeftShift = 10;
 const engine::Vec2 kLeftRibbon{60, 90};
 constexpr float kRightRibbonInset = 60, kRibbonY = 90;
 constexpr float kPlateY = 283;
-const engine::Vec2 kNamesTopLeft{220, 350}, kScoresTopLeft{480, 350};
+constexpr engine::Vec2 kNamesTopLeft{220, 350}, kScoresTopLeft{480, 350};
+// Names wider than this are narrowed to it (not made shorter: each name stays level with its score),
+// so that a long account name never runs into the scores.
+constexpr float kNamesMaxWidth = kScoresTopLeft.x - kNamesTopLeft.x - 20;
 constexpr int kBehindPanel = -1, kOnPanel = 0;
 const engine::Vec2 kReplayButton{220, 110}, kFindButton{-220, 110}; // in the menu
 
@@ -39,10 +42,10 @@ std::string twoLines(std::int32_t first, std::int32_t second) {
 
 } // namespace
 
-engine::RefPtr<DialogFinishGame> DialogFinishGame::create(const std::string& winnerName, std::int32_t winnerScore,
-                                                          const std::string& loserName, std::int32_t loserScore,
-                                                          const std::string& drawName1,
-                                                          const std::string& drawName2, std::int32_t drawScore) {
+engine::RefPtr<DialogFinishGame>
+DialogFinishGame::create(const std::string& winnerName, std::int32_t winnerScore,
+                         const std::string& loserName, std::int32_t loserScore, const std::string& drawName1,
+                         const std::string& drawName2, std::int32_t drawScore) {
     auto dialog = engine::make<DialogFinishGame>();
     dialog->initialize("", kType);
     const bool hasWinner = !winnerName.empty() && !loserName.empty();
@@ -69,7 +72,8 @@ engine::RefPtr<DialogFinishGame> DialogFinishGame::createFromLastRound(MainScene
 // Added before the labels, so that the plate lies under the winner's line.
 void DialogFinishGame::addPictures(bool withWinnerPlate) {
     const engine::Size size = getContentSize();
-    addChild(picture("finish-crown", {0.5f, 0.5f}, {size.width / 2 - kCrownLeftShift, size.height}), kOnPanel);
+    addChild(picture("finish-crown", {0.5f, 0.5f}, {size.width / 2 - kCrownLeftShift, size.height}),
+             kOnPanel);
     addChild(picture("finish-left", {1, 0}, kLeftRibbon), kBehindPanel);
     addChild(picture("finish-right", {0, 0}, {size.width - kRightRibbonInset, kRibbonY}), kBehindPanel);
     if (!withWinnerPlate) return;
@@ -92,5 +96,7 @@ void DialogFinishGame::addResultLabels() {
 
 void DialogFinishGame::showLines(const std::string& names, const std::string& scores) {
     namesLabel->setString(names);
+    const float width = namesLabel->getContentSize().width;
+    namesLabel->setScaleX(width > kNamesMaxWidth ? kNamesMaxWidth / width : 1);
     scoresLabel->setString(scores);
 }

@@ -10,6 +10,7 @@
 #include "scene/MainScene.h"
 #include "ui/DialogWidget.h"
 #include "ui/MessageDialogs.h"
+#include "ui/PracticeDialogBuilders.h"
 
 #include <algorithm>
 #include <iterator>
@@ -30,26 +31,6 @@ MainScene& scene() {
 
 void click() {
     AudioManager::playSound(kButtonSound, 1.0f, false);
-}
-
-// The usual button: the click, then `then`.
-DialogAction clicked(DialogAction then) {
-    return [then = std::move(then)] {
-        click();
-        then();
-    };
-}
-
-// The widget outlives its dialogs (they are its children), so the actions may hold it by reference.
-DialogAction closes(DialogWidget& widget) {
-    return clicked([&widget] { widget.hide(kCloseSeconds); });
-}
-
-DialogAction closesAfter(DialogWidget& widget, DialogAction first) {
-    return clicked([&widget, first = std::move(first)] {
-        first();
-        widget.hide(kCloseSeconds);
-    });
 }
 
 void quitGame() {
@@ -77,7 +58,7 @@ engine::RefPtr<Dialog> buildAlert(DialogWidget& widget, const DialogRequest&) {
 
 engine::RefPtr<Dialog> buildReconnect(DialogWidget& widget, const DialogRequest&) {
     auto dialog = DialogReconnect::create();
-    dialog->ok(closesAfter(widget, [] { scene().pingServer(); }));
+    dialog->ok(closes(widget, [] { scene().pingServer(); }));
     dialog->exit(closes(widget));
     return dialog;
 }
@@ -90,7 +71,7 @@ engine::RefPtr<Dialog> buildUpdate(DialogWidget& widget, const DialogRequest&) {
     AudioManager::playSound(kMessageSound, 1.0f, false);
     Natives::showNotification(kUpdateNotification, scene()._updateUrl);
     auto dialog = DialogUpdate::create();
-    dialog->ok(closesAfter(widget, [] { engine::System::openUrl(scene()._updateUrl); }));
+    dialog->ok(closes(widget, [] { engine::System::openUrl(scene()._updateUrl); }));
     dialog->exit(closes(widget));
     return dialog;
 }
@@ -114,8 +95,8 @@ engine::RefPtr<Dialog> buildRate(DialogWidget&, const DialogRequest&) {
 }
 
 // Rows without a builder belong to dialogs wired elsewhere: the account dialogs (1, 2), the online
-// match's result and leave question (4, 5), the coin packs (7), the leaderboard (11) and the practice
-// pause and result (12, 13).
+// match's result and leave question (4, 5), the coin packs (7) and the leaderboard (11). The practice
+// pause and result (12, 13) are built in PracticeDialogBuilders.cpp.
 constexpr DialogKind kDialogKinds[] = {
     {0, DialogGate::None, &buildExit, DialogWidget::kRestY},
     {1, DialogGate::Online, nullptr, DialogWidget::kRestY},
@@ -129,12 +110,26 @@ constexpr DialogKind kDialogKinds[] = {
     {9, DialogGate::None, &buildUpdate, DialogWidget::kRestY},
     {10, DialogGate::None, &buildWaitingUpdate, DialogWidget::kRestY},
     {11, DialogGate::None, nullptr, DialogWidget::kRestY},
-    {12, DialogGate::None, nullptr, DialogWidget::kRestY},
-    {13, DialogGate::None, nullptr, DialogWidget::kRestY},
+    {12, DialogGate::None, &buildPracticePause, DialogWidget::kRestY},
+    {13, DialogGate::None, &buildPracticeResult, DialogWidget::kRestY},
     {14, DialogGate::None, &buildRate, DialogWidget::kRestY},
 };
 
 } // namespace
+
+DialogAction clicked(DialogAction then) {
+    return [then = std::move(then)] {
+        click();
+        then();
+    };
+}
+
+DialogAction closes(DialogWidget& widget, DialogAction first) {
+    return clicked([&widget, first = std::move(first)] {
+        if (first) first();
+        widget.hide(kCloseSeconds);
+    });
+}
 
 const DialogKind* findDialogKind(int type) {
     auto it = std::find_if(std::begin(kDialogKinds), std::end(kDialogKinds),

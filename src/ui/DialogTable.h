@@ -4,14 +4,14 @@
 // first unless its action says otherwise; "close" is DialogWidget::hide). A number whose dialog is not
 // wired yet has no builder and, like a number outside the table, opens nothing.
 //
-// Adding a dialog is one entry in the table of DialogTable.cpp naming its builder.
+// Wiring a dialog is naming its builder in its row of the table in DialogTable.cpp.
 // Main thread only: builders run inside DialogWidget::show, and their button actions in the input step.
 
 #include "engine/base/Ref.h"
+#include "ui/Dialog.h"
 
 #include <string>
 
-class Dialog;
 class DialogWidget;
 
 // What a builder is asked for.
@@ -38,3 +38,8 @@ struct DialogKind {
 
 // The row of `type`, or nullptr when the number means no dialog.
 const DialogKind* findDialogKind(int type);
+
+// The usual button actions, for builders: the click, then `then`; and the click, then `first` (when
+// set), then close. The widget outlives its dialogs (they are its children), so an action may hold it.
+DialogAction clicked(DialogAction then);
+DialogAction closes(DialogWidget& widget, DialogAction first = {});

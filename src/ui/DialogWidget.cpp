@@ -47,12 +47,15 @@ void DialogWidget::show(int type, const std::string& userName, const std::string
     engine::RefPtr<Dialog> dialog;
     const DialogKind* kind = findDialogKind(type);
     // The gate runs even for a dialog not wired yet: what it asks for instead is wired.
-    if (kind && (kind->gate == DialogGate::None || passOnlineGate()) && kind->build)
-        dialog = kind->build(*this, {type, userName, password});
-    if (dialog)
+    const bool allowed = kind && (kind->gate == DialogGate::None || passOnlineGate());
+    if (allowed && kind->build) dialog = kind->build(*this, {type, userName, password});
+    if (dialog) {
         present(dialog, kind->restY);
-    else if (!isVisible())
-        scene().enableCurrentLayer(); // nothing came up: the screen below must not stay dead
+        return;
+    }
+    // A type let through whose dialog is not built yet still shows in the trace that it was asked for.
+    if (allowed) engine::Trace::emit("dialog", {{"type", type}, {"built", false}});
+    if (!isVisible()) scene().enableCurrentLayer(); // nothing came up: the screen below must not stay dead
 }
 
 bool DialogWidget::passOnlineGate() {
@@ -104,7 +107,8 @@ void DialogWidget::hide(float) {
     dim->stopAllActions();
     dim->runAction(engine::FadeOut::create(kSlideOutSeconds));
     current->stopAllActions();
-    current->runAction(engine::Sequence::create({slideOut(), engine::CallFunc::create([this] { finishClosing(); })}));
+    current->runAction(
+        engine::Sequence::create({slideOut(), engine::CallFunc::create([this] { finishClosing(); })}));
 }
 
 void DialogWidget::finishClosing() {
@@ -119,8 +123,8 @@ void DialogWidget::remove(Dialog* dialog) {
     if (dialog == closing_) closing_ = nullptr; // replaced while closing: the widget stays up
     dialog->stopAllActions();
     // The action manager keeps the dialog alive while its slide runs, so the raw pointer stays good.
-    dialog->runAction(
-        engine::Sequence::create({slideOut(), engine::CallFunc::create([this, dialog] { dropDialog(dialog); })}));
+    dialog->runAction(engine::Sequence::create(
+        {slideOut(), engine::CallFunc::create([this, dialog] { dropDialog(dialog); })}));
 }
 
 void DialogWidget::dropDialog(Dialog* dialog) {

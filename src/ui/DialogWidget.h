@@ -39,8 +39,8 @@ public:
     static constexpr float kSlideInSeconds = 0.5f;
     static constexpr float kSlideOutSeconds = 0.3f;
     static constexpr float kRestY = 384; // design points: the screen's middle
-    static inline const engine::Vec2 kAboveScreen{640, 1536};
-    static inline const engine::Vec2 kBelowScreen{640, -384};
+    static constexpr engine::Vec2 kAboveScreen{640, 1536};
+    static constexpr engine::Vec2 kBelowScreen{640, -384};
 
     static engine::RefPtr<DialogWidget> create();
 

@@ -64,6 +64,9 @@ TEST(InputScriptTest, MalformedLinesNameTheLineAndTheProblem) {
         {"5 tap 1 y", "'tap' needs two numbers"},
         {"5 tap 1 2 3", "'tap' takes only X Y"},
         {"5 back now", "'back' takes no arguments"},
+        {"5 key", "unknown key ''"},
+        {"5 key escape", "unknown key 'escape'"},
+        {"5 key space now", "'key' takes no arguments"},
         {"5 text", "'text' needs the text to type"},
         {"5 jump", "unknown event 'jump'"},
         {"5", "a frame number needs an event after it"},
@@ -75,6 +78,17 @@ TEST(InputScriptTest, MalformedLinesNameTheLineAndTheProblem) {
         EXPECT_TRUE(script.events.empty());
         EXPECT_NE(script.error.find(c.expected), std::string::npos) << c.text << " -> " << script.error;
     }
+}
+
+TEST(InputScriptTest, NamedKeysArePressedAndReleased) {
+    auto script = parseInputScript("3 key space\n4 key b\n");
+    ASSERT_TRUE(script.ok()) << script.error;
+    ASSERT_EQ(script.events.size(), 4u);
+    EXPECT_EQ(script.events[0].input.type, Type::KeyDown);
+    EXPECT_EQ(script.events[0].input.key, engine::KeyCode::Space);
+    EXPECT_EQ(script.events[1].input.type, Type::KeyUp);
+    EXPECT_EQ(script.events[2].frame, 4u);
+    EXPECT_EQ(script.events[2].input.key, engine::KeyCode::B);
 }
 
 TEST(InputScriptTest, MissingFileIsAnError) {

@@ -1,52 +1,15 @@
 // The oremarsh program run as a user runs it: headless, with screenshots, a trace and scripted input.
 
+#include "tests/app/ProgramRun.h"
 #include "tests/support/HeadlessFixture.h"
 #include "tests/support/TempDirectory.h"
 
-#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <vector>
-
-extern char** environ;
 
 namespace {
-
-struct RunResult {
-    int status = -1;
-    std::string errors; // what the program wrote to stderr
-};
-
-// Runs the program with `args` in `dir`, its stderr captured in a file there.
-RunResult runProgram(const std::filesystem::path& dir, std::vector<std::string> args) {
-    std::string errorFile = (dir / "stderr.txt").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    args.insert(args.begin(), OREMARSH_BINARY_DIR "/oremarsh");
-    args.push_back("--data-dir");
-    args.push_back((dir / "data").string());
-    std::vector<char*> argv;
-    for (auto& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    RunResult result;
-    std::filesystem::current_path(dir);
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    std::ifstream errors(errorFile);
-    result.errors.assign(std::istreambuf_iterator<char>(errors), {});
-    return result;
-}
 
 class ProgramTest : public ::testing::Test {
 protected:

@@ -14,11 +14,7 @@
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libjvm.so\nleak:libjava.so\n";
 }
-// The JVM is not built for ThreadSanitizer: its own lock-free work (a heap allocation's memset) looks
-// like a race. What it calls is ignored; the bridge's own memory is still checked.
-extern "C" const char* __tsan_default_suppressions() {
-    return "called_from_lib:libjvm.so\n";
-}
+// ThreadSanitizer runs take tests/tsan-suppressions.txt, which ignores the JVM's own lock-free work.
 
 namespace testsupport {
 namespace {

@@ -123,9 +123,10 @@ TEST_F(MainSceneTest, TouchesGoToTheDialogThenTheChatThenTheMatch) {
 }
 
 TEST_F(MainSceneTest, TouchOnAScreenWithoutAMatchReachesNoOne) {
-    tap(640, 384);
+    tap(640, 384); // on home, clear of its buttons
     step();
-    EXPECT_EQ(screen("home").touchesEnded(), 0);
+    EXPECT_EQ(countAfterBoot("\"event\":"), 0); // no click, no dialog, no screen change
+    EXPECT_FALSE(mainScene().isShowDialog());
 }
 
 TEST_F(MainSceneTest, BackKeyGoesToTheCurrentScreenOnlyAndOtherKeysToNone) {
@@ -135,8 +136,12 @@ TEST_F(MainSceneTest, BackKeyGoesToTheCurrentScreenOnlyAndOtherKeysToNone) {
     back();
     key(engine::KeyCode::Space);
     step();
-    for (const char* name : MainScene::kScreenNames)
-        EXPECT_EQ(screen(name).backKeys(), std::string(name) == "room" ? 1 : 0) << name;
+    for (const char* name : MainScene::kScreenNames) { // the stand-ins count what reached them
+        if (auto* standIn = dynamic_cast<StandInScreen*>(main.getLayer(name))) {
+            EXPECT_EQ(standIn->backKeys(), std::string(name) == "room" ? 1 : 0) << name;
+        }
+    }
+    EXPECT_EQ(countAfterBoot("\"event\":\"dialog\""), 0); // home's back key would ask the exit question
 }
 
 TEST_F(MainSceneTest, BusyIndicatorSwitchesAllInputOff) {

@@ -76,7 +76,17 @@ protected:
             n += line.find(fragment) != std::string::npos;
         return n;
     }
-    static std::string dialogEvent(int type) { return "\"event\":\"dialog\",\"type\":" + std::to_string(type) + "}"; }
+    // Dialogs built and shown (a type asked for but not built yet is traced with "built":false).
+    int countShownDialogs() const {
+        int n = 0;
+        for (const auto& line : trace)
+            n += line.find("\"event\":\"dialog\"") != std::string::npos &&
+                 line.find("\"built\":false") == std::string::npos;
+        return n;
+    }
+    static std::string dialogEvent(int type) {
+        return "\"event\":\"dialog\",\"type\":" + std::to_string(type) + "}";
+    }
     static std::string closedEvent(int type) {
         return "\"event\":\"dialog-closed\",\"type\":" + std::to_string(type) + "}";
     }

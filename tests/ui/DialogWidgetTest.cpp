@@ -15,13 +15,21 @@ using testsupport::DialogFixture;
 
 class DialogWidgetTest : public DialogFixture {
 protected:
-    // A screen that remembers whether its buttons are on.
-    StandInScreen& shop() { return static_cast<StandInScreen&>(*mainScene().getLayer("shop")); }
-    void goToShop() {
-        mainScene().showLayer("shop");
+    // A screen that remembers whether its buttons are on: one still standing in for its real screen.
+    StandInScreen& screenBelow() { return *screen_; }
+    void goToStandInScreen() {
+        for (const char* name : {"shop", "room", "game", "pshop"}) {
+            screen_ = dynamic_cast<StandInScreen*>(mainScene().getLayer(name));
+            if (screen_) break;
+        }
+        ASSERT_NE(screen_, nullptr) << "these tests need a screen that reports enable() and disable()";
+        mainScene().showLayer(screen_->getLayerName());
         step();
-        ASSERT_TRUE(shop().isEnabled());
+        ASSERT_TRUE(screenBelow().isEnabled());
     }
+
+private:
+    StandInScreen* screen_ = nullptr;
 };
 
 TEST_F(DialogWidgetTest, SlidesInFromAboveEasingOutOverTheDim) {
@@ -39,28 +47,28 @@ TEST_F(DialogWidgetTest, SlidesInFromAboveEasingOutOverTheDim) {
 }
 
 TEST_F(DialogWidgetTest, ClosingSlidesOutEasingInFadesTheDimThenEnablesTheScreen) {
-    goToShop();
+    goToStandInScreen();
     openDialog(6);
-    EXPECT_FALSE(shop().isEnabled());
+    EXPECT_FALSE(screenBelow().isEnabled());
     Dialog* dialog = widget().getCurrentDialog();
     tapInMenu({-250, 0}); // the reconnect question's exit button: close
     step(8);              // half of 0.3 s: a quartic ease-in has covered 0.5^4 of the way
     EXPECT_NEAR(dialog->getPosition().y, 384 - 0.0625f * 768, 1);
     EXPECT_NEAR(widget().getDim()->getOpacity(), DialogWidget::kDimOpacity / 2, 3);
     EXPECT_TRUE(mainScene().isShowDialog());
-    EXPECT_FALSE(shop().isEnabled());
+    EXPECT_FALSE(screenBelow().isEnabled());
     EXPECT_EQ(count(closedEvent(6)), 0);
 
     step(kGoneFrames - 9);
     EXPECT_FALSE(mainScene().isShowDialog());
-    EXPECT_TRUE(shop().isEnabled());
+    EXPECT_TRUE(screenBelow().isEnabled());
     EXPECT_TRUE(widget().getDialogs().empty());
     EXPECT_EQ(widget().getDim()->getOpacity(), DialogWidget::kDimOpacity); // ready for the next one
     EXPECT_EQ(count(closedEvent(6)), 1);
 }
 
 TEST_F(DialogWidgetTest, ASecondDialogReplacesTheFirstAndNeverAreThreeOnScreen) {
-    goToShop();
+    goToStandInScreen();
     openDialog(0);
     mainScene().showDialog(14);
     step();
@@ -82,7 +90,7 @@ TEST_F(DialogWidgetTest, ASecondDialogReplacesTheFirstAndNeverAreThreeOnScreen) 
             onScreen += dynamic_cast<Dialog*>(child.get()) != nullptr;
         ASSERT_LE(onScreen, 2) << "frame " << frame;
         ASSERT_TRUE(mainScene().isShowDialog());
-        ASSERT_FALSE(shop().isEnabled());
+        ASSERT_FALSE(screenBelow().isEnabled());
     }
     ASSERT_EQ(widget().getDialogs().size(), 1u);
     EXPECT_EQ(shownType(), 9);
@@ -91,7 +99,7 @@ TEST_F(DialogWidgetTest, ASecondDialogReplacesTheFirstAndNeverAreThreeOnScreen) 
 }
 
 TEST_F(DialogWidgetTest, ADialogAskedForWhileTheLastOneClosesStaysUp) {
-    goToShop();
+    goToStandInScreen();
     openDialog(6);
     tapInMenu({-250, 0}); // close
     step(5);
@@ -101,7 +109,7 @@ TEST_F(DialogWidgetTest, ADialogAskedForWhileTheLastOneClosesStaysUp) {
     EXPECT_EQ(shownType(), 8);
     EXPECT_EQ(widget().getDialogs().size(), 1u);
     EXPECT_EQ(widget().getDim()->getOpacity(), DialogWidget::kDimOpacity);
-    EXPECT_FALSE(shop().isEnabled());
+    EXPECT_FALSE(screenBelow().isEnabled());
     EXPECT_EQ(count(closedEvent(6)), 1);
 }
 
@@ -110,8 +118,8 @@ TEST_F(DialogWidgetTest, ATouchOutsideClosesOnlyTheDialogsThatAllowIt) {
         int type;
         bool closes;
     };
-    for (Case c : {Case{0, true}, Case{3, false}, Case{6, false}, Case{8, true}, Case{9, false}, Case{10, true},
-                   Case{14, true}}) {
+    for (Case c : {Case{0, true}, Case{3, false}, Case{6, false}, Case{8, true}, Case{9, false},
+                   Case{10, true}, Case{14, true}}) {
         SCOPED_TRACE("type " + std::to_string(c.type));
         trace.clear();
         openDialog(c.type);
@@ -142,23 +150,24 @@ TEST_F(DialogWidgetTest, ATouchOutsideTheLeaveQuestionRestartsTheMatchMusic) {
 }
 
 TEST_F(DialogWidgetTest, ANumberThatBuildsNothingEnablesTheScreenAtOnce) {
-    goToShop();
+    goToStandInScreen();
     mainScene()._hasServerInfo = mainScene()._accessible = true;
     mainScene()._forceUpdate = 3; // the online gate lets the account dialogs through
-    for (int type : {1, 2, 4, 5, 7, 11, 12, 13, 15, -1, 1000}) {
+    for (int type : {1, 2, 4, 5, 7, 11, 15, -1, 1000}) {
         SCOPED_TRACE("type " + std::to_string(type));
         mainScene().showDialog(type);
         step();
         EXPECT_FALSE(mainScene().isShowDialog());
-        EXPECT_TRUE(shop().isEnabled());
+        EXPECT_TRUE(screenBelow().isEnabled());
     }
-    EXPECT_EQ(count("\"event\":\"dialog\""), 0);
+    EXPECT_EQ(countShownDialogs(), 0);
+    EXPECT_EQ(count("\"built\":false"), 6); // the six known types are traced as asked for
 
     openDialog(0); // with a dialog up, it stays up and the screen stays off
     mainScene().showDialog(1000);
     step();
     EXPECT_EQ(shownType(), 0);
-    EXPECT_FALSE(shop().isEnabled());
+    EXPECT_FALSE(screenBelow().isEnabled());
 }
 
 TEST_F(DialogWidgetTest, TheAccountDialogsWaitForAPlayableDiscoveryAnswer) {
@@ -176,7 +185,7 @@ TEST_F(DialogWidgetTest, TheAccountDialogsWaitForAPlayableDiscoveryAnswer) {
         {true, true, 0, -1}, // an answer this version does not know: nothing
         {true, true, 7, -1},
     };
-    goToShop();
+    goToStandInScreen();
     for (int type : {1, 2}) {
         for (const Case& c : cases) {
             SCOPED_TRACE("type " + std::to_string(type) + ", force update " + std::to_string(c.forceUpdate));
@@ -187,8 +196,8 @@ TEST_F(DialogWidgetTest, TheAccountDialogsWaitForAPlayableDiscoveryAnswer) {
             mainScene().showDialog(type);
             step(kSettleFrames + 1); // the gate asks for its dialog, which opens a frame later
             EXPECT_EQ(shownType(), c.opened);
-            EXPECT_EQ(count("\"event\":\"dialog\""), c.opened < 0 ? 0 : 1);
-            EXPECT_EQ(shop().isEnabled(), c.opened < 0);
+            EXPECT_EQ(countShownDialogs(), c.opened < 0 ? 0 : 1);
+            EXPECT_EQ(screenBelow().isEnabled(), c.opened < 0);
             mainScene().closeAllWidgets();
             step(kGoneFrames);
         }

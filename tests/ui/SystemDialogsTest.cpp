@@ -139,7 +139,7 @@ TEST_F(SystemDialogsTest, TheMatchResultShowsTheWinnerOverTheLoserOrTheDrawWitho
         {"Ann", "Bob", "", "", true, "Ann\nBob", "120\n80"},
         {"", "", "Cid", "Dee", false, "Cid\nDee", "95\n95"},
         {"Ann", "Bob", "Cid", "Dee", true, "Cid\nDee", "95\n95"}, // the draw's texts win
-        {"Ann", "", "Cid", "", false, "", ""},                     // half a result shows nothing
+        {"Ann", "", "Cid", "", false, "", ""},                    // half a result shows nothing
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.winner) + "/" + c.loser + "/" + c.draw1 + "/" + c.draw2);
@@ -149,6 +149,13 @@ TEST_F(SystemDialogsTest, TheMatchResultShowsTheWinnerOverTheLoserOrTheDrawWitho
         EXPECT_EQ(dialog->namesLabel->getString(), c.names);
         EXPECT_EQ(dialog->scoresLabel->getString(), c.scores);
     }
+}
+
+TEST_F(SystemDialogsTest, ALongNameShrinksToStayClearOfTheScores) {
+    auto dialog = DialogFinishGame::create("Goldfinder of the Deep Seam", 1250, "Bob", 830, "", "", 0);
+    EXPECT_LT(dialog->namesLabel->getBoundingBox().maxX(), dialog->scoresLabel->getBoundingBox().minX());
+    auto shortNames = DialogFinishGame::create("Ann", 1, "Bob", 0, "", "", 0);
+    EXPECT_EQ(shortNames->namesLabel->getScaleX(), 1);
 }
 
 TEST_F(SystemDialogsTest, TheMatchResultEmptiesTheStoredNamesSoItShowsThemOnce) {

@@ -26,6 +26,7 @@
 
 namespace webtest {
 
+// The game and a loopback web API whose answers the test sets.
 class WebApiFixture : public testsupport::GameFixture {
 protected:
     void SetUp() override;
@@ -35,7 +36,8 @@ protected:
     // Pass an HTTPS server to test TLS; the default is plain HTTP.
     void startServer(std::unique_ptr<httplib::Server> server = std::make_unique<httplib::Server>());
     void answerWith(int status, std::string body);
-    // Holds every request in its handler until releaseHeldRequests() (or the fixture's end).
+    // Holds every request in its handler (its answer already taken) until releaseHeldRequests() or the
+    // fixture's end.
     void holdRequests();
     void releaseHeldRequests();
 

@@ -1,0 +1,527 @@
+#include "game/GameLayerPractice.h"
+
+#include "core/AudioManager.h"
+#include "core/DataHolder.h"
+#include "core/LanguageManager.h"
+#include "core/Natives.h"
+#include "core/ResourceManager.h"
+#include "engine/actions/CallFunc.h"
+#include "engine/actions/Composites.h"
+#include "engine/actions/Tweens.h"
+#include "engine/physics/PhysicsBody.h"
+#include "engine/physics/PhysicsContactListener.h"
+#include "engine/scene/Sprite.h"
+#include "game/Bomb.h"
+#include "game/Explosion.h"
+#include "game/Hook.h"
+#include "game/ObjKinds.h"
+#include "game/PracticeMaps.h"
+#include "game/Rope.h"
+#include "scene/MainScene.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// Screen layout, design points.
+const engine::Vec2 kCentre{640, 384};
+const engine::Vec2 kHookRest{640, 593};
+const engine::Vec2 kMinerPosition{710, 628};
+const engine::Vec2 kMinerPanelTopLeft{30, 768};
+const engine::Vec2 kRoomPanelTopRight{1250, 768};
+const engine::Vec2 kPauseButtonBottomLeft{70, 550};
+const engine::Vec2 kBombButtonTopRight{1250, 558};
+const engine::Vec2 kBombLabelBottomLeft{63, 27};
+constexpr float kTargetCaptionScale = 0.9f;
+constexpr engine::Color3B kRopeColour{12, 26, 31};
+constexpr int kRopeWidth = 3;
+constexpr engine::Color3B kPressedTint{193, 193, 193};
+constexpr const char* kFont = "fonts/font-en.ttf";
+constexpr float kBombLabelSize = 30;
+
+// Depths within the layer.
+constexpr int kBackgroundDepth = 0, kFieldDepth = 1, kTopDepth = 2;
+
+constexpr int kMinerSide = 0;
+constexpr int kThrowAnimation = 5, kHappyAnimation = 6;
+constexpr int kAdvertChanceFrom = 50; // an interstitial when rand() % 100 is at least this
+
+constexpr const char* kMusic = "raw/mu-game.mp3";
+constexpr const char* kButtonSound = "raw/so-button.mp3";
+constexpr const char* kScoreSound = "raw/so-get-score.mp3";
+constexpr const char* kSpecialSound = "raw/so-get-special.mp3";
+constexpr const char* kThrowBombSound = "raw/so-throw-bomb.mp3";
+constexpr const char* kHintSound = "raw/so-item-select.mp3";
+
+MainScene* mainScene() {
+    return MainScene::getInstance(); // null only where the layer runs without the game (benchmarks)
+}
+
+void toast(const std::string& text) {
+    if (auto* main = mainScene()) main->showToast(text, GameLayerPractice::kToastSeconds);
+}
+
+void askForDialog(int type) {
+    if (auto* main = mainScene()) main->showDialog(type);
+}
+
+std::string targetText(const char* format, int target) {
+    char text[128];
+    std::snprintf(text, sizeof text, format, LanguageManager::getString("txt_target").c_str(), target);
+    return text;
+}
+
+bool isKind(const std::string& kind, ObjType type) {
+    return kind.size() == 1 && kind.front() == static_cast<char>(type);
+}
+
+bool isStone(const Obj& object) {
+    const std::string kind = object.getType();
+    return isKind(kind, ObjType::STONE_BIG) || isKind(kind, ObjType::STONE_SMALL);
+}
+
+void maybeShowAdvert() {
+    if (std::rand() % 100 >= kAdvertChanceFrom) Natives::showIntertitial();
+}
+
+} // namespace
+
+engine::RefPtr<GameLayerPractice> GameLayerPractice::create() {
+    auto layer = engine::make<GameLayerPractice>();
+    layer->initialize();
+    return layer;
+}
+
+GameLayerPractice::GameLayerPractice() : BaseLayer("pgame") {}
+
+void GameLayerPractice::initialize() {
+    levels_ = createPracticeMaps();
+    if (auto* main = mainScene()) main->_practiceMapCount = static_cast<std::int32_t>(levels_.size());
+    addField();
+    addPanels();
+    addButtons();
+    addKeys();
+    setVisible(false);
+}
+
+void GameLayerPractice::addField() {
+    auto background = engine::Sprite::createWithTexture(
+        ResourceManager::getInstance().getTexture("drawable/textures/bg-game.jpg"));
+    background->setPosition(kCentre);
+    addChild(background, kBackgroundDepth);
+
+    auto hook = Hook::create(std::string(kFirstHookName), PhysicsKind::FirstHook);
+    hook->setPosition(kHookRest);
+    addChild(hook, kTopDepth);
+    auto hookSprite = engine::Sprite::createWithSpriteFrame(ResourceManager::getInstance().getFrame("hookr"));
+    hookSprite->setAnchorPoint({0.5f, 1.0f});
+    addChild(hookSprite, kFieldDepth);
+    auto rope = Rope::create(kRopeColour, kRopeWidth);
+    addChild(rope, kFieldDepth);
+    miner_ = Miner::create(hook, hookSprite, rope, kMinerSide);
+    miner_->setPosition(kMinerPosition);
+    miner_->setMySkin(true);
+    addChild(miner_, kFieldDepth);
+}
+
+void GameLayerPractice::addPanels() {
+    minerInfo_ = MinerInfo::create();
+    minerInfo_->setAnchorPoint({0, 1});
+    minerInfo_->setPosition(kMinerPanelTopLeft);
+    addChild(minerInfo_, kTopDepth);
+    roomInfo_ = RoomInfo::create();
+    roomInfo_->setAnchorPoint({1, 1});
+    roomInfo_->setPosition(kRoomPanelTopRight);
+    roomInfo_->setRoomProf(kTargetCaptionScale);
+    addChild(roomInfo_, kTopDepth);
+}
+
+void GameLayerPractice::addButtons() {
+    pauseButton_ = engine::MenuItemImage::createWithSpriteFrameName("bt-pause.png", kPressedTint,
+                                                                    [this](engine::Ref*) { requestPause(); });
+    pauseButton_->setAnchorPoint({0, 0});
+    pauseButton_->setPosition(kPauseButtonBottomLeft);
+    bombButton_ = engine::MenuItemImage::createWithSpriteFrameName("bt-bomb.png", kPressedTint,
+                                                                   [this](engine::Ref*) { throwBomb(); });
+    bombButton_->setAnchorPoint({1, 1});
+    bombButton_->setPosition(kBombButtonTopRight);
+
+    bombLabel_ = engine::Label::createWithTTF("???", kFont, kBombLabelSize);
+    bombLabel_->setColor(engine::Color3B::white());
+    bombLabel_->setAnchorPoint({0, 0});
+    bombLabel_->setPosition(kBombLabelBottomLeft);
+    bombButton_->addChild(bombLabel_);
+
+    suggest_ = engine::SkeletonAnimation::createWithJsonFile("drawable/skel/suggest.json",
+                                                             "drawable/skel/suggest.atlas");
+    const engine::Size button = bombButton_->getContentSize();
+    suggest_->setAnchorPoint({0.5f, 0.5f});
+    suggest_->setPosition(button.width / 2, button.height / 2);
+    suggest_->setAnimation(0, "suggest", false);
+    bombButton_->addChild(suggest_);
+
+    menu_ = engine::Menu::createWithItems({pauseButton_, bombButton_});
+    menu_->setPosition(0, 0);
+    addChild(menu_, kTopDepth);
+}
+
+// Space and B stand for a tap and the bomb button on the desktop; the listener is on only while the
+// match is being played.
+void GameLayerPractice::addKeys() {
+    keys_ = engine::KeyListener::create();
+    keys_->onKeyReleased = [this](engine::KeyCode key) {
+        if (auto* main = mainScene(); main && main->isShowDialog()) return;
+        if (key == engine::KeyCode::Space) shoot();
+        if (key == engine::KeyCode::B && menu_->isEnabled() && bombButton_->isEnabled()) throwBomb();
+    };
+    keys_->setEnabled(false);
+    addEventListener(keys_);
+}
+
+// --- entering and leaving ---
+
+void GameLayerPractice::show(float) {
+    if (isVisible()) return;
+    AudioManager::playMusic(kMusic, 1.0f, true);
+    if (DataHolder::_practiceMap < 0 || DataHolder::_practiceMap >= std::int32_t(levels_.size()))
+        DataHolder::_practiceMap = 0; // a stored index from elsewhere (or an older game) plays level 0
+    const MMap& level = levels_.at(std::size_t(DataHolder::_practiceMap));
+    Natives::traceScene(std::to_string(DataHolder::_practiceMap));
+    makeCurrent();
+    setRunning(false);
+    if (!contactListenerAdded) {
+        auto contacts = engine::PhysicsContactListener::create();
+        contacts->onContactBegin = [this](engine::PhysicsContact& contact) {
+            return onContactBegin(contact);
+        };
+        addEventListener(contacts);
+        contactListenerAdded = true;
+    }
+    miner_->show();
+    miner_->enableSound();
+    showMinerInfo();
+    if (auto* main = mainScene()) main->_practiceTarget = level.target;
+    map_.saveMapData(convertMap(level.layout));
+    setGameInfo(level.target, level.swingSpeed, level.time);
+    toast(targetText("%s : %d", level.target));
+    stopAllActions();
+    runAction(engine::Sequence::create(
+        {engine::DelayTime::create(kStartDelay), engine::CallFunc::create([this] { startGame(); })}));
+    enable();
+    setVisible(true);
+}
+
+void GameLayerPractice::hide(float) {
+    if (!isVisible()) return;
+    disable();
+    stopAllActions();
+    clear();
+    resetData();
+    miner_->hide();
+    setVisible(false);
+}
+
+// Items last one match; coins, bombs and counters carry over, and all of it is stored now.
+void GameLayerPractice::resetData() {
+    MPlayer& practice = DataHolder::_practice;
+    practice.strength = practice.clover = practice.solution = false;
+    practice.score = 0;
+    DataHolder::savePractice();
+}
+
+void GameLayerPractice::enable() {
+    menu_->setEnabled(true);
+}
+
+void GameLayerPractice::disable() {
+    menu_->setEnabled(false);
+}
+
+void GameLayerPractice::pause() {
+    setRunning(false);
+}
+
+void GameLayerPractice::resume() {
+    setRunning(true);
+}
+
+void GameLayerPractice::setRunning(bool on) {
+    running = on;
+    keys_->setEnabled(on);
+}
+
+void GameLayerPractice::showMinerInfo() {
+    const MPlayer& practice = DataHolder::_practice;
+    minerInfo_->pushData(practice);
+    if (practice.strength)
+        miner_->upgradeStrength();
+    else
+        miner_->resetStrength();
+    showBombCount();
+}
+
+void GameLayerPractice::setGameInfo(int target, int swingFactor, int seconds) {
+    roomInfo_->setRoom(targetText("%s: %d", target));
+    roomInfo_->setGameTime(seconds);
+    miner_->setRotationSpeed(swingFactor);
+}
+
+void GameLayerPractice::startGame() {
+    setRunning(true);
+    ended = false;
+    toast(LanguageManager::getString("txt_start_game"));
+    miner_->setState(Miner::State::SWING);
+    miner_->onHookBack = [this] { onHookBack(); };
+    roomInfo_->onTimeUp = [this] {
+        if (!ended) checkTimeup();
+    };
+}
+
+// --- input ---
+
+void GameLayerPractice::onTouchEnded(const engine::Touch&) {
+    shoot();
+}
+
+// The hook flies along its swing angle of the moment; where the player touched does not matter.
+void GameLayerPractice::shoot() {
+    if (running && miner_->isState(Miner::State::SWING)) miner_->setState(Miner::State::SHOOT);
+}
+
+void GameLayerPractice::onKeyBackReleased() {
+    if (auto* main = mainScene(); main && main->isShowDialog()) return;
+    requestPause();
+}
+
+void GameLayerPractice::requestPause() {
+    if (!running) return;
+    AudioManager::playSound(kButtonSound, 1.0f, false);
+    askForDialog(kPauseDialog);
+    maybeShowAdvert();
+}
+
+// --- catching and scoring ---
+
+std::string GameLayerPractice::getIdFromCollision(const std::string& nameA, const std::string& nameB) {
+    return nameA == kFirstHookName ? nameB : nameA;
+}
+
+// Always answers "do not collide": bodies here only report contacts.
+bool GameLayerPractice::onContactBegin(engine::PhysicsContact& contact) {
+    if (!running) return false;
+    const engine::PhysicsBody& a = *contact.getBodyA();
+    const engine::PhysicsBody& b = *contact.getBodyB();
+    const int object = physicsTag(PhysicsKind::Object), hook = physicsTag(PhysicsKind::FirstHook);
+    if (!((a.getTag() == object && b.getTag() == hook) || (a.getTag() == hook && b.getTag() == object)))
+        return false;
+    if (!miner_->isState(Miner::State::SHOOT)) return false;
+    Obj* touched = map_.getObject(getIdFromCollision(a.getName(), b.getName()));
+    if (!touched || touched->isCatched()) return false;
+    if (!miner_->checkCatched(touched->getWeight())) return false; // the hook holds something already
+    if (isKind(touched->getType(), ObjType::TNT)) {
+        // The TNT is not caught: the hook comes back empty, braked by the TNT's weight only.
+        AudioManager::playSound(kExplodeSound, 1.0f, false);
+        explodeIds = objIdsEffectByTNT(map_.getObjects(), *touched);
+    } else {
+        showSuggestBomb(*touched);
+        caughtType = touched->getType();
+        touched->setCatched();
+    }
+    miner_->setState(Miner::State::PULL);
+    return false;
+}
+
+void GameLayerPractice::onHookBack() {
+    if (!caughtType.empty()) {
+        const std::string kind = caughtType;
+        caughtType.clear();
+        playerGotScore(kind);
+        playerGotSpecial(kind);
+    }
+    if (!ended) checkOutofObjs(); // the last object of the map may have been waiting for this
+}
+
+int GameLayerPractice::getObjectValue(const std::string& kind) {
+    const auto found = kind.size() == 1 ? findObjKind(kind.front()) : std::nullopt;
+    if (!found) return 0;
+    return DataHolder::_practice.solution ? found->solutionValue : found->practiceValue;
+}
+
+void GameLayerPractice::playerGotScore(const std::string& kind) {
+    const int value = getObjectValue(kind);
+    if (value == 0) return;
+    AudioManager::playSound(kScoreSound, 1.0f, false);
+    DataHolder::_practice.score += value;
+    miner_->showGotScore(kind, value);
+    minerInfo_->updateScore(DataHolder::_practice.score);
+}
+
+void GameLayerPractice::playerGotSpecial(const std::string& kind) {
+    const auto found = kind.size() == 1 ? findObjKind(kind.front()) : std::nullopt;
+    if (!found) return;
+    MPlayer& practice = DataHolder::_practice;
+    switch (found->type) {
+    case ObjType::BAG_BOMB:
+        practice.bomb += practice.clover ? kBombBagBombsWithClover : kBombBagBombs;
+        showBombCount();
+        break;
+    case ObjType::BAG_STRENGTH:
+        practice.strength = true;
+        miner_->upgradeStrength();
+        break;
+    case ObjType::BAG_CLOVER:
+        practice.clover = true;
+        break;
+    case ObjType::BAG_SOLUTION:
+        practice.solution = true;
+        break;
+    case ObjType::BAG_COINS:
+        practice.coin += practice.clover ? kCoinBagCoinsWithClover : kCoinBagCoins;
+        break;
+    default:
+        return; // not a bag
+    }
+    AudioManager::playSound(kSpecialSound, 1.0f, false);
+    miner_->showOtherState(kHappyAnimation);
+    miner_->showGotSpecial(kind, 0);
+}
+
+// --- the frame step ---
+
+void GameLayerPractice::update(float dt) {
+    if (!running) return;
+    roomInfo_->update(dt); // may end the match (time up): the steps below then find an empty map
+    miner_->update(dt);
+    if (miner_->isState(Miner::State::PULL)) hangNewCatches();
+    if (!explodeIds.empty()) removeExploded();
+    removeMarkedAndFollow();
+}
+
+void GameLayerPractice::hangNewCatches() {
+    for (const auto& obj : map_.getObjects())
+        if (obj->isCatched() && !obj->isPulled())
+            obj->hangFromHook(float(miner_->getShotRotation()), miner_->getInitPos().y);
+}
+
+// Each id once, in blast order; the TNTs among them show their own blast. Ids name live objects that
+// are neither caught nor marked (a blast never reaches those), so marking is enough to take them out.
+void GameLayerPractice::removeExploded() {
+    const auto& objects = map_.getObjects();
+    for (const std::string& id : explodeIds) {
+        const auto found =
+            std::find_if(objects.begin(), objects.end(), [&id](const engine::RefPtr<Obj>& obj) {
+                return obj->getId() == id && !obj->isMarked();
+            });
+        if (found == objects.end()) continue;
+        if (isKind((*found)->getType(), ObjType::TNT)) createExplodeEffect(*this, (*found)->getPosition());
+        (*found)->setMarked();
+    }
+    explodeIds.clear();
+    map_.removeMarked();
+    if (!ended) checkOutofObjs();
+}
+
+// Objects marked before this pass leave now; one that reaches the top during it leaves next frame.
+void GameLayerPractice::removeMarkedAndFollow() {
+    const std::size_t before = map_.getObjects().size();
+    map_.removeMarked();
+    if (map_.getObjects().size() != before && !ended) checkOutofObjs();
+    for (const auto& obj : map_.getObjects())
+        if (obj->isCatched() && !obj->isMarked()) obj->update(miner_->getHookPos());
+}
+
+Obj* GameLayerPractice::getObjCatched() const {
+    for (const auto& obj : map_.getObjects())
+        if (obj->isCatched()) return obj.get();
+    return nullptr;
+}
+
+bool GameLayerPractice::isOnMap(const Obj* obj) const {
+    const auto& objects = map_.getObjects();
+    return std::any_of(objects.begin(), objects.end(),
+                       [obj](const engine::RefPtr<Obj>& live) { return live.get() == obj; });
+}
+
+// --- the end ---
+
+// An object taken off the map while the hook still carries it up (it reached the rest height a frame
+// before the hook counts as back) is scored when the hook is back, and only then does the match end.
+void GameLayerPractice::checkOutofObjs() {
+    if (!map_.getObjects().empty() || !caughtType.empty()) return;
+    endMatch();
+}
+
+void GameLayerPractice::checkTimeup() {
+    endMatch();
+}
+
+// The dialog opens after this frame step, so it sees the final score.
+void GameLayerPractice::endMatch() {
+    askForDialog(kResultDialog);
+    clear();
+}
+
+// The score stays: it is reset when the screen is left.
+void GameLayerPractice::clear() {
+    setRunning(false);
+    ended = true;
+    map_.clear();
+    explodeIds.clear();
+    caughtType.clear();
+    miner_->reset();
+    roomInfo_->setGameTime(0);
+}
+
+// --- bombs ---
+
+void GameLayerPractice::showBombCount() {
+    bombLabel_->setString("x" + std::to_string(DataHolder::_practice.bomb));
+}
+
+void GameLayerPractice::showSuggestBomb(const Obj& object) {
+    if (DataHolder::_practice.bomb < 1 || !isStone(object)) return;
+    AudioManager::playSound(kHintSound, 1.0f, false);
+    suggest_->setAnimation(0, "suggest", false);
+}
+
+// The bomb flies to where the caught object is at the moment of the throw; the hook waits for it.
+void GameLayerPractice::throwBomb() {
+    Obj* target = getObjCatched();
+    if (bombInFlight_ || DataHolder::_practice.bomb < 1 || !target || target->isMarked() ||
+        !miner_->isPullingObject())
+        return;
+    AudioManager::playSound(kThrowBombSound, 1.0f, false);
+    caughtType.clear();
+    miner_->setFreeze(true);
+    miner_->showOtherState(kThrowAnimation);
+
+    auto bomb = Bomb::create(miner_->getPosition());
+    addChild(bomb, kFieldDepth);
+    Bomb* flying = bomb.get(); // kept alive by its running action
+    bomb->runAction(
+        engine::Sequence::create({engine::MoveTo::create(kBombFlight, target->getPosition()),
+                                  engine::CallFunc::create([this, kept = engine::RefPtr<Obj>(target),
+                                                            flying] { bombLanded(kept, flying); })}));
+
+    --DataHolder::_practice.bomb;
+    showBombCount();
+    bombButton_->setEnabled(false);
+    bombInFlight_ = true;
+}
+
+// `target` is kept alive by the flight; once the match has been cleared it is off the map and
+// discarded, and the bomb then just goes away.
+void GameLayerPractice::bombLanded(const engine::RefPtr<Obj>& target, Bomb* bomb) {
+    bombInFlight_ = false;
+    bombButton_->setEnabled(true);
+    if (isOnMap(target.get())) {
+        createExplodeEffect(*this, target->getPosition());
+        target->setKilled();
+        target->setMarked();
+        miner_->clearPullingObject();
+        miner_->setFreeze(false);
+    }
+    bomb->removeFromParent();
+}

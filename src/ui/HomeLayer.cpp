@@ -1,0 +1,314 @@
+#include "ui/HomeLayer.h"
+
+#include "core/AudioManager.h"
+#include "core/DataHolder.h"
+#include "core/GameConfig.h"
+#include "core/LanguageManager.h"
+#include "core/Natives.h"
+#include "core/ResourceManager.h"
+#include "core/SettingsKeys.h"
+#include "engine/actions/Composites.h"
+#include "engine/actions/Tweens.h"
+#include "engine/assets/SpriteFrameCache.h"
+#include "engine/http/HttpClient.h"
+#include "engine/platform/Director.h"
+#include "engine/platform/Settings.h"
+#include "engine/platform/System.h"
+#include "engine/scene/Label.h"
+#include "net/HttpUtils.h"
+#include "scene/MainScene.h"
+
+#include <cstdlib>
+
+namespace {
+
+constexpr const char* kBackground = "drawable/textures/bg-menu.jpg";
+constexpr const char* kMusic = "raw/mu-room.mp3";
+constexpr const char* kClick = "raw/so-button.mp3";
+constexpr const char* kFont = "fonts/font-en.ttf";
+constexpr const char* kVersionText = "VERSION : 3.3";
+constexpr const char* kGiftTraceName = "Gift";
+
+constexpr int kBackDepth = 0, kFrontDepth = 1;
+constexpr engine::Color3B kPressedTint{193, 193, 193};
+constexpr float kToastSeconds = 2.0f;
+constexpr int kAdvertChanceFrom = 50; // an interstitial when rand() % 100 is at least this
+
+constexpr engine::Vec2 kScreenCentre{640, 384};
+constexpr float kVersionFontSize = 35;
+constexpr engine::Vec2 kVersionBottomRight{1260, 10};
+
+constexpr float kLogoBobSeconds = 1.0f; // each way
+constexpr float kLogoBobDrop = 20;      // design points
+
+// Buttons: anchor and position in design points (the menu sits at the origin).
+constexpr engine::Vec2 kCentre{0.5f, 0.5f}, kBottomLeft{0, 0}, kBottomRight{1, 0};
+constexpr engine::Vec2 kPlayPosition{640, 230};
+constexpr engine::Vec2 kPracticePosition{640, 100};
+constexpr engine::Vec2 kSocialPosition{25, 660};
+constexpr engine::Vec2 kSoundPosition{1255, 660};
+constexpr engine::Vec2 kGiftPosition{25, 400};
+constexpr engine::Vec2 kRankPosition{25, 280};
+constexpr engine::Vec2 kMorePosition{25, 160};
+constexpr engine::Vec2 kMailPosition{25, 40};
+
+constexpr float kPracticeFontSize = 40;
+constexpr engine::Color3B kPracticeTextColour{107, 66, 25};
+constexpr engine::Vec2 kPracticeTextBottomLeft{72, 28}; // inside the button
+
+constexpr float kGiftMarkScale = 0.8f;
+constexpr float kGiftMarkInset = 10;          // from the button's top right corner, design points
+constexpr float kGiftMarkBlinkSeconds = 1.0f; // each way
+
+MainScene& scene() {
+    return *MainScene::getInstance();
+}
+
+void click() {
+    AudioManager::playSound(kClick, 1.0f, false);
+}
+
+// Frames are named with their ".png", as the sprite sheets register them.
+engine::SpriteFrame* frameNamed(const char* name) {
+    return engine::Director::getInstance().getSpriteFrameCache().getSpriteFrameByName(name);
+}
+
+engine::RefPtr<engine::MenuItemImage> tintedButton(const std::string& frame,
+                                                   engine::MenuCallback callback = {}) {
+    return engine::MenuItemImage::createWithSpriteFrameName(frame, kPressedTint, std::move(callback));
+}
+
+} // namespace
+
+engine::RefPtr<HomeLayer> HomeLayer::create() {
+    auto layer = engine::make<HomeLayer>();
+    layer->initialize();
+    return layer;
+}
+
+HomeLayer::HomeLayer() : BaseLayer("home") {}
+
+void HomeLayer::initialize() {
+    addBackground();
+    addTitle();
+    addButtons();
+    showGiftAlert(DataHolder::hasGift);
+    setVisible(false);
+}
+
+void HomeLayer::addBackground() {
+    auto background =
+        engine::Sprite::createWithTexture(ResourceManager::getInstance().getTexture(kBackground));
+    background->setPosition(kScreenCentre);
+    addChild(background, kBackDepth);
+    engine::SpriteFrame* fly = frameNamed("fly.png");
+    fireflies.reserve(kFireFlyCount);
+    for (int i = 0; i < kFireFlyCount; ++i) {
+        auto firefly = FireFly::create(fly);
+        addChild(firefly, kBackDepth);
+        fireflies.push_back(firefly);
+    }
+}
+
+void HomeLayer::addTitle() {
+    auto version = engine::Label::createWithTTF(kVersionText, kFont, kVersionFontSize);
+    version->setColor(engine::Color3B::white());
+    version->setAnchorPoint({1, 0});
+    version->setPosition(kVersionBottomRight);
+    addChild(version, kFrontDepth);
+
+    auto title = engine::Sprite::createWithSpriteFrameName("logo.png");
+    title->setAnchorPoint({0.5f, 0});
+    title->setPosition(kLogoPosition);
+    addChild(title, kFrontDepth);
+    logo = title.get();
+}
+
+void HomeLayer::addButtons() {
+    auto buttons = engine::Menu::create();
+    buttons->setPosition(0, 0);
+    buttons->setEnabled(false);
+    addChild(buttons, kFrontDepth);
+    menu = buttons.get();
+
+    addButton("bt-play.png", kCentre, kPlayPosition, &HomeLayer::onPlay);
+    addPracticeCaption(*addButton("bt-practice.png", kCentre, kPracticePosition, &HomeLayer::onPractice));
+    addButton("bt-face.png", kBottomLeft, kSocialPosition, &HomeLayer::onSocial);
+
+    auto toggle =
+        engine::MenuItemToggle::create([this](engine::Ref*) { onSound(); },
+                                       {tintedButton("bt-sound-o.png"), tintedButton("bt-sound-f.png")});
+    toggle->setAnchorPoint(kBottomRight);
+    toggle->setPosition(kSoundPosition);
+    menu->addChild(toggle);
+    soundToggle = toggle.get();
+
+    auto gift = addButton("bt-gift.png", kBottomLeft, kGiftPosition, &HomeLayer::onGift);
+    gift->setVisible(false);
+    addGiftMark(*gift);
+    giftButton = gift.get();
+
+    addButton("bt-rank.png", kBottomLeft, kRankPosition, &HomeLayer::onLeaderboard);
+    addButton("bt-more.png", kBottomLeft, kMorePosition, &HomeLayer::onMoreGames);
+    addButton("bt-mail.png", kBottomLeft, kMailPosition, &HomeLayer::onMail);
+}
+
+// Every button plays the click before its action.
+engine::RefPtr<engine::MenuItemImage> HomeLayer::addButton(const std::string& frame, engine::Vec2 anchor,
+                                                           engine::Vec2 position,
+                                                           void (HomeLayer::*action)()) {
+    auto button = tintedButton(frame, [this, action](engine::Ref*) {
+        click();
+        (this->*action)();
+    });
+    button->setAnchorPoint(anchor);
+    button->setPosition(position);
+    menu->addChild(button);
+    return button;
+}
+
+void HomeLayer::addPracticeCaption(engine::MenuItemImage& button) {
+    auto caption =
+        engine::Label::createWithTTF(LanguageManager::getString("bt_practice"), kFont, kPracticeFontSize);
+    caption->setColor(kPracticeTextColour);
+    caption->setAnchorPoint({0, 0});
+    caption->setPosition(kPracticeTextBottomLeft);
+    button.addChild(caption);
+}
+
+void HomeLayer::addGiftMark(engine::MenuItemImage& button) {
+    auto mark = engine::Sprite::createWithSpriteFrameName("ic-alert.png");
+    mark->setScale(kGiftMarkScale);
+    const engine::Size size = button.getContentSize();
+    mark->setPosition(size.width - kGiftMarkInset, size.height - kGiftMarkInset);
+    button.addChild(mark);
+    giftAlert = mark.get();
+}
+
+// --- showing and hiding ---
+
+void HomeLayer::show(float) {
+    if (isVisible()) return;
+    AudioManager::playMusic(kMusic, 1.0f, true);
+    makeCurrent();
+    enable();
+    soundToggle->setSelectedIndex(AudioManager::SOUND_ENABLE ? 0 : 1);
+    startLogo();
+    showFilies(true);
+    setVisible(true);
+}
+
+void HomeLayer::hide(float) {
+    if (!isVisible()) return;
+    disable();
+    logo->stopAllActions();
+    showFilies(false);
+    setVisible(false);
+}
+
+void HomeLayer::enable() {
+    menu->setEnabled(true);
+}
+
+void HomeLayer::disable() {
+    menu->setEnabled(false);
+}
+
+void HomeLayer::startLogo() {
+    using namespace engine;
+    logo->stopAllActions();
+    logo->setPosition(kLogoPosition);
+    logo->runAction(
+        RepeatForever::create(Sequence::create({MoveBy::create(kLogoBobSeconds, {0, -kLogoBobDrop}),
+                                                MoveBy::create(kLogoBobSeconds, {0, kLogoBobDrop})})));
+}
+
+void HomeLayer::showFilies(bool fly) {
+    for (const auto& firefly : fireflies) {
+        firefly->stopAllActions();
+        if (!fly) continue;
+        // The blink starts again too: stopping left it wherever it was, possibly faded out.
+        firefly->blink();
+        firefly->fly();
+    }
+}
+
+void HomeLayer::showGiftAlert(bool on) {
+    giftAlert->stopAllActions();
+    giftAlert->setOpacity(255);
+    giftAlert->setVisible(on);
+    if (!on) return;
+    using namespace engine;
+    giftAlert->runAction(RepeatForever::create(
+        Sequence::create({FadeOut::create(kGiftMarkBlinkSeconds), FadeIn::create(kGiftMarkBlinkSeconds)})));
+}
+
+bool HomeLayer::isGiftAlertOn() const {
+    return giftAlert->isVisible();
+}
+
+// --- the back key ---
+
+void HomeLayer::onKeyBackReleased() {
+    MainScene& main = scene();
+    if (main.isShowDialog()) {
+        main.closeAllWidgets();
+        return;
+    }
+    click();
+    if (std::rand() % 100 >= kAdvertChanceFrom) Natives::showIntertitial();
+    // -1 (the player has rated) is below the threshold too: the exit question for good.
+    main.showDialog(DataHolder::_countRate < kLaunchesBeforeRate ? kExitDialog : kRateDialog);
+}
+
+// --- the buttons (each after its click) ---
+
+void HomeLayer::onPlay() {
+    scene().showDialog(kOnlineDialog);
+}
+
+void HomeLayer::onPractice() {
+    scene().showLayer("pshop");
+}
+
+void HomeLayer::onSocial() {
+    engine::System::openUrl(GameConfig::socialPageUrl);
+}
+
+void HomeLayer::onMoreGames() {
+    engine::System::openUrl(GameConfig::moreGamesUrl);
+}
+
+// The subject is percent-encoded as a query value, as a mailto address wants it.
+void HomeLayer::onMail() {
+    engine::System::openUrl("mailto:" + GameConfig::supportMail +
+                            "?subject=" + HttpUtils::encodeQueryValue(kMailSubject));
+}
+
+// The answer is routed by the main scene's web client; offline it is "no response" at once.
+void HomeLayer::onLeaderboard() {
+    scene().submitHttp(engine::HttpMethod::Get, HttpUtils::Type::TopPlayers,
+                       HttpUtils::apiAddress(HttpUtils::kClientPath), {},
+                       HttpUtils::topPlayersQuery(DataHolder::_userName.get()));
+}
+
+void HomeLayer::onGift() {
+    if (DataHolder::gift_url.empty()) {
+        scene().showToast(LanguageManager::getString("txt_no_gift_avaiable"), kToastSeconds);
+        return;
+    }
+    Natives::traceButton(kGiftTraceName);
+    if (DataHolder::hasGift) {
+        DataHolder::hasGift = false;
+        engine::Settings::getInstance().setBoolForKey(settings::kHasGift, false);
+    }
+    showGiftAlert(false);
+    engine::System::openUrl(DataHolder::gift_url);
+}
+
+// The click comes first, while the old setting holds: heard when sound goes off, not when it comes on.
+// The toggle has already stepped to its next state, which matches the new setting.
+void HomeLayer::onSound() {
+    click();
+    AudioManager::toggleSound();
+}
