@@ -5,6 +5,7 @@
 #include "scene/MainScene.h"
 
 #include <array>
+#include <cstdlib>
 
 namespace {
 
@@ -31,6 +32,11 @@ void Natives::showPurchase(const std::string& pack, const std::string& purchaseI
 
 void Natives::showIntertitial() {
     callHost<0>(host_methods::kShowIntertitial, {});
+}
+
+void Natives::showIntertitialByChance() {
+    constexpr int kChanceFrom = 50; // of 100
+    if (std::rand() % 100 >= kChanceFrom) showIntertitial();
 }
 
 void Natives::traceScene(const std::string& map) {

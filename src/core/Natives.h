@@ -23,6 +23,9 @@ public:
     static void showPurchase(const std::string& pack, const std::string& purchaseId);
     // The host may show a full-screen advertisement; nothing waits for it.
     static void showIntertitial();
+    // showIntertitial with a chance of one half: a draw from the game's one random source
+    // (std::rand, seeded with 0 at start) modulo 100 that is 50 or more.
+    static void showIntertitialByChance();
     // `map` the practice map number as decimal text.
     static void traceScene(const std::string& map);
     static void traceButton(const std::string& name);

@@ -21,7 +21,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -46,7 +45,6 @@ constexpr int kBackgroundDepth = 0, kFieldDepth = 1, kTopDepth = 2;
 
 constexpr int kMinerSide = 0;
 constexpr int kThrowAnimation = 5, kHappyAnimation = 6;
-constexpr int kAdvertChanceFrom = 50; // an interstitial when rand() % 100 is at least this
 
 constexpr const char* kMusic = "raw/mu-game.mp3";
 constexpr const char* kButtonSound = "raw/so-button.mp3";
@@ -80,10 +78,6 @@ bool isKind(const std::string& kind, ObjType type) {
 bool isStone(const Obj& object) {
     const std::string kind = object.getType();
     return isKind(kind, ObjType::STONE_BIG) || isKind(kind, ObjType::STONE_SMALL);
-}
-
-void maybeShowAdvert() {
-    if (std::rand() % 100 >= kAdvertChanceFrom) Natives::showIntertitial();
 }
 
 } // namespace
@@ -299,7 +293,7 @@ void GameLayerPractice::requestPause() {
     if (!running) return;
     AudioManager::playSound(kButtonSound, 1.0f, false);
     askForDialog(kPauseDialog);
-    maybeShowAdvert();
+    Natives::showIntertitialByChance();
 }
 
 // --- catching and scoring ---

@@ -10,7 +10,6 @@
 #include "engine/scene/Sprite.h"
 #include "scene/MainScene.h"
 
-#include <cstdlib>
 #include <string>
 
 namespace {
@@ -65,7 +64,6 @@ constexpr int kBombsBoughtOutlineWidth = 2;
 constexpr engine::Color3B kPressedTint{193, 193, 193};
 
 constexpr int kBackgroundDepth = 0, kBoardDepth = 1, kMenuDepth = 2;
-constexpr int kAdvertChanceFrom = 50; // an interstitial when rand() % 100 is at least this
 
 constexpr const char* kMusic = "raw/mu-room.mp3";
 constexpr const char* kButtonSound = "raw/so-button.mp3";
@@ -342,7 +340,7 @@ void ShopLayerPractice::onGo() {
 
 void ShopLayerPractice::onBack() {
     playSound(kButtonSound);
-    if (std::rand() % 100 >= kAdvertChanceFrom) Natives::showIntertitial();
+    Natives::showIntertitialByChance();
     if (auto* main = MainScene::getInstance()) main->backToHome();
 }
 

@@ -18,7 +18,6 @@
 #include "net/HttpUtils.h"
 #include "scene/MainScene.h"
 
-#include <cstdlib>
 
 namespace {
 
@@ -32,7 +31,6 @@ constexpr const char* kGiftTraceName = "Gift";
 constexpr int kBackDepth = 0, kFrontDepth = 1;
 constexpr engine::Color3B kPressedTint{193, 193, 193};
 constexpr float kToastSeconds = 2.0f;
-constexpr int kAdvertChanceFrom = 50; // an interstitial when rand() % 100 is at least this
 
 constexpr engine::Vec2 kScreenCentre{640, 384};
 constexpr float kVersionFontSize = 35;
@@ -256,7 +254,7 @@ void HomeLayer::onKeyBackReleased() {
         return;
     }
     click();
-    if (std::rand() % 100 >= kAdvertChanceFrom) Natives::showIntertitial();
+    Natives::showIntertitialByChance();
     // -1 (the player has rated) is below the threshold too: the exit question for good.
     main.showDialog(DataHolder::_countRate < kLaunchesBeforeRate ? kExitDialog : kRateDialog);
 }

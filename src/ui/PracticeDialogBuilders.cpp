@@ -16,20 +16,15 @@ namespace {
 constexpr const char* kMatchMusic = "raw/mu-game.mp3";
 constexpr const char* kWinSound = "raw/so-win.mp3";
 constexpr const char* kFailSound = "raw/so-fail.mp3";
-constexpr int kAdvertChanceFrom = 50; // an interstitial when rand() % 100 is at least this
 
 MainScene& scene() {
     return *MainScene::getInstance();
 }
 
-void maybeShowAdvert() {
-    if (std::rand() % 100 >= kAdvertChanceFrom) Natives::showIntertitial();
-}
-
 // Leaving the match screen for another one clears the match and stores the practice record.
 DialogAction goTo(const char* screen, bool withAdvert) {
     return [screen, withAdvert] {
-        if (withAdvert) maybeShowAdvert();
+        if (withAdvert) Natives::showIntertitialByChance();
         scene().showLayer(screen);
     };
 }

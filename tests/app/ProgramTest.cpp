@@ -15,7 +15,7 @@ class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override { home_ = std::filesystem::current_path(); }
     void TearDown() override { std::filesystem::current_path(home_); }
-    test_support::TempDirectory dir_;
+    testsupport::TempDirectory dir_;
     std::filesystem::path home_;
 };
 

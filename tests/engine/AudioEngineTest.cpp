@@ -62,7 +62,7 @@ protected:
         return out;
     }
 
-    test_support::TempDirectory dir_;
+    testsupport::TempDirectory dir_;
     const std::string beep_ = (dir_.path() / "beep.wav").string();
     const std::string broken_ = (dir_.path() / "broken.wav").string();
     const std::string missing_ = (dir_.path() / "missing.wav").string();

@@ -15,7 +15,7 @@ namespace {
 
 using engine::CredentialStore;
 using std::filesystem::perms;
-using test_support::TempDirectory;
+using testsupport::TempDirectory;
 
 constexpr const char* kSecret = "s3cr3t-p4ss";
 constexpr perms kOwnerReadWrite = perms::owner_read | perms::owner_write;

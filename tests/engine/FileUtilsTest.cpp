@@ -26,7 +26,7 @@ protected:
         std::ofstream(root_ / relative, std::ios::binary) << bytes;
     }
 
-    test_support::TempDirectory folder_;
+    testsupport::TempDirectory folder_;
     const fs::path root_ = folder_.path();
     std::string oldRoot_;
 };

@@ -147,7 +147,7 @@ protected:
     }
     void TearDown() override { FileUtils::getInstance().setAssetRoot(saved_); }
 
-    test_support::TempDirectory root_;
+    testsupport::TempDirectory root_;
     std::string saved_;
 };
 

@@ -35,7 +35,7 @@ protected:
     // Draws the next frame and reads it back.
     std::optional<testsupport::Picture> capturePicture();
 
-    test_support::TempDirectory scratch_;
+    testsupport::TempDirectory scratch_;
 };
 
 } // namespace engine::testfiles

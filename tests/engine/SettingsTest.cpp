@@ -19,7 +19,7 @@
 namespace {
 
 using engine::Settings;
-using test_support::TempDirectory;
+using testsupport::TempDirectory;
 
 std::string readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -32,7 +32,7 @@ protected:
         testfiles::writeText(path(relative), xml);
     }
 
-    test_support::TempDirectory folder_;
+    testsupport::TempDirectory folder_;
     MainThreadQueue queue_;
     TextureCache textures_;
     SpriteFrameCache frames_;

@@ -91,7 +91,7 @@ TEST_F(SpriteTest, FlipMirrorsThePictureInPlaceAndTintAndOpacityColourIt) {
 }
 
 TEST_F(SpriteTest, AFrameSpriteShowsOnlyItsRectangleAtTheFramesSize) {
-    test_support::TempDirectory folder;
+    testsupport::TempDirectory folder;
     ASSERT_TRUE(testfiles::writePng(folder.path() / "sheet.png", 30, 10,
                                     [](int x, int) { return x < 10 ? kRed : (x < 20 ? kGreen : kBlue); }));
     testfiles::writeText(

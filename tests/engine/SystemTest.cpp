@@ -90,8 +90,8 @@ protected:
         return text;
     }
 
-    test_support::TempDirectory bin_;
-    test_support::TempDirectory empty_;
+    testsupport::TempDirectory bin_;
+    testsupport::TempDirectory empty_;
     int report_[2] = {-1, -1};
     std::string oldPath_;
 };

@@ -63,7 +63,7 @@ protected:
         return std::nullopt;
     }
 
-    test_support::TempDirectory folder_;
+    testsupport::TempDirectory folder_;
     MainThreadQueue queue_;
     std::atomic<int> posts_{0};
     std::vector<Answer> answers_;
@@ -201,7 +201,7 @@ TEST_F(TextureCacheAsyncTest, AnswersArrivingAfterTheCacheIsGoneAreDropped) {
 class TextureCacheAsyncDirectorTest : public testsupport::HeadlessFixture {};
 
 TEST_F(TextureCacheAsyncDirectorTest, TheDirectorsCacheAnswersInAFrame) {
-    test_support::TempDirectory folder;
+    testsupport::TempDirectory folder;
     const std::string path = (folder.path() / "frame.png").string();
     ASSERT_TRUE(testfiles::writeSolidPng(path, 3, 2, Color4B(1, 2, 3, 255)));
     TextureCache& cache = director().getTextureCache();

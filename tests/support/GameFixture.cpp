@@ -22,7 +22,7 @@ constexpr std::chrono::seconds kLoadWait{10};
 
 void GameFixture::SetUp() {
     HeadlessFixture::SetUp();
-    data_ = std::make_unique<test_support::TempDirectory>();
+    data_ = std::make_unique<testsupport::TempDirectory>();
     engine::FileUtils::getInstance().setAssetRoot(OREMARSH_BINARY_DIR "/assets");
     resetProcessState();
 }

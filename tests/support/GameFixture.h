@@ -41,7 +41,7 @@ protected:
 private:
     void resetProcessState();
 
-    std::unique_ptr<test_support::TempDirectory> data_;
+    std::unique_ptr<testsupport::TempDirectory> data_;
     std::unique_ptr<AppDelegate> app_;
 };
 

@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <system_error>
 
-namespace test_support {
+namespace testsupport {
 
 TempDirectory::TempDirectory() {
     std::string pattern = (std::filesystem::temp_directory_path() / "oremarsh-test-XXXXXX").string();
@@ -25,4 +25,4 @@ TempDirectory::~TempDirectory() {
     std::filesystem::remove_all(path_, ignored);
 }
 
-} // namespace test_support
+} // namespace testsupport

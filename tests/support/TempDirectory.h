@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-namespace test_support {
+namespace testsupport {
 
 // A private scratch folder for one test.
 class TempDirectory {
@@ -20,4 +20,4 @@ private:
     std::filesystem::path path_;
 };
 
-} // namespace test_support
+} // namespace testsupport

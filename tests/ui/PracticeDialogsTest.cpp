@@ -28,7 +28,7 @@ constexpr engine::Vec2 kField{640, 200}; // a tap here is a shot and hits no but
 constexpr int kFrameLimit = 3000;        // no wait of a test is longer than this
 constexpr int kFramesPerSecond = 60;
 constexpr int kLevelCount = 26;
-constexpr int kSmallGoldValue = 100;
+constexpr int kSwingFactor = 2, kMatchSeconds = 60;
 constexpr const char* kMatchMusic = "\"event\":\"music\",\"action\":\"play\",\"file\":\"raw/mu-game.mp3\"";
 constexpr const char* kMusicPaused = "\"event\":\"music\",\"action\":\"pause\"";
 
@@ -45,10 +45,10 @@ protected:
 
     // Plays level `index` of a full list of levels, each one small gold straight below the hook, and
     // steps through the start delay: the miner swings on return.
-    void play(int index, int target, int seconds = 60) {
+    void play(int index, int target) {
         const std::string gold =
             "e0," + std::to_string(int(kHookRest.x)) + "," + std::to_string(int(kHookRest.y) - 250) + "`";
-        match().setLevels(std::vector<MMap>(kLevelCount, MMap{gold, 2, seconds, target}));
+        match().setLevels(std::vector<MMap>(kLevelCount, MMap{gold, kSwingFactor, kMatchSeconds, target}));
         DataHolder::_practiceMap = index;
         mainScene().showLayer("pgame");
         ASSERT_TRUE(stepUntil([this] { return match().isRunning(); }));
