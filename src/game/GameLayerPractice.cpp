@@ -18,6 +18,7 @@
 #include "game/PracticeMaps.h"
 #include "game/Rope.h"
 #include "scene/MainScene.h"
+#include "ui/GameButton.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -36,7 +37,6 @@ const engine::Vec2 kBombLabelBottomLeft{63, 27};
 constexpr float kTargetCaptionScale = 0.9f;
 constexpr engine::Color3B kRopeColour{12, 26, 31};
 constexpr int kRopeWidth = 3;
-constexpr engine::Color3B kPressedTint{193, 193, 193};
 constexpr const char* kFont = "fonts/font-en.ttf";
 constexpr float kBombLabelSize = 30;
 
@@ -47,11 +47,9 @@ constexpr int kMinerSide = 0;
 constexpr int kThrowAnimation = 5, kHappyAnimation = 6;
 
 constexpr const char* kMusic = "raw/mu-game.mp3";
-constexpr const char* kButtonSound = "raw/so-button.mp3";
 constexpr const char* kScoreSound = "raw/so-get-score.mp3";
 constexpr const char* kSpecialSound = "raw/so-get-special.mp3";
 constexpr const char* kThrowBombSound = "raw/so-throw-bomb.mp3";
-constexpr const char* kHintSound = "raw/so-item-select.mp3";
 
 MainScene* mainScene() {
     return MainScene::getInstance(); // null only where the layer runs without the game (benchmarks)
@@ -133,12 +131,10 @@ void GameLayerPractice::addPanels() {
 }
 
 void GameLayerPractice::addButtons() {
-    pauseButton_ = engine::MenuItemImage::createWithSpriteFrameName("bt-pause.png", kPressedTint,
-                                                                    [this](engine::Ref*) { requestPause(); });
+    pauseButton_ = createGameButton("bt-pause.png", [this](engine::Ref*) { requestPause(); });
     pauseButton_->setAnchorPoint({0, 0});
     pauseButton_->setPosition(kPauseButtonBottomLeft);
-    bombButton_ = engine::MenuItemImage::createWithSpriteFrameName("bt-bomb.png", kPressedTint,
-                                                                   [this](engine::Ref*) { throwBomb(); });
+    bombButton_ = createGameButton("bt-bomb.png", [this](engine::Ref*) { throwBomb(); });
     bombButton_->setAnchorPoint({1, 1});
     bombButton_->setPosition(kBombButtonTopRight);
 
@@ -476,7 +472,7 @@ void GameLayerPractice::showBombCount() {
 
 void GameLayerPractice::showSuggestBomb(const Obj& object) {
     if (DataHolder::_practice.bomb < 1 || !isStone(object)) return;
-    AudioManager::playSound(kHintSound, 1.0f, false);
+    AudioManager::playSound(kItemSelectSound, 1.0f, false);
     suggest_->setAnimation(0, "suggest", false);
 }
 

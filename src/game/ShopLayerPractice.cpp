@@ -9,6 +9,7 @@
 #include "engine/actions/Tweens.h"
 #include "engine/scene/Sprite.h"
 #include "scene/MainScene.h"
+#include "ui/GameButton.h"
 
 #include <string>
 
@@ -61,13 +62,10 @@ constexpr engine::Color3B kGoColour{255, 210, 0};
 constexpr engine::Color3B kCoinsColour{254, 189, 35};
 constexpr engine::Color4B kBombsBoughtOutline{92, 13, 19, 255};
 constexpr int kBombsBoughtOutlineWidth = 2;
-constexpr engine::Color3B kPressedTint{193, 193, 193};
 
 constexpr int kBackgroundDepth = 0, kBoardDepth = 1, kMenuDepth = 2;
 
 constexpr const char* kMusic = "raw/mu-room.mp3";
-constexpr const char* kButtonSound = "raw/so-button.mp3";
-constexpr const char* kItemSound = "raw/so-item-select.mp3";
 constexpr const char* kAlertSound = "raw/so-has-alert.mp3";
 
 void playSound(const char* file) {
@@ -79,8 +77,7 @@ engine::RefPtr<engine::Sprite> frameSprite(const char* frame) {
 }
 
 engine::RefPtr<engine::MenuItemImage> button(const char* frame, engine::MenuCallback callback) {
-    return engine::MenuItemImage::createWithSpriteFrameName(std::string(frame) + ".png", kPressedTint,
-                                                            std::move(callback));
+    return createGameButton(std::string(frame) + ".png", std::move(callback));
 }
 
 engine::RefPtr<engine::Label> caption(const std::string& key, float size, engine::Color3B colour) {
@@ -305,7 +302,7 @@ void ShopLayerPractice::onItem(ShopItem item) {
         if (traits.alertWhenShort) playSound(kAlertSound);
         return;
     } else {
-        playSound(kItemSound);
+        playSound(kItemSelectSound);
         practice.coin -= traits.price;
         owned = true;
         showItemSelected(item);
@@ -320,7 +317,7 @@ void ShopLayerPractice::onBomb() {
         notEnoughCoins();
         return;
     }
-    playSound(kItemSound);
+    playSound(kItemSelectSound);
     practice.coin -= kBombPrice;
     ++practice.bomb;
     ++bombsBought;

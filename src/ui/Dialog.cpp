@@ -2,6 +2,7 @@
 
 #include "core/ResourceManager.h"
 #include "engine/ui/MenuItemImage.h"
+#include "ui/GameButton.h"
 
 engine::RefPtr<Dialog> Dialog::create(const std::string& title, int type) {
     auto dialog = engine::make<Dialog>();
@@ -39,10 +40,9 @@ engine::Label* Dialog::addContent(const std::string& text, engine::Vec2 position
 
 engine::MenuItemImage* Dialog::addButton(const std::string& frame, engine::Vec2 position,
                                          const DialogAction& action) {
-    auto button = engine::MenuItemImage::createWithSpriteFrameName(frame + ".png", kPressedTint,
-                                                                   [&action](engine::Ref*) {
-                                                                       if (action) action();
-                                                                   });
+    auto button = createGameButton(frame + ".png", [&action](engine::Ref*) {
+        if (action) action();
+    });
     button->setPosition(position);
     menu->addChild(button);
     return button.get();

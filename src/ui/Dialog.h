@@ -33,7 +33,6 @@ public:
     static constexpr float kContentFontSize = 40; // points
     static constexpr float kTitleInset = 20;      // points between the title and the panel's edges
     static constexpr engine::Color3B kContentColor{75, 60, 79};
-    static constexpr engine::Color3B kPressedTint{193, 193, 193};
 
     static engine::RefPtr<Dialog> create(const std::string& title, int type);
 

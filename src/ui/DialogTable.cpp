@@ -9,6 +9,7 @@
 #include "engine/platform/System.h"
 #include "scene/MainScene.h"
 #include "ui/DialogWidget.h"
+#include "ui/GameButton.h"
 #include "ui/MessageDialogs.h"
 #include "ui/PracticeDialogBuilders.h"
 
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr const char* kButtonSound = "raw/so-button.mp3";
 constexpr const char* kMessageSound = "raw/so-has-message.mp3";
 constexpr const char* kUpdateNotification = "Please update the new version";
 constexpr const char* kShareText = "Can you beat me?";

@@ -17,19 +17,17 @@
 #include "engine/scene/Label.h"
 #include "net/HttpUtils.h"
 #include "scene/MainScene.h"
-
+#include "ui/GameButton.h"
 
 namespace {
 
 constexpr const char* kBackground = "drawable/textures/bg-menu.jpg";
 constexpr const char* kMusic = "raw/mu-room.mp3";
-constexpr const char* kClick = "raw/so-button.mp3";
 constexpr const char* kFont = "fonts/font-en.ttf";
 constexpr const char* kVersionText = "VERSION : 3.3";
 constexpr const char* kGiftTraceName = "Gift";
 
 constexpr int kBackDepth = 0, kFrontDepth = 1;
-constexpr engine::Color3B kPressedTint{193, 193, 193};
 constexpr float kToastSeconds = 2.0f;
 
 constexpr engine::Vec2 kScreenCentre{640, 384};
@@ -63,17 +61,12 @@ MainScene& scene() {
 }
 
 void click() {
-    AudioManager::playSound(kClick, 1.0f, false);
+    AudioManager::playSound(kButtonSound, 1.0f, false);
 }
 
 // Frames are named with their ".png", as the sprite sheets register them.
 engine::SpriteFrame* frameNamed(const char* name) {
     return engine::Director::getInstance().getSpriteFrameCache().getSpriteFrameByName(name);
-}
-
-engine::RefPtr<engine::MenuItemImage> tintedButton(const std::string& frame,
-                                                   engine::MenuCallback callback = {}) {
-    return engine::MenuItemImage::createWithSpriteFrameName(frame, kPressedTint, std::move(callback));
 }
 
 } // namespace
@@ -133,9 +126,9 @@ void HomeLayer::addButtons() {
     addPracticeCaption(*addButton("bt-practice.png", kCentre, kPracticePosition, &HomeLayer::onPractice));
     addButton("bt-face.png", kBottomLeft, kSocialPosition, &HomeLayer::onSocial);
 
-    auto toggle =
-        engine::MenuItemToggle::create([this](engine::Ref*) { onSound(); },
-                                       {tintedButton("bt-sound-o.png"), tintedButton("bt-sound-f.png")});
+    auto toggle = engine::MenuItemToggle::create(
+        [this](engine::Ref*) { onSound(); },
+        {createGameButton("bt-sound-o.png"), createGameButton("bt-sound-f.png")});
     toggle->setAnchorPoint(kBottomRight);
     toggle->setPosition(kSoundPosition);
     menu->addChild(toggle);
@@ -155,7 +148,7 @@ void HomeLayer::addButtons() {
 engine::RefPtr<engine::MenuItemImage> HomeLayer::addButton(const std::string& frame, engine::Vec2 anchor,
                                                            engine::Vec2 position,
                                                            void (HomeLayer::*action)()) {
-    auto button = tintedButton(frame, [this, action](engine::Ref*) {
+    auto button = createGameButton(frame, [this, action](engine::Ref*) {
         click();
         (this->*action)();
     });

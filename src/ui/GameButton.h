@@ -1,0 +1,18 @@
+#pragma once
+// The game's buttons: a frame of the sprite sheets whose pressed look is the same frame tinted grey,
+// and the sound a button's action starts with. Main thread only.
+
+#include "engine/ui/MenuItemImage.h"
+
+#include <string>
+
+inline constexpr engine::Color3B kButtonPressedTint{193, 193, 193};
+inline constexpr const char* kButtonSound = "raw/so-button.mp3";          // every button
+inline constexpr const char* kItemSelectSound = "raw/so-item-select.mp3"; // shop items
+
+// `frameName` as registered, ".png" included.
+inline engine::RefPtr<engine::MenuItemImage> createGameButton(const std::string& frameName,
+                                                              engine::MenuCallback callback = {}) {
+    return engine::MenuItemImage::createWithSpriteFrameName(frameName, kButtonPressedTint,
+                                                            std::move(callback));
+}
