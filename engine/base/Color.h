@@ -5,6 +5,7 @@
 
 namespace engine {
 
+// An opaque colour, one byte a channel.
 struct Color3B {
     std::uint8_t r = 255, g = 255, b = 255;
     constexpr bool operator==(const Color3B&) const = default;
@@ -13,6 +14,7 @@ struct Color3B {
     static constexpr Color3B black() { return {0, 0, 0}; }
 };
 
+// A colour with its alpha, one byte a channel.
 struct Color4B {
     std::uint8_t r = 255, g = 255, b = 255, a = 255;
     constexpr Color4B() = default;

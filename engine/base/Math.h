@@ -9,6 +9,7 @@ constexpr float kPi = 3.14159265358979323846f;
 constexpr float degreesToRadians(float degrees) { return degrees * kPi / 180.0f; }
 constexpr float radiansToDegrees(float radians) { return radians * 180.0f / kPi; }
 
+// A point or a displacement.
 struct Vec2 {
     float x = 0;
     float y = 0;
@@ -30,6 +31,7 @@ struct Vec2 {
     constexpr float dot(Vec2 o) const { return x * o.x + y * o.y; }
 };
 
+// A width and a height.
 struct Size {
     float width = 0;
     float height = 0;
@@ -39,6 +41,7 @@ struct Size {
     constexpr bool operator==(const Size&) const = default;
 };
 
+// An axis-aligned rectangle: its bottom-left corner and its size.
 struct Rect {
     Vec2 origin;
     Size size;

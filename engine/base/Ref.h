@@ -11,6 +11,7 @@
 
 namespace engine {
 
+// The base of every counted object; it deletes itself when the last keeper releases it.
 class Ref {
 public:
     Ref() = default;
@@ -31,6 +32,7 @@ private:
     std::uint32_t count_ = 0;
 };
 
+// A counted pointer: keeps its object alive while it points at it.
 template <typename T> class RefPtr {
 public:
     RefPtr() = default;

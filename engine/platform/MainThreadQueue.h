@@ -13,6 +13,7 @@
 
 namespace engine {
 
+// The queue of closures waiting for the main thread.
 class MainThreadQueue {
 public:
     void post(std::function<void()> closure);

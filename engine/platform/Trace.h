@@ -22,6 +22,7 @@ namespace engine {
 
 using TraceValue = std::variant<bool, std::int64_t, double, std::string>;
 
+// One named value of a trace line.
 struct TraceField {
     std::string key;
     TraceValue value;
@@ -38,6 +39,7 @@ struct TraceField {
     TraceField(std::string k, std::string v) : key(std::move(k)), value(std::move(v)) {}
 };
 
+// The process-wide trace file: open, emit, close.
 class Trace {
 public:
     // Opens (truncates) the trace file; false when it cannot be created.

@@ -13,11 +13,13 @@
 
 namespace oremarsh {
 
+// One --screenshot FRAME:PATH option.
 struct ScreenshotRequest {
     std::uint64_t frame = 0; // frame number (1 = the first frame drawn)
     std::string path;        // PNG file written for that frame
 };
 
+// Everything the command line asked for, defaults filled in.
 struct Options {
     bool headless = false;
     bool realtime = false;                   // headless, but paced at 60 frames a second
@@ -34,6 +36,7 @@ struct Options {
     bool showVersion = false;
 };
 
+// The options, or the error that stops the program.
 struct ParseResult {
     Options options;
     std::string error; // empty when the command line is good

@@ -20,6 +20,7 @@
 
 namespace oremarsh {
 
+// One line of the script: an input event, or the application leaving or regaining the foreground.
 struct ScriptedEvent {
     enum class Kind { Input, Background, Foreground };
     std::uint64_t frame = 0;
@@ -27,6 +28,7 @@ struct ScriptedEvent {
     engine::InputEvent input; // Kind::Input only
 };
 
+// A parsed script: its events, or the error of its first bad line.
 struct InputScript {
     std::vector<ScriptedEvent> events; // sorted by frame, stable within a frame
     std::string error;                 // empty when every line was good

@@ -16,7 +16,6 @@ public:
 
     LoadingScene();
     void update(float dt) override;
-    bool isLoadingPending() const { return loadingPending_; }
 
 protected:
     ~LoadingScene() override = default;

@@ -17,6 +17,9 @@ class Texture;
 // Counts image loads and registers the sprite sheets whose images have arrived.
 class ResourceManager {
 public:
+    // The game's TrueType face, used by every label not drawn in the system face.
+    static constexpr const char* kFont = "fonts/font-en.ttf";
+
     static ResourceManager& getInstance();
 
     void loadTexture(const std::string& path);

@@ -37,7 +37,6 @@ const engine::Vec2 kBombLabelBottomLeft{63, 27};
 constexpr float kTargetCaptionScale = 0.9f;
 constexpr engine::Color3B kRopeColour{12, 26, 31};
 constexpr int kRopeWidth = 3;
-constexpr const char* kFont = "fonts/font-en.ttf";
 constexpr float kBombLabelSize = 30;
 
 // Depths within the layer.
@@ -138,7 +137,7 @@ void GameLayerPractice::addButtons() {
     bombButton_->setAnchorPoint({1, 1});
     bombButton_->setPosition(kBombButtonTopRight);
 
-    bombLabel_ = engine::Label::createWithTTF("???", kFont, kBombLabelSize);
+    bombLabel_ = engine::Label::createWithTTF("???", ResourceManager::kFont, kBombLabelSize);
     bombLabel_->setColor(engine::Color3B::white());
     bombLabel_->setAnchorPoint({0, 0});
     bombLabel_->setPosition(kBombLabelBottomLeft);

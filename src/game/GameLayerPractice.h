@@ -96,7 +96,6 @@ public:
     engine::MenuItemImage& getBombButton() const { return *bombButton_; }
     engine::MenuItemImage& getPauseButton() const { return *pauseButton_; }
     engine::Label& getBombLabel() const { return *bombLabel_; }
-    engine::SkeletonAnimation& getSuggest() const { return *suggest_; }
     engine::Menu& getMenu() const { return *menu_; }
 
 protected:

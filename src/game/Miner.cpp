@@ -20,7 +20,6 @@ constexpr float kFieldTop = 1152.0f;
 constexpr const char* kThrowSound = "raw/so-throw-hook.mp3";
 constexpr const char* kPullSound = "raw/so-pull-hook.mp3";
 
-constexpr const char* kScoreFont = "fonts/font-en.ttf";
 constexpr float kScoreFontSize = 50.0f;
 constexpr int kScoreOutlineWidth = 2;
 constexpr float kScoreWait = 1.0f;   // seconds before the score floats away
@@ -139,7 +138,7 @@ void Miner::addDisplays() {
     special_->setVisible(false);
     addChild(special_);
 
-    score_ = engine::Label::createWithTTF("???", kScoreFont, kScoreFontSize);
+    score_ = engine::Label::createWithTTF("???", ResourceManager::kFont, kScoreFontSize);
     score_->setColor(engine::Color3B::white());
     score_->setAnchorPoint(bottomLeft);
     score_->setPosition(kScoreX[side_], kDisplayY);

@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr const char* kFont = "fonts/font-en.ttf";
 constexpr float kScoreSize = 35.0f;
 constexpr float kNameSize = 25.0f;
 constexpr float kScoreFromTop = 27.0f; // points
@@ -26,13 +25,13 @@ void MinerInfo::initialize() {
     setSpriteFrame(ResourceManager::getInstance().getFrame(kPanelFrames[0]));
     const engine::Size panel = getContentSize();
 
-    score_ = engine::Label::createWithTTF("???", kFont, kScoreSize);
+    score_ = engine::Label::createWithTTF("???", ResourceManager::kFont, kScoreSize);
     score_->setColor(kScoreColour);
     score_->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
     score_->setPosition(panel.width / 2, panel.height - kScoreFromTop);
     addChild(score_);
 
-    name_ = engine::Label::createWithTTF("???", kFont, kNameSize);
+    name_ = engine::Label::createWithTTF("???", ResourceManager::kFont, kNameSize);
     name_->setColor(engine::Color3B::white());
     name_->setAnchorPoint(engine::Vec2(0.5f, 0.0f));
     name_->setPosition(panel.width / 2, kNameFromBottom);

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr const char* kFont = "fonts/font-en.ttf";
 constexpr float kCaptionSize = 30.0f;
 constexpr float kClockSize = 50.0f;
 constexpr float kCaptionFromTop = 25.0f; // points
@@ -32,14 +31,14 @@ void RoomInfo::initialize() {
     setSpriteFrame(ResourceManager::getInstance().getFrame("holder-room"));
     const engine::Size panel = getContentSize();
 
-    caption_ = engine::Label::createWithTTF("???", kFont, kCaptionSize);
+    caption_ = engine::Label::createWithTTF("???", ResourceManager::kFont, kCaptionSize);
     caption_->setColor(kCaptionColour);
     caption_->enableOutline(kCaptionOutline, kOutlineWidth);
     caption_->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
     caption_->setPosition(panel.width / 2, panel.height - kCaptionFromTop);
     addChild(caption_);
 
-    clock_ = engine::Label::createWithTTF("???", kFont, kClockSize);
+    clock_ = engine::Label::createWithTTF("???", ResourceManager::kFont, kClockSize);
     clock_->setColor(kClockColour);
     clock_->setAnchorPoint(engine::Vec2(0.5f, 0.0f));
     clock_->setPosition(panel.width / 2, kClockFromBottom);

@@ -22,8 +22,6 @@ public:
     bool isShown() const { return shown_; }
     engine::Vec2 getFrom() const { return from_; }
     engine::Vec2 getTo() const { return to_; }
-    engine::Color3B getRopeColour() const { return colour_; }
-    int getWidth() const { return width_; }
 
     void draw(engine::Renderer& renderer, const engine::AffineTransform& nodeToWorld) override;
 

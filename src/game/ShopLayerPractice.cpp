@@ -55,7 +55,6 @@ constexpr float kBombsLabelX = 70;
 const engine::Vec2 kCoinsLabelLeft{80, 20};
 constexpr float kGoCaptionY = 20;
 
-constexpr const char* kFont = "fonts/font-en.ttf";
 constexpr float kTitleSize = 70, kGoSize = 68, kHolderSize = 30, kBombsBoughtSize = 40;
 constexpr engine::Color3B kTitleColour{255, 189, 36};
 constexpr engine::Color3B kGoColour{255, 210, 0};
@@ -81,8 +80,8 @@ engine::RefPtr<engine::MenuItemImage> button(const char* frame, engine::MenuCall
 }
 
 engine::RefPtr<engine::Label> caption(const std::string& key, float size, engine::Color3B colour) {
-    auto label = engine::Label::createWithTTF(LanguageManager::getString(key), kFont, size, {},
-                                              engine::TextHAlignment::Center);
+    auto label = engine::Label::createWithTTF(LanguageManager::getString(key), ResourceManager::kFont, size,
+                                              {}, engine::TextHAlignment::Center);
     label->setColor(colour);
     label->setAnchorPoint({0.5f, 0.0f});
     return label;
@@ -136,7 +135,7 @@ void ShopLayerPractice::addHolders() {
     auto bombHolder = frameSprite("bomb-holder");
     bombHolder->setAnchorPoint({0, 0.5f});
     bombHolder->setPosition(kBombHolderLeft);
-    bombsLabel = engine::Label::createWithTTF("0", kFont, kHolderSize);
+    bombsLabel = engine::Label::createWithTTF("0", ResourceManager::kFont, kHolderSize);
     bombsLabel->setColor(engine::Color3B::white());
     bombsLabel->setAnchorPoint({0, 0.5f});
     bombsLabel->setPosition(kBombsLabelX, bombHolder->getContentSize().height / 2);
@@ -146,7 +145,7 @@ void ShopLayerPractice::addHolders() {
     auto coinHolder = frameSprite("coin-holder");
     coinHolder->setAnchorPoint({0, 0.5f});
     coinHolder->setPosition(kCoinHolderLeft);
-    coinsLabel = engine::Label::createWithTTF("0", kFont, kHolderSize);
+    coinsLabel = engine::Label::createWithTTF("0", ResourceManager::kFont, kHolderSize);
     coinsLabel->setColor(kCoinsColour);
     coinsLabel->setAnchorPoint({0, 0.5f});
     coinsLabel->setPosition(kCoinsLabelLeft);
@@ -186,7 +185,7 @@ void ShopLayerPractice::addBomb() {
     bombCard->setCost(kBombPrice);
     addChild(bombCard, kBoardDepth);
 
-    bombsBoughtLabel = engine::Label::createWithTTF("", kFont, kBombsBoughtSize);
+    bombsBoughtLabel = engine::Label::createWithTTF("", ResourceManager::kFont, kBombsBoughtSize);
     bombsBoughtLabel->setColor(engine::Color3B::white());
     bombsBoughtLabel->enableOutline(kBombsBoughtOutline, kBombsBoughtOutlineWidth);
     bombsBoughtLabel->setAnchorPoint({0, 0});

@@ -57,7 +57,6 @@ public:
     engine::MenuItemImage& getItemButton(ShopItem item) const { return *itemButtons[index(item)]; }
     ItemInfo& getItemCard(ShopItem item) const { return *itemCards[index(item)]; }
     engine::MenuItemImage& getBombButton() const { return *bombButton; }
-    ItemInfo& getBombCard() const { return *bombCard; }
     engine::MenuItemImage& getGoButton() const { return *goButton; }
     engine::MenuItemImage& getBackButton() const { return *backButton; }
     engine::MenuItemToggle& getSoundToggle() const { return *soundToggle; }

@@ -28,7 +28,6 @@ public:
     static engine::RefPtr<Broadcast> create(const std::string& text, int repeats);
     void setText(const std::string& text);
     const std::string& getText() const { return textLabel->getString(); }
-    int getRepeats() const { return repeats; }
     // Seconds one pass of the current text takes.
     float getPassTime() const;
 

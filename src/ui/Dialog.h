@@ -8,6 +8,7 @@
 // Main thread only: the button actions run in the input step of a frame. The dialog keeps its
 // children; the dialog manager keeps the dialog until it has slid out.
 
+#include "core/ResourceManager.h"
 #include "engine/base/Color.h"
 #include "engine/input/EventListener.h"
 #include "engine/scene/Label.h"
@@ -28,7 +29,7 @@ using DialogAction = std::function<void()>;
 class Dialog : public engine::Sprite {
 public:
     static constexpr const char* kPanelFrame = "dg-common";
-    static constexpr const char* kFont = "fonts/font-en.ttf";
+    static constexpr const char* kFont = ResourceManager::kFont;
     static constexpr float kTitleFontSize = 70;   // points
     static constexpr float kContentFontSize = 40; // points
     static constexpr float kTitleInset = 20;      // points between the title and the panel's edges

@@ -23,7 +23,6 @@ namespace {
 
 constexpr const char* kBackground = "drawable/textures/bg-menu.jpg";
 constexpr const char* kMusic = "raw/mu-room.mp3";
-constexpr const char* kFont = "fonts/font-en.ttf";
 constexpr const char* kVersionText = "VERSION : 3.3";
 constexpr const char* kGiftTraceName = "Gift";
 
@@ -102,7 +101,7 @@ void HomeLayer::addBackground() {
 }
 
 void HomeLayer::addTitle() {
-    auto version = engine::Label::createWithTTF(kVersionText, kFont, kVersionFontSize);
+    auto version = engine::Label::createWithTTF(kVersionText, ResourceManager::kFont, kVersionFontSize);
     version->setColor(engine::Color3B::white());
     version->setAnchorPoint({1, 0});
     version->setPosition(kVersionBottomRight);
@@ -159,8 +158,8 @@ engine::RefPtr<engine::MenuItemImage> HomeLayer::addButton(const std::string& fr
 }
 
 void HomeLayer::addPracticeCaption(engine::MenuItemImage& button) {
-    auto caption =
-        engine::Label::createWithTTF(LanguageManager::getString("bt_practice"), kFont, kPracticeFontSize);
+    auto caption = engine::Label::createWithTTF(LanguageManager::getString("bt_practice"),
+                                                ResourceManager::kFont, kPracticeFontSize);
     caption->setColor(kPracticeTextColour);
     caption->setAnchorPoint({0, 0});
     caption->setPosition(kPracticeTextBottomLeft);

@@ -7,7 +7,6 @@ namespace {
 constexpr const char* kFrame = "item-holder";
 constexpr const char* kSelectedFrame = "item-holder-s";
 constexpr const char* kPriceTagFrame = "item-holder-sub";
-constexpr const char* kFont = "fonts/font-en.ttf";
 
 // Sizes in points; margins are from the card's edges.
 constexpr float kTitleSize = 28, kContentSize = 24, kPriceSize = 35;
@@ -39,8 +38,8 @@ void ItemInfo::initialize(const std::string& title, const std::string& content) 
     setAnchorPoint({0.5f, 0.0f});
     const engine::Size card = getContentSize();
 
-    titleLabel = engine::Label::createWithTTF(title, kFont, kTitleSize, {card.width - kTitleMargin, 0},
-                                              engine::TextHAlignment::Center);
+    titleLabel = engine::Label::createWithTTF(title, ResourceManager::kFont, kTitleSize,
+                                              {card.width - kTitleMargin, 0}, engine::TextHAlignment::Center);
     titleLabel->setAnchorPoint({0.5f, 1.0f});
     titleLabel->setPosition(card.width / 2, card.height - kTitleFromTop);
     addChild(titleLabel);
@@ -57,7 +56,8 @@ void ItemInfo::initialize(const std::string& title, const std::string& content) 
     addChild(priceTag);
 
     const engine::Size tag = priceTag->getContentSize();
-    priceLabel = engine::Label::createWithTTF("0", kFont, kPriceSize, {}, engine::TextHAlignment::Center);
+    priceLabel = engine::Label::createWithTTF("0", ResourceManager::kFont, kPriceSize, {},
+                                              engine::TextHAlignment::Center);
     priceLabel->setColor(kPriceColour);
     priceLabel->setPosition(kPriceInset + tag.width / 2, tag.height / 2 - kPriceDrop);
     priceTag->addChild(priceLabel);

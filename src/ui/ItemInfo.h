@@ -22,9 +22,6 @@ public:
     void setCost(int cost);
 
     engine::Sprite& getPriceTag() const { return *priceTag; }
-    engine::Label& getTitleLabel() const { return *titleLabel; }
-    engine::Label& getContentLabel() const { return *contentLabel; }
-    engine::Label& getPriceLabel() const { return *priceLabel; }
 
     ItemInfo() = default;
 

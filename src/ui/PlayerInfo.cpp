@@ -11,7 +11,6 @@ constexpr const char* kFrame = "ic-shop-bg";
 constexpr const char* kStatusFrame = "ic-shop-status";
 constexpr const char* kSeatZeroFrame = "ic-o";
 constexpr const char* kOtherSeatFrame = "ic-sq";
-constexpr const char* kFont = "fonts/font-en.ttf";
 constexpr const char* kMonkeyJson = "drawable/skel/monkey.json";
 constexpr const char* kMonkeyAtlas = "drawable/skel/monkey.atlas";
 constexpr const char* kIdle = "idle";
@@ -61,7 +60,8 @@ void PlayerInfo::initialize(const MPlayer& player) {
     monkey->setPosition(card.width / 2 + kMonkeyRightOfCentre, kMonkeyY);
     addChild(monkey);
 
-    nameLabel = engine::Label::createWithTTF("", kFont, kNameSize, {}, engine::TextHAlignment::Center);
+    nameLabel = engine::Label::createWithTTF("", ResourceManager::kFont, kNameSize, {},
+                                             engine::TextHAlignment::Center);
     nameLabel->setAnchorPoint({0.5f, 1.0f});
     nameLabel->setPosition(card.width / 2, card.height - kNameFromTop);
     addChild(nameLabel);
@@ -85,7 +85,7 @@ void PlayerInfo::addMarks() {
 }
 
 engine::RefPtr<engine::Label> PlayerInfo::addCounter(engine::Color3B colour, engine::Vec2 at) {
-    auto label = engine::Label::createWithTTF("0", kFont, kCounterSize);
+    auto label = engine::Label::createWithTTF("0", ResourceManager::kFont, kCounterSize);
     label->setColor(colour);
     label->setAnchorPoint({0, 0});
     label->setPosition(at);

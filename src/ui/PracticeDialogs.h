@@ -63,8 +63,6 @@ public:
     void exit(const DialogAction& action) { exitAction = action; }
     void setTitle(const std::string& text) { titleLabel->setString(text); }
 
-    PracticeOutcome getOutcome() const { return outcome; }
-
     engine::Label* namesLabel = nullptr;           // child: "Miner" and "Target", the higher score's first
     engine::Label* numbersLabel = nullptr;         // child: the two scores, level with their names
     engine::Label* rewardLabel = nullptr;          // child: "+" and the coins paid

@@ -5,6 +5,7 @@
 //
 // Main thread only.
 
+#include "core/ResourceManager.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
 
@@ -14,7 +15,7 @@
 class Toast : public engine::Sprite {
 public:
     static constexpr const char* kTexture = "drawable/textures/tx-toast.png";
-    static constexpr const char* kFont = "fonts/font-en.ttf";
+    static constexpr const char* kFont = ResourceManager::kFont;
     static constexpr float kFontSize = 32;                  // points
     static constexpr engine::Vec2 kRestPosition{640, 1152}; // design points: just above the top edge
 

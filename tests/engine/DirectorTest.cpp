@@ -20,8 +20,8 @@ namespace {
 using engine::RefPtr;
 using engine::Size;
 using engine::Vec2;
-using enginetest::Log;
-using enginetest::RecordingNode;
+using testsupport::Log;
+using testsupport::RecordingNode;
 
 class DirectorTest : public testsupport::HeadlessFixture {
 protected:

@@ -15,13 +15,13 @@
 namespace engine {
 namespace {
 
-using testfiles::kBackground;
-using testfiles::looksLike;
+using testsupport::kBackground;
+using testsupport::looksLike;
 
 constexpr Color4B kRope(12, 26, 31, 255);
 constexpr Color4B kYellow(250, 220, 10, 255);
 
-class DrawNodeTest : public testfiles::PictureFixture {};
+class DrawNodeTest : public testsupport::PictureFixture {};
 
 TEST_F(DrawNodeTest, ASegmentIsTwiceItsRadiusThickWithTheEndsItWasAskedFor) {
     auto round = DrawNode::create();
@@ -116,7 +116,7 @@ RefPtr<Sprite> bigSquare(Color4B colour) {
     return sprite;
 }
 
-class ClippingRectangleNodeTest : public testfiles::PictureFixture {};
+class ClippingRectangleNodeTest : public testsupport::PictureFixture {};
 
 TEST_F(ClippingRectangleNodeTest, ChildrenShowOnlyInsideTheRegion) {
     auto clip = ClippingRectangleNode::create(Rect(0, 0, 50, 50));

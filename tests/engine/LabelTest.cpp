@@ -160,7 +160,7 @@ TEST_F(LabelFontTest, AMissingFontDrawsNothingAndMeasuresZeroButKeepsItsText) {
     EXPECT_EQ(label->getTexture(), nullptr);
     EXPECT_EQ(label->getString(), "hello");
 
-    testfiles::writeText(root_.path() / "broken.ttf", "not a font at all");
+    testsupport::writeText(root_.path() / "broken.ttf", "not a font at all");
     auto broken = Label::createWithTTF("hello", "broken.ttf", kSize, Size(100, 40));
     EXPECT_FALSE(broken->hasFont());
     EXPECT_EQ(broken->getContentSize(), Size(100, 40)) << "dimensions still give the size";
@@ -208,7 +208,7 @@ int countPixels(const Texture& texture, Color4B colour) {
     for (int y = 0; y < texture.getPixelsHigh(); ++y)
         for (int x = 0; x < texture.getPixelsWide(); ++x) {
             const Color4B p = texture.getPixel(x, y);
-            if (p.a == 255 && testfiles::looksLike(p, colour, 8)) ++count;
+            if (p.a == 255 && testsupport::looksLike(p, colour, 8)) ++count;
         }
     return count;
 }
@@ -226,7 +226,7 @@ TEST(LabelPictureTest, OutlineSurroundsTheFillInItsOwnColour) {
     EXPECT_GT(countPixels(outlined, kEdge), 100);
     // The left column of the picture holds no fill: the fill is set 3 points in.
     for (int y = 0; y < outlined.getPixelsHigh(); ++y)
-        EXPECT_FALSE(testfiles::looksLike(outlined.getPixel(0, y), kFill, 8) &&
+        EXPECT_FALSE(testsupport::looksLike(outlined.getPixel(0, y), kFill, 8) &&
                      outlined.getPixel(0, y).a == 255);
 }
 
@@ -254,7 +254,7 @@ struct AlignCase {
     float slackY; // share of the free room below the text (0 bottom, 1 top)
 };
 
-class LabelAlignmentTest : public testfiles::PictureFixture,
+class LabelAlignmentTest : public testsupport::PictureFixture,
                            public ::testing::WithParamInterface<AlignCase> {};
 
 TEST_P(LabelAlignmentTest, TextSitsWhereTheAlignmentsSay) {

@@ -26,7 +26,7 @@ RefPtr<Sprite> solid(Color4B colour) {
 }
 
 // Two 100 x 50 buttons: "a" centred on (200, 200), "b" on (400, 200); `activated` records the names.
-class MenuTest : public testfiles::PictureFixture {
+class MenuTest : public testsupport::PictureFixture {
 protected:
     void SetUp() override {
         PictureFixture::SetUp();
@@ -131,11 +131,11 @@ TEST_F(MenuTest, APressedFrameButtonIsDrawnTinted) {
     touchDown(640, 500);
     auto pressed = capturePicture();
     ASSERT_TRUE(pressed);
-    EXPECT_TRUE(testfiles::looksLike(pressed->at(640, 500), Color4B(kPressedTint, 255)));
+    EXPECT_TRUE(testsupport::looksLike(pressed->at(640, 500), Color4B(kPressedTint, 255)));
     touchUp(640, 500);
     auto released = capturePicture();
     ASSERT_TRUE(released);
-    EXPECT_TRUE(testfiles::looksLike(released->at(640, 500), Color4B(255, 255, 255, 255)));
+    EXPECT_TRUE(testsupport::looksLike(released->at(640, 500), Color4B(255, 255, 255, 255)));
 }
 
 TEST_F(MenuTest, AnEnabledMenuSwallowsTheTouchesItClaims) {

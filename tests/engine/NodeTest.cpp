@@ -17,8 +17,8 @@ using engine::Node;
 using engine::RefPtr;
 using engine::Size;
 using engine::Vec2;
-using enginetest::Log;
-using enginetest::RecordingNode;
+using testsupport::Log;
+using testsupport::RecordingNode;
 
 void expectNear(Vec2 actual, Vec2 expected) {
     EXPECT_NEAR(actual.x, expected.x, 1e-3f);

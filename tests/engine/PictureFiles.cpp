@@ -5,16 +5,16 @@
 #include <cstdlib>
 #include <fstream>
 
-namespace engine::testfiles {
+namespace testsupport {
 
 bool writePng(const std::filesystem::path& path, int width, int height,
-              const std::function<Color4B(int x, int y)>& colourAt) {
+              const std::function<engine::Color4B(int x, int y)>& colourAt) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
     if (!surface) return false;
     for (int y = 0; y < height; ++y) {
         auto* row = static_cast<Uint8*>(surface->pixels) + y * surface->pitch;
         for (int x = 0; x < width; ++x) {
-            const Color4B c = colourAt(x, y);
+            const engine::Color4B c = colourAt(x, y);
             Uint8* p = row + x * 4;
             p[0] = c.r;
             p[1] = c.g;
@@ -27,7 +27,7 @@ bool writePng(const std::filesystem::path& path, int width, int height,
     return written;
 }
 
-bool writeSolidPng(const std::filesystem::path& path, int width, int height, Color4B colour) {
+bool writeSolidPng(const std::filesystem::path& path, int width, int height, engine::Color4B colour) {
     return writePng(path, width, height, [colour](int, int) { return colour; });
 }
 
@@ -35,7 +35,7 @@ void writeText(const std::filesystem::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-::testing::AssertionResult looksLike(Color4B actual, Color4B expected, int tolerance) {
+::testing::AssertionResult looksLike(engine::Color4B actual, engine::Color4B expected, int tolerance) {
     auto close = [tolerance](int a, int b) { return std::abs(a - b) <= tolerance; };
     if (close(actual.r, expected.r) && close(actual.g, expected.g) && close(actual.b, expected.b))
         return ::testing::AssertionSuccess();
@@ -44,10 +44,10 @@ void writeText(const std::filesystem::path& path, const std::string& text) {
            << int(expected.r) << ", " << int(expected.g) << ", " << int(expected.b) << ")";
 }
 
-std::optional<testsupport::Picture> PictureFixture::capturePicture() {
+std::optional<Picture> PictureFixture::capturePicture() {
     const std::string path = (scratch_.path() / "frame.png").string();
     if (!screenshot(path)) return std::nullopt;
-    return testsupport::readPicture(path);
+    return readPicture(path);
 }
 
-} // namespace engine::testfiles
+} // namespace testsupport

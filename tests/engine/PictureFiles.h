@@ -12,30 +12,30 @@
 #include <optional>
 #include <string>
 
-namespace engine::testfiles {
+namespace testsupport {
 
 // Writes a width x height PNG whose pixel (x, y) (origin top left) is `colourAt(x, y)`; true on success.
 bool writePng(const std::filesystem::path& path, int width, int height,
-              const std::function<Color4B(int x, int y)>& colourAt);
+              const std::function<engine::Color4B(int x, int y)>& colourAt);
 // A PNG of one colour.
-bool writeSolidPng(const std::filesystem::path& path, int width, int height, Color4B colour);
+bool writeSolidPng(const std::filesystem::path& path, int width, int height, engine::Color4B colour);
 void writeText(const std::filesystem::path& path, const std::string& text);
 
 // The colour the headless frame is cleared to.
-constexpr Color4B kBackground(0, 0, 0, 255);
+constexpr engine::Color4B kBackground(0, 0, 0, 255);
 
 // Whether `actual` matches `expected` in r, g and b within `tolerance` (alpha is not compared: a
 // screenshot is opaque); the failure message shows both colours.
-::testing::AssertionResult looksLike(Color4B actual, Color4B expected, int tolerance = 3);
+::testing::AssertionResult looksLike(engine::Color4B actual, engine::Color4B expected, int tolerance = 3);
 
 // A headless fixture whose screenshots go to the test's own folder, so tests running in parallel
 // processes never read one another's pictures.
-class PictureFixture : public testsupport::HeadlessFixture {
+class PictureFixture : public HeadlessFixture {
 protected:
     // Draws the next frame and reads it back.
-    std::optional<testsupport::Picture> capturePicture();
+    std::optional<Picture> capturePicture();
 
-    testsupport::TempDirectory scratch_;
+    TempDirectory scratch_;
 };
 
-} // namespace engine::testfiles
+} // namespace testsupport

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace enginetest {
+namespace testsupport {
 
 using Log = std::vector<std::string>;
 
@@ -44,4 +44,4 @@ private:
     Log& log_;
 };
 
-} // namespace enginetest
+} // namespace testsupport

@@ -11,8 +11,8 @@
 namespace {
 
 using engine::RefPtr;
-using enginetest::Log;
-using enginetest::RecordingNode;
+using testsupport::Log;
+using testsupport::RecordingNode;
 
 class SchedulerTest : public testsupport::HeadlessFixture {
 protected:

@@ -17,7 +17,7 @@ namespace {
 constexpr Size kView(1280, 580);
 
 // A view of 1280 x 580 at (0, 100) over a container 1022 wide and `contentHeight` high.
-class ScrollViewTest : public testfiles::PictureFixture {
+class ScrollViewTest : public testsupport::PictureFixture {
 protected:
     RefPtr<ScrollView> addView(float contentHeight) {
         container = Node::create();
@@ -146,10 +146,10 @@ TEST_F(ScrollViewTest, OnlyTheViewIsDrawn) {
     view->setContentOffset(Vec2(0, -200));
     const auto picture = capturePicture();
     ASSERT_TRUE(picture);
-    EXPECT_TRUE(testfiles::looksLike(picture->at(500, 110), Color4B(0, 255, 0, 255)));
-    EXPECT_TRUE(testfiles::looksLike(picture->at(500, 675), Color4B(0, 255, 0, 255)));
-    EXPECT_TRUE(testfiles::looksLike(picture->at(500, 90), testfiles::kBackground)) << "below the view";
-    EXPECT_TRUE(testfiles::looksLike(picture->at(500, 700), testfiles::kBackground)) << "above the view";
+    EXPECT_TRUE(testsupport::looksLike(picture->at(500, 110), Color4B(0, 255, 0, 255)));
+    EXPECT_TRUE(testsupport::looksLike(picture->at(500, 675), Color4B(0, 255, 0, 255)));
+    EXPECT_TRUE(testsupport::looksLike(picture->at(500, 90), testsupport::kBackground)) << "below the view";
+    EXPECT_TRUE(testsupport::looksLike(picture->at(500, 700), testsupport::kBackground)) << "above the view";
 }
 
 } // namespace

@@ -35,11 +35,11 @@ const char* const kJson = R"({
   }
 })";
 
-class SkeletonAnimationTest : public testfiles::PictureFixture {
+class SkeletonAnimationTest : public testsupport::PictureFixture {
 protected:
     void SetUp() override {
         PictureFixture::SetUp();
-        testfiles::writePng(dir() / "figure.png", 60, 20, [](int x, int) {
+        testsupport::writePng(dir() / "figure.png", 60, 20, [](int x, int) {
             return x < 20 ? kRed : x < 40 ? kGreen : kBlue;
         });
         write("figure.atlas", kAtlas);
@@ -47,7 +47,9 @@ protected:
     }
 
     std::filesystem::path dir() const { return scratch_.path(); }
-    void write(const std::string& name, const std::string& text) { testfiles::writeText(dir() / name, text); }
+    void write(const std::string& name, const std::string& text) {
+        testsupport::writeText(dir() / name, text);
+    }
     std::string path(const std::string& name) const { return (dir() / name).string(); }
 
     RefPtr<SkeletonAnimation> addFigure() {
@@ -67,14 +69,14 @@ TEST_F(SkeletonAnimationTest, AFigureTakesItsSizeAndBottomCentreAndDrawsItsCurre
 
     auto before = capturePicture();
     ASSERT_TRUE(before);
-    EXPECT_TRUE(testfiles::looksLike(before->at(640, 320), testfiles::kBackground))
+    EXPECT_TRUE(testsupport::looksLike(before->at(640, 320), testsupport::kBackground))
         << "nothing before a play";
 
     ASSERT_TRUE(figure->setAnimation(0, "heavy pull", true));
     auto playing = capturePicture();
     ASSERT_TRUE(playing);
-    EXPECT_TRUE(testfiles::looksLike(playing->at(640, 320), kBlue));
-    EXPECT_TRUE(testfiles::looksLike(playing->at(640, 345), testfiles::kBackground));
+    EXPECT_TRUE(testsupport::looksLike(playing->at(640, 320), kBlue));
+    EXPECT_TRUE(testsupport::looksLike(playing->at(640, 345), testsupport::kBackground));
 }
 
 // (frames stepped, frame shown, complete) after setAnimation("idle") at 60 frames a second.
@@ -174,7 +176,7 @@ TEST_P(BrokenSkeletonTest, GivesAnEmptyFigureThatDrawsNothing) {
     step(10);
     auto picture = capturePicture();
     ASSERT_TRUE(picture);
-    EXPECT_TRUE(testfiles::looksLike(picture->at(640, 320), testfiles::kBackground));
+    EXPECT_TRUE(testsupport::looksLike(picture->at(640, 320), testsupport::kBackground));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -26,10 +26,10 @@ protected:
 
     std::string path(const std::string& relative) const { return (folder_.path() / relative).string(); }
     void sheet(const std::string& relative, int width, int height) {
-        ASSERT_TRUE(testfiles::writeSolidPng(path(relative), width, height, Color4B(200, 100, 50, 255)));
+        ASSERT_TRUE(testsupport::writeSolidPng(path(relative), width, height, Color4B(200, 100, 50, 255)));
     }
     void list(const std::string& relative, const std::string& xml) {
-        testfiles::writeText(path(relative), xml);
+        testsupport::writeText(path(relative), xml);
     }
 
     testsupport::TempDirectory folder_;

@@ -18,8 +18,8 @@
 namespace engine {
 namespace {
 
-using testfiles::kBackground;
-using testfiles::looksLike;
+using testsupport::kBackground;
+using testsupport::looksLike;
 
 constexpr Color4B kRed(255, 0, 0, 255);
 constexpr Color4B kGreen(0, 255, 0, 255);
@@ -45,7 +45,7 @@ RefPtr<Texture> quadrants(int width, int height) {
     });
 }
 
-class SpriteTest : public testfiles::PictureFixture {};
+class SpriteTest : public testsupport::PictureFixture {};
 
 TEST_F(SpriteTest, APictureDrawsUprightAtOnePointPerPixel) {
     auto sprite = Sprite::createWithTexture(quadrants(40, 20).get());
@@ -92,9 +92,9 @@ TEST_F(SpriteTest, FlipMirrorsThePictureInPlaceAndTintAndOpacityColourIt) {
 
 TEST_F(SpriteTest, AFrameSpriteShowsOnlyItsRectangleAtTheFramesSize) {
     testsupport::TempDirectory folder;
-    ASSERT_TRUE(testfiles::writePng(folder.path() / "sheet.png", 30, 10,
-                                    [](int x, int) { return x < 10 ? kRed : (x < 20 ? kGreen : kBlue); }));
-    testfiles::writeText(
+    ASSERT_TRUE(testsupport::writePng(folder.path() / "sheet.png", 30, 10,
+                                      [](int x, int) { return x < 10 ? kRed : (x < 20 ? kGreen : kBlue); }));
+    testsupport::writeText(
         folder.path() / "sheet.plist",
         R"(<frames image="sheet.png"><frame name="middle.png" x="10" y="0" w="10" h="10"/></frames>)");
     ASSERT_TRUE(
@@ -163,7 +163,7 @@ RefPtr<Texture> cells() {
     return makeTexture(30, 30, [](int x, int y, int, int) { return cellColour(x / 10, y / 10); });
 }
 
-class Scale9SpriteTest : public testfiles::PictureFixture {};
+class Scale9SpriteTest : public testsupport::PictureFixture {};
 
 TEST_F(Scale9SpriteTest, CornersKeepTheirSizeAndTheCentreStretches) {
     auto nine = Scale9Sprite::createWithTexture(cells().get(), Rect(10, 10, 10, 10));

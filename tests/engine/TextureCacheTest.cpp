@@ -45,7 +45,7 @@ protected:
 
     std::string file(const std::string& name) const { return (folder_.path() / name).string(); }
     void picture(const std::string& name, int width, int height) {
-        ASSERT_TRUE(testfiles::writeSolidPng(file(name), width, height, Color4B(10, 20, 30, 255)));
+        ASSERT_TRUE(testsupport::writeSolidPng(file(name), width, height, Color4B(10, 20, 30, 255)));
     }
     void request(const std::string& name) {
         cache_->addImageAsync(file(name), [this, name](Texture* texture) {
@@ -74,7 +74,7 @@ TEST_F(TextureCacheAsyncTest, EveryRequestIsAnsweredOnTheMainThreadInTheQueueSte
     picture("a.png", 4, 3);
     picture("b.png", 5, 2);
     picture("c.png", 1, 1);
-    testfiles::writeText(file("not-a-picture.png"), "this is text, not a PNG");
+    testsupport::writeText(file("not-a-picture.png"), "this is text, not a PNG");
     const std::vector<std::string> requests = {"a.png", "missing.png", "b.png", "not-a-picture.png", "c.png"};
     for (const std::string& name : requests)
         request(name);
@@ -203,7 +203,7 @@ class TextureCacheAsyncDirectorTest : public testsupport::HeadlessFixture {};
 TEST_F(TextureCacheAsyncDirectorTest, TheDirectorsCacheAnswersInAFrame) {
     testsupport::TempDirectory folder;
     const std::string path = (folder.path() / "frame.png").string();
-    ASSERT_TRUE(testfiles::writeSolidPng(path, 3, 2, Color4B(1, 2, 3, 255)));
+    ASSERT_TRUE(testsupport::writeSolidPng(path, 3, 2, Color4B(1, 2, 3, 255)));
     TextureCache& cache = director().getTextureCache();
 
     std::vector<Texture*> answers;

@@ -59,6 +59,21 @@ protected:
         tap(box.midX(), box.midY()); // down and up on the button in the next frame
         step();
     }
+    // Plays `map` with one bomb, catches the stone "a0" on a straight-down shot and throws the bomb
+    // at it (B key, one frame stepped). Returns the stone, or null (and a failure) when it was not caught.
+    engine::RefPtr<Obj> throwBombAtCaughtStone(const MMap& map) {
+        DataHolder::_practice.bomb = 1;
+        play(map);
+        shootAt(0);
+        if (!stepUntil([&] { return miner().isState(State::PULL); })) {
+            ADD_FAILURE() << "the stone was never caught";
+            return nullptr;
+        }
+        engine::RefPtr<Obj> target(object("a0"));
+        key(engine::KeyCode::B);
+        step();
+        return target;
+    }
 };
 
 // Touching TNT: it and what lies within 200 points go, with a blast each for the TNTs; nothing
@@ -191,13 +206,9 @@ TEST_F(PracticeBlastTest, NoBombLeftNoHintAndNoThrow) {
 // Pausing stops the clock and the miner, but a bomb already in flight still lands and destroys its
 // target; the match picks up from there on resume.
 TEST_F(PracticeBlastTest, ABombInFlightLandsWhileThePauseHoldsTheMatch) {
-    DataHolder::_practice.bomb = 1;
-    play(mapOf({entry("a0", along(0, 300)), entry("e9", {100, 60})}));
-    shootAt(0);
-    ASSERT_TRUE(stepUntil([&] { return miner().isState(State::PULL); }));
-    engine::RefPtr<Obj> target(object("a0"));
-    key(engine::KeyCode::B);
-    step();
+    engine::RefPtr<Obj> target =
+        throwBombAtCaughtStone(mapOf({entry("a0", along(0, 300)), entry("e9", {100, 60})}));
+    ASSERT_NE(target, nullptr);
     mainScene().pausePracticeGame(true);
     const int seconds = layer().getRoomInfo().getSecondsLeft();
     const engine::Vec2 hook = miner().getHookPos();
@@ -219,13 +230,8 @@ TEST_F(PracticeBlastTest, ABombInFlightLandsWhileThePauseHoldsTheMatch) {
 
 // Bombing the last object ends the match on the next frame step, with nothing scored.
 TEST_F(PracticeBlastTest, BombingTheLastObjectEndsTheMatch) {
-    DataHolder::_practice.bomb = 1;
-    play(mapOf({entry("a0", along(0, 300))}));
-    shootAt(0);
-    ASSERT_TRUE(stepUntil([&] { return miner().isState(State::PULL); }));
-    engine::RefPtr<Obj> target(object("a0"));
-    key(engine::KeyCode::B);
-    step();
+    engine::RefPtr<Obj> target = throwBombAtCaughtStone(mapOf({entry("a0", along(0, 300))}));
+    ASSERT_NE(target, nullptr);
     ASSERT_TRUE(stepUntil([&] { return target->isKilled(); }));
     EXPECT_TRUE(layer().isEnded()) << "the bomb lands in the actions step, before that frame's match step";
     step();
@@ -236,13 +242,9 @@ TEST_F(PracticeBlastTest, BombingTheLastObjectEndsTheMatch) {
 // A bomb still flying when the match is cleared (here by leaving the screen) lands on nothing: its
 // target was discarded with the map and is left alone; the bomb just goes away.
 TEST_F(PracticeBlastTest, ABombLandingAfterTheMatchWasClearedTouchesNothing) {
-    DataHolder::_practice.bomb = 1;
-    play(mapOf({entry("a0", along(0, 300)), entry("e9", {100, 60})}));
-    shootAt(0);
-    ASSERT_TRUE(stepUntil([&] { return miner().isState(State::PULL); }));
-    engine::RefPtr<Obj> target(object("a0"));
-    key(engine::KeyCode::B);
-    step();
+    engine::RefPtr<Obj> target =
+        throwBombAtCaughtStone(mapOf({entry("a0", along(0, 300)), entry("e9", {100, 60})}));
+    ASSERT_NE(target, nullptr);
     mainScene().showLayer("pshop");
     step();
     const std::size_t left = trace.size();

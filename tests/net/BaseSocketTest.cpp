@@ -26,8 +26,8 @@ protected:
 };
 
 TEST_F(BaseSocketTest, WritesLengthThenBody) {
-    EXPECT_TRUE(BaseSocket::writeFrame(ends[0], net_test::bytes("81 A1 72 64")));
-    EXPECT_EQ(net_test::hex(readPeer()), "00 04 81 A1 72 64");
+    EXPECT_TRUE(BaseSocket::writeFrame(ends[0], testsupport::bytes("81 A1 72 64")));
+    EXPECT_EQ(testsupport::hex(readPeer()), "00 04 81 A1 72 64");
 }
 
 TEST_F(BaseSocketTest, RefusesABodyTheHeaderCannotAnnounce) {
@@ -38,7 +38,7 @@ TEST_F(BaseSocketTest, RefusesABodyTheHeaderCannotAnnounce) {
 TEST_F(BaseSocketTest, APeerThatHasGoneCostsAnErrorNotTheProcess) {
     BaseSocket::closeConnect(ends[1]);
     ends[1] = -1;
-    EXPECT_FALSE(BaseSocket::writeFrame(ends[0], net_test::bytes("81 A1 72 64"))); // no SIGPIPE
+    EXPECT_FALSE(BaseSocket::writeFrame(ends[0], testsupport::bytes("81 A1 72 64"))); // no SIGPIPE
 }
 
 } // namespace

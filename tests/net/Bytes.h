@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace net_test {
+namespace testsupport {
 
 inline int hexDigit(char c) {
     constexpr std::string_view kDigits = "0123456789ABCDEF";
@@ -53,4 +53,4 @@ inline std::string caseName(const char* description) {
     return name;
 }
 
-} // namespace net_test
+} // namespace testsupport

@@ -9,7 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace net_test {
+namespace testsupport {
 
 LoopbackServer::LoopbackServer() {
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -89,4 +89,4 @@ void LoopbackServer::closeClient() {
     client_ = -1;
 }
 
-} // namespace net_test
+} // namespace testsupport

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace net_test {
+namespace testsupport {
 
 constexpr std::chrono::milliseconds kWaitLimit{10000};
 
@@ -43,4 +43,4 @@ private:
     int port_ = 0;
 };
 
-} // namespace net_test
+} // namespace testsupport

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-using net_test::bytes;
+using testsupport::bytes;
 
 namespace {
 
@@ -73,7 +73,7 @@ TEST_P(MessageCodecTest, DecodesBody) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bodies, MessageCodecTest, ::testing::ValuesIn(kDecodeCases),
-                         [](const auto& info) { return net_test::caseName(info.param.name); });
+                         [](const auto& info) { return testsupport::caseName(info.param.name); });
 
 TEST(MessageDocumentTest, ReadsLikeAnyJsonDocument) {
     const std::string body = bytes("83 A1 61 01 A1 61 02 A1 66 CB 3F B9 99 99 99 99 99 9A");
@@ -118,6 +118,6 @@ TEST_P(MessageDeliveryTest, RunsTheCallbackOnlyForMessagesWithContent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bodies, MessageDeliveryTest, ::testing::ValuesIn(kDeliveryCases),
-                         [](const auto& info) { return net_test::caseName(info.param.name); });
+                         [](const auto& info) { return testsupport::caseName(info.param.name); });
 
 } // namespace

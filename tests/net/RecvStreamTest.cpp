@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-using net_test::bytes;
-using net_test::frame;
+using testsupport::bytes;
+using testsupport::frame;
 
 namespace {
 
@@ -63,7 +63,7 @@ TEST_P(RecvStreamTest, DeliversEveryBodyOnceInStreamOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, RecvStreamTest, ::testing::ValuesIn(kSplitCases),
-                         [](const auto& info) { return net_test::caseName(info.param.name); });
+                         [](const auto& info) { return testsupport::caseName(info.param.name); });
 
 TEST(RecvStreamStopTest, StoppingKeepsTheRestForLater) {
     RecvStream splitter;

@@ -12,10 +12,10 @@
 #include <gtest/gtest.h>
 #include <thread>
 
-using net_test::bytes;
-using net_test::frame;
-using net_test::LoopbackServer;
-using net_test::SocketRecorder;
+using testsupport::bytes;
+using testsupport::frame;
+using testsupport::LoopbackServer;
+using testsupport::SocketRecorder;
 
 namespace {
 
@@ -31,7 +31,8 @@ class SocketClientTest : public ::testing::Test {
 protected:
     void TearDown() override {
         client->disconnect();
-        EXPECT_TRUE(client->waitUntilStopped(net_test::kWaitLimit)) << "a connection thread is still running";
+        EXPECT_TRUE(client->waitUntilStopped(testsupport::kWaitLimit))
+            << "a connection thread is still running";
     }
 
     // Connects to `peer` and waits until the connection callback has run.
@@ -93,7 +94,7 @@ TEST_P(SocketStreamTest, DeliversEachFrameOnceAfterItsLastByte) {
     if (GetParam().serverCloses) server.closeClient();
     ASSERT_TRUE(recorder.waitFor(GetParam().messages.back())) << ::testing::PrintToString(recorder.log());
     if (GetParam().serverCloses) {
-        ASSERT_TRUE(client->waitUntilStopped(net_test::kWaitLimit));
+        ASSERT_TRUE(client->waitUntilStopped(testsupport::kWaitLimit));
     }
 
     // Messages come after the read that completed them: the last read for every row here.
@@ -102,13 +103,13 @@ TEST_P(SocketStreamTest, DeliversEachFrameOnceAfterItsLastByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Chunks, SocketStreamTest, ::testing::ValuesIn(streamCases()),
-                         [](const auto& info) { return net_test::caseName(info.param.name); });
+                         [](const auto& info) { return testsupport::caseName(info.param.name); });
 
 TEST_F(SocketClientTest, ServerClosingEndsTheConnectionOnTheReceiveThread) {
     connectTo(server);
     server.closeClient();
     ASSERT_TRUE(recorder.waitFor("disconnect"));
-    ASSERT_TRUE(client->waitUntilStopped(net_test::kWaitLimit));
+    ASSERT_TRUE(client->waitUntilStopped(testsupport::kWaitLimit));
     EXPECT_NE(recorder.disconnectThread(), std::this_thread::get_id());
     EXPECT_EQ(recorder.count("disconnect"), 1u);
     EXPECT_EQ(client->getSocketHandle(), 0);
@@ -128,7 +129,7 @@ TEST_F(SocketClientTest, SecondConnectWhileConnectedDoesNothing) {
     EXPECT_FALSE(other.acceptClient(std::chrono::milliseconds(200))) << "no second socket reached a server";
     EXPECT_EQ(recorder.log(), Log{"connect:true"});
     client->ready();
-    EXPECT_EQ(net_test::hex(server.read(kReadyFrame.size())), net_test::hex(kReadyFrame));
+    EXPECT_EQ(testsupport::hex(server.read(kReadyFrame.size())), testsupport::hex(kReadyFrame));
 }
 
 TEST_F(SocketClientTest, ClientDisconnectClosesTheSocket) {
@@ -136,7 +137,7 @@ TEST_F(SocketClientTest, ClientDisconnectClosesTheSocket) {
     client->disconnect();
     EXPECT_EQ(client->getSocketHandle(), 0);
     EXPECT_TRUE(server.waitForEnd()) << "the server must see the end at once";
-    ASSERT_TRUE(client->waitUntilStopped(net_test::kWaitLimit));
+    ASSERT_TRUE(client->waitUntilStopped(testsupport::kWaitLimit));
     // The receive thread ended without a second disconnect of its own.
     EXPECT_EQ(recorder.log(), (Log{"connect:true", "disconnect"}));
     EXPECT_FALSE(client->sendMessage(bytes("81 A1 72 64")));
@@ -148,7 +149,7 @@ TEST_F(SocketClientTest, DisconnectInsideTheMessageCallbackStopsDelivery) {
     connectTo(server);
     ASSERT_TRUE(server.write(frame(kStart) + frame(kShot)));
     ASSERT_TRUE(server.waitForEnd());
-    ASSERT_TRUE(client->waitUntilStopped(net_test::kWaitLimit));
+    ASSERT_TRUE(client->waitUntilStopped(testsupport::kWaitLimit));
     const std::size_t written = (frame(kStart) + frame(kShot)).size();
     EXPECT_EQ(recorder.log(),
               (Log{"connect:true", "read:" + std::to_string(written), kStartJson, "disconnect"}));
@@ -166,7 +167,7 @@ TEST_F(SocketClientTest, AnOldConnectionNeverReachesTheNewOne) {
     ASSERT_TRUE(recorder.waitFor(kStartJson));
     next.closeClient();
     ASSERT_TRUE(recorder.waitFor("disconnect", 2));
-    ASSERT_TRUE(client->waitUntilStopped(net_test::kWaitLimit));
+    ASSERT_TRUE(client->waitUntilStopped(testsupport::kWaitLimit));
     EXPECT_EQ(recorder.log(),
               (Log{"connect:true", "disconnect", "connect:true",
                    "read:" + std::to_string(frame(kStart).size()), kStartJson, "disconnect"}));
@@ -203,7 +204,7 @@ TEST_P(SocketFailedConnectTest, ReportsFalseThenDisconnects) {
     const int port = GetParam().port == 0 ? closed.port() : GetParam().port;
     ASSERT_TRUE(client->connectServer(GetParam().host, port));
     ASSERT_TRUE(recorder.waitFor("disconnect"));
-    ASSERT_TRUE(client->waitUntilStopped(net_test::kWaitLimit));
+    ASSERT_TRUE(client->waitUntilStopped(testsupport::kWaitLimit));
     EXPECT_EQ(recorder.log(), (Log{"connect:false", "disconnect"}));
     EXPECT_EQ(client->getSocketHandle(), 0);
 
@@ -211,7 +212,7 @@ TEST_P(SocketFailedConnectTest, ReportsFalseThenDisconnects) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Attempts, SocketFailedConnectTest, ::testing::ValuesIn(kFailedAttempts),
-                         [](const auto& info) { return net_test::caseName(info.param.name); });
+                         [](const auto& info) { return testsupport::caseName(info.param.name); });
 
 TEST(SocketClientLifetimeTest, DestroyingTheClientEndsItsThread) {
     LoopbackServer server;

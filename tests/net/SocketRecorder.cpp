@@ -1,6 +1,6 @@
 #include "SocketRecorder.h"
 
-namespace net_test {
+namespace testsupport {
 
 SocketRecorder::SocketRecorder(SocketClient& client) {
     client.connectCallback = [this](bool connected) { add(connected ? "connect:true" : "connect:false"); };
@@ -53,4 +53,4 @@ std::thread::id SocketRecorder::disconnectThread() const {
     return disconnectThread_;
 }
 
-} // namespace net_test
+} // namespace testsupport

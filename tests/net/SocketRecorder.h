@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-namespace net_test {
+namespace testsupport {
 
 // The callbacks' log of one client.
 class SocketRecorder {
@@ -46,4 +46,4 @@ private:
     std::thread::id disconnectThread_;
 };
 
-} // namespace net_test
+} // namespace testsupport

@@ -10,9 +10,9 @@
 #include <gtest/gtest.h>
 #include <mutex>
 
-using net_test::bytes;
-using net_test::frame;
-using net_test::hex;
+using testsupport::bytes;
+using testsupport::frame;
+using testsupport::hex;
 
 namespace {
 
@@ -94,14 +94,14 @@ protected:
     void TearDown() override {
         engine::Trace::setListener(nullptr);
         client->disconnect();
-        EXPECT_TRUE(client->waitUntilStopped(net_test::kWaitLimit));
+        EXPECT_TRUE(client->waitUntilStopped(testsupport::kWaitLimit));
     }
 
     std::mutex traceMutex;
     std::vector<std::string> traceLines; // guarded by traceMutex
-    net_test::LoopbackServer server;
+    testsupport::LoopbackServer server;
     engine::RefPtr<SocketClient> client = engine::make<SocketClient>();
-    net_test::SocketRecorder recorder{*client};
+    testsupport::SocketRecorder recorder{*client};
 };
 
 TEST_P(SocketRequestsTest, WritesItsExactFrame) {
@@ -117,7 +117,7 @@ TEST_P(SocketRequestsTest, WritesItsExactFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SocketRequestsTest, ::testing::ValuesIn(kRequests),
-                         [](const auto& info) { return net_test::caseName(info.param.name); });
+                         [](const auto& info) { return testsupport::caseName(info.param.name); });
 
 TEST(SocketRequestsDroppedTest, WithoutAConnectionNothingIsSentOrTraced) {
     std::vector<std::string> lines;

@@ -22,7 +22,7 @@
 
 namespace {
 
-using webtest::WebApiFixture;
+using testsupport::WebApiFixture;
 
 // Everything discovery may change, to compare before and after in one go.
 struct DiscoveryState {

@@ -12,7 +12,7 @@
 
 namespace {
 
-using webtest::WebApiFixture;
+using testsupport::WebApiFixture;
 
 constexpr long kCertificateLifetimeSeconds = 3600;
 

@@ -10,7 +10,7 @@
 
 #include <chrono>
 
-namespace webtest {
+namespace testsupport {
 
 namespace {
 using namespace std::chrono_literals;
@@ -125,4 +125,4 @@ std::string WebApiFixture::toastOf(const char* key) {
     return "\"event\":\"toast\",\"text\":\"" + LanguageManager::getString(key) + "\"";
 }
 
-} // namespace webtest
+} // namespace testsupport

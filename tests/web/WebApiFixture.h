@@ -24,7 +24,7 @@
 #include <thread>
 #include <vector>
 
-namespace webtest {
+namespace testsupport {
 
 // The game and a loopback web API whose answers the test sets.
 class WebApiFixture : public testsupport::GameFixture {
@@ -72,4 +72,4 @@ private:
     std::vector<std::string> trace_;
 };
 
-} // namespace webtest
+} // namespace testsupport
