@@ -23,6 +23,12 @@ MainScene& scene() {
     return *MainScene::getInstance();
 }
 
+// A dialog on its way out takes no more presses: a double click would run its button twice, and a
+// click on it while a new one slides in would close the new one.
+void stopAnswering(Dialog& dialog) {
+    if (dialog.menu) dialog.menu->setEnabled(false);
+}
+
 engine::RefPtr<engine::FiniteTimeAction> slideOut() {
     return engine::EaseQuarticActionIn::create(
         engine::MoveTo::create(DialogWidget::kSlideOutSeconds, DialogWidget::kBelowScreen));
@@ -104,6 +110,7 @@ void DialogWidget::hide(float) {
     Dialog* current = getCurrentDialog();
     if (!isVisible() || !current || current == closing_) return;
     closing_ = current;
+    stopAnswering(*current);
     dim->stopAllActions();
     dim->runAction(engine::FadeOut::create(kSlideOutSeconds));
     current->stopAllActions();
@@ -121,6 +128,7 @@ void DialogWidget::finishClosing() {
 
 void DialogWidget::remove(Dialog* dialog) {
     if (dialog == closing_) closing_ = nullptr; // replaced while closing: the widget stays up
+    stopAnswering(*dialog);
     dialog->stopAllActions();
     // The action manager keeps the dialog alive while its slide runs, so the raw pointer stays good.
     dialog->runAction(engine::Sequence::create(

@@ -14,7 +14,8 @@
 //   A                   hide        A slides out; once it is gone the widget hides and the screen below
 //                                   is enabled again
 //   A (leaving), B      hide        B slides out too; the widget hides once B is gone
-// So never more than two dialogs are on screen, and only the newest takes touches and closes.
+// So never more than two dialogs are on screen, and only the newest takes touches and closes; the
+// buttons of a dialog sliding out no longer answer.
 //
 // show() that builds nothing (a number without a dialog, or an online gate that stops) leaves a dialog
 // already up as it is; with none up it enables the screen that MainScene::showDialog disabled, at once.

@@ -3,49 +3,16 @@
 // hook is back, a bomb thrown at a nugget on its way up, the clock ticking down and the end.
 
 #include "tests/app/ProgramRun.h"
+#include "tests/app/ProgramTrace.h"
 #include "tests/support/HeadlessFixture.h"
 #include "tests/support/TempDirectory.h"
 
 #include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <rapidjson/document.h>
 #include <string>
-#include <vector>
 
 namespace {
-
-// One trace line: its frame, its event and the field that names what happened (file, text, type...).
-struct Event {
-    std::uint64_t frame = 0;
-    std::string event;
-    std::string what;
-};
-
-std::vector<Event> readTrace(const std::filesystem::path& path) {
-    std::vector<Event> events;
-    std::ifstream trace(path);
-    std::string line;
-    while (std::getline(trace, line)) {
-        rapidjson::Document doc;
-        doc.Parse(line.c_str());
-        if (doc.HasParseError() || !doc.IsObject()) continue;
-        Event event{doc["frame"].GetUint64(), doc["event"].GetString(), ""};
-        for (const char* field : {"file", "text", "name", "map"})
-            if (doc.HasMember(field) && doc[field].IsString()) event.what = doc[field].GetString();
-        if (doc.HasMember("type") && doc["type"].IsInt()) event.what = std::to_string(doc["type"].GetInt());
-        events.push_back(event);
-    }
-    return events;
-}
-
-std::vector<std::uint64_t> framesOf(const std::vector<Event>& events, const std::string& event,
-                                    const std::string& what) {
-    std::vector<std::uint64_t> frames;
-    for (const Event& e : events)
-        if (e.event == event && e.what == what) frames.push_back(e.frame);
-    return frames;
-}
 
 // Each test in a fresh folder, with the working directory put back afterwards.
 class PracticeRoundProgramTest : public ::testing::Test {

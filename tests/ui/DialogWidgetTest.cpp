@@ -113,6 +113,28 @@ TEST_F(DialogWidgetTest, ADialogAskedForWhileTheLastOneClosesStaysUp) {
     EXPECT_EQ(count(closedEvent(6)), 1);
 }
 
+// A double click must not run a button twice (twice "next", twice a request to the server), nor may a
+// click on the dialog sliding out under a new one run the old one's button.
+TEST_F(DialogWidgetTest, TheButtonsOfADialogSlidingOutNoLongerAnswer) {
+    const engine::Vec2 reconnectExit{-250, 0}, exitLeave{0, 110};
+    openDialog(6);
+    tapInMenu(reconnectExit); // closes it
+    tapInMenu(reconnectExit); // a frame later the panel has hardly moved
+    EXPECT_EQ(count("raw/so-button.mp3"), 1);
+    step(kGoneFrames);
+    EXPECT_FALSE(mainScene().isShowDialog());
+
+    trace.clear();
+    openDialog(0);
+    mainScene().showDialog(6); // the reconnect question slides in from above as the exit one leaves
+    step(2);
+    tapInMenu(exitLeave);
+    EXPECT_FALSE(director().isEnding()) << "the leaving exit question quit the game";
+    EXPECT_EQ(count("raw/so-button.mp3"), 0);
+    step(kSettleFrames);
+    EXPECT_EQ(shownType(), 6);
+}
+
 TEST_F(DialogWidgetTest, ATouchOutsideClosesOnlyTheDialogsThatAllowIt) {
     struct Case {
         int type;
