@@ -14,21 +14,19 @@ namespace engine {
 
 namespace {
 
-// SDL_image sets itself up lazily inside its load functions, which is not safe to race; every decode
-// in the process (the loader's and the synchronous ones) takes this lock.
-std::mutex& decodeMutex() {
-    static std::mutex mutex;
-    return mutex;
+// SDL_image sets itself up lazily inside its load functions, which is not safe to race: it is set up
+// once here, before any decode, and the decodes then run side by side (each has its own decoder
+// state; the flag word SDL_image rewrites on every load is only ever set to the same value).
+void setUpDecoders() {
+    static std::once_flag once;
+    std::call_once(once, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); });
 }
 
-// Decodes a picture file into an RGBA surface (converted here, so off the main thread when the loader
+// Decodes a picture file into an RGBA surface (converted here, so off the main thread when a loader
 // calls it); null when the file is missing or not a picture. Any thread; the caller owns the result.
 SDL_Surface* decodeFile(const std::string& fullPath) {
-    SDL_Surface* decoded = nullptr;
-    {
-        std::lock_guard lock(decodeMutex());
-        decoded = IMG_Load(fullPath.c_str());
-    }
+    setUpDecoders();
+    SDL_Surface* decoded = IMG_Load(fullPath.c_str());
     if (!decoded) return nullptr;
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(decoded);
@@ -141,8 +139,9 @@ void TextureCache::addImageAsync(const std::string& path, LoadedCallback callbac
     if (!delivered_->wait(key, std::move(callback))) return; // joins the decode already queued
 
     std::lock_guard lock(mutex_);
-    requests_.push_back(key);
-    if (!loader_.joinable()) loader_ = std::thread([this] { loaderMain(); });
+    requests_.push_back({nextSerial_++, key});
+    while (loaders_.size() < kLoaderThreads)
+        loaders_.emplace_back([this] { loaderMain(); });
     wake_.notify_one();
 }
 
@@ -157,18 +156,27 @@ void TextureCache::removeAllTextures() {
 void TextureCache::stopLoader() {
     {
         std::lock_guard lock(mutex_);
-        if (!loader_.joinable()) return;
+        if (loaders_.empty()) return;
         stopping_ = true;
     }
-    wake_.notify_one();
-    loader_.join();
+    wake_.notify_all();
+    for (std::thread& loader : loaders_)
+        loader.join();
     std::lock_guard lock(mutex_);
+    loaders_.clear();
     stopping_ = false;
+    // Requests that never started still get their answer, after those of the decodes that ran.
+    for (Request& request : requests_)
+        decoded_.emplace(request.serial, Decoded{std::move(request.key), nullptr});
+    requests_.clear();
+    postAnswersInOrder();
+    idle_.notify_all();
 }
 
 bool TextureCache::waitUntilIdle(std::chrono::milliseconds limit) {
     std::unique_lock lock(mutex_);
-    return idle_.wait_for(lock, limit, [this] { return requests_.empty() && !busy_; });
+    return idle_.wait_for(lock, limit,
+                          [this] { return requests_.empty() && decoding_ == 0 && decoded_.empty(); });
 }
 
 void TextureCache::loaderMain() {
@@ -176,24 +184,29 @@ void TextureCache::loaderMain() {
     for (;;) {
         wake_.wait(lock, [this] { return stopping_ || !requests_.empty(); });
         if (stopping_) break;
-        const std::string key = std::move(requests_.front());
+        Request request = std::move(requests_.front());
         requests_.pop_front();
-        busy_ = true;
+        ++decoding_;
         lock.unlock();
-        postAnswer(key, decodeFile(key));
+        SDL_Surface* surface = decodeFile(request.key);
         lock.lock();
-        busy_ = false;
+        --decoding_;
+        decoded_.emplace(request.serial, Decoded{std::move(request.key), surface});
+        postAnswersInOrder();
         idle_.notify_all();
     }
-    // Requests that never started still get their answer.
-    std::deque<std::string> abandoned;
-    abandoned.swap(requests_);
-    lock.unlock();
-    for (const std::string& key : abandoned)
-        postAnswer(key, nullptr);
-    idle_.notify_all();
     // SDL keeps a per-thread error buffer that only its own threads free on exit; this is a std::thread.
+    // Held under the lock: SDL's bookkeeping of those buffers is shared, and its own guard is invisible
+    // to ThreadSanitizer.
     SDL_TLSCleanup();
+}
+
+void TextureCache::postAnswersInOrder() {
+    for (auto it = decoded_.begin(); it != decoded_.end() && it->first == nextToPost_;
+         it = decoded_.erase(it)) {
+        postAnswer(it->second.key, it->second.surface);
+        ++nextToPost_;
+    }
 }
 
 void TextureCache::postAnswer(const std::string& key, SDL_Surface* surface) {
