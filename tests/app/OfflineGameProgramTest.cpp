@@ -6,6 +6,7 @@
 
 #include "tests/app/ProgramRun.h"
 #include "tests/app/ProgramTrace.h"
+#include "tests/support/Files.h"
 #include "tests/support/TempDirectory.h"
 
 #include <algorithm>
@@ -34,8 +35,7 @@ using StoredSettings = std::map<std::string, Stored>;
 // The settings file the program left in its data folder; keys of another type are left out, so they
 // fail the comparison.
 StoredSettings readSettings(const std::filesystem::path& dataDir) {
-    std::ifstream file(dataDir / "settings.json");
-    const std::string text((std::istreambuf_iterator<char>(file)), {});
+    const std::string text = testsupport::readFile(dataDir / "settings.json");
     rapidjson::Document doc;
     doc.Parse(text.c_str());
     StoredSettings settings;

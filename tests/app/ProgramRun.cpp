@@ -1,5 +1,7 @@
 #include "tests/app/ProgramRun.h"
 
+#include "tests/support/Files.h"
+
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
@@ -29,7 +31,6 @@ RunResult runProgram(const std::filesystem::path& dir, std::vector<std::string> 
         result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     posix_spawn_file_actions_destroy(&actions);
-    std::ifstream errors(errorFile);
-    result.errors.assign(std::istreambuf_iterator<char>(errors), {});
+    result.errors = testsupport::readFile(errorFile);
     return result;
 }

@@ -1,6 +1,7 @@
 // The oremarsh program run as a user runs it: headless, with screenshots, a trace and scripted input.
 
 #include "tests/app/ProgramRun.h"
+#include "tests/support/Files.h"
 #include "tests/support/HeadlessFixture.h"
 #include "tests/support/TempDirectory.h"
 
@@ -73,8 +74,7 @@ TEST_F(ProgramTest, ScriptedBackgroundStopsTheGameUntilForeground) {
     auto run = runProgram(dir_.path(),
                           {"--headless", "--frames", "90", "--input", "input.txt", "--trace", "t.jsonl"});
     ASSERT_EQ(run.status, 0) << run.errors;
-    std::ifstream trace(dir_.path() / "t.jsonl");
-    std::string all((std::istreambuf_iterator<char>(trace)), {});
+    const std::string all = testsupport::readFile(dir_.path() / "t.jsonl");
     EXPECT_NE(all.find("\"event\":\"background\""), std::string::npos) << all;
     EXPECT_NE(all.find("\"event\":\"foreground\""), std::string::npos) << all;
 }

@@ -1,6 +1,8 @@
 // The pictures the build draws (assets/graphics): every name the game asks for exists, the sheet
 // and atlas lists are well formed and agree with their images, the full-screen pictures are real
 // JPEGs of the design size, and drawing twice gives the same bytes.
+#include "tests/support/Files.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <array>
@@ -153,11 +155,6 @@ bool isFlat(const SDL_Surface& image, const Frame& frame) {
     return true;
 }
 
-std::string readBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Runs the generator with `arguments`, returning its exit status and what it printed.
 int runGenerator(const std::string& arguments, std::string& output) {
     const std::string command = kGenerator.string() + " " + arguments + " 2>&1";
@@ -247,7 +244,7 @@ TEST(GraphicsAssets, FullScreenPicturesAreJpegsOfTheDesignSize) {
         pictures.push_back("drawable/maps/map-" + std::to_string(level) + ".jpg");
     }
     for (const std::string& picture : pictures) {
-        const std::string bytes = readBytes(kAssets / picture);
+        const std::string bytes = testsupport::readFile(kAssets / picture);
         EXPECT_EQ(bytes.substr(0, 3), std::string("\xFF\xD8\xFF")) << picture << " is not a JPEG file";
         const Surface image = loadImage(kAssets / picture);
         ASSERT_TRUE(image) << picture << " does not load: " << IMG_GetError();
@@ -275,7 +272,7 @@ TEST(GraphicsAssets, SkeletonsHaveTheirAnimationsAndEveryStepIsInTheAtlas) {
         }
 
         rapidjson::Document json;
-        json.Parse(readBytes(folder / (skeleton + ".json")).c_str());
+        json.Parse(testsupport::readFile(folder / (skeleton + ".json")).c_str());
         ASSERT_FALSE(json.HasParseError()) << skeleton << ".json does not parse";
         ASSERT_TRUE(json.IsObject() && json.HasMember("animations") && json["animations"].IsObject());
         EXPECT_GT(json["width"].GetInt(), 0);
@@ -299,7 +296,7 @@ TEST(GraphicsGenerator, SameSourcesGiveSameBytes) {
     std::string printed;
     ASSERT_EQ(runGenerator("--font " + buildFont() + " " + output.path().string(), printed), 0) << printed;
     for (const std::string& file : readManifest().files) {
-        EXPECT_TRUE(readBytes(output.path() / file) == readBytes(kAssets / file))
+        EXPECT_TRUE(testsupport::readFile(output.path() / file) == testsupport::readFile(kAssets / file))
             << file << " differs between runs";
     }
 }

@@ -5,6 +5,8 @@
 // "languages/…"), a frame name (a literal ending in ".png" without a folder), or a text key (a literal
 // made of one of the key prefixes and lower-case words). New code is checked without listing it here.
 
+#include "tests/support/Files.h"
+
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -20,10 +22,7 @@ namespace fs = std::filesystem;
 const fs::path kSources = fs::path(OREMARSH_SOURCE_DIR) / "src";
 const fs::path kAssets = fs::path(OREMARSH_BINARY_DIR) / "assets";
 
-std::string readFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), {}};
-}
+using testsupport::readFile;
 
 // The first group of every match of `code` in the game's sources.
 std::set<std::string> sourceMatches(const std::regex& code) {

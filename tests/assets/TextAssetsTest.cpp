@@ -2,6 +2,8 @@
 // keys the game looks up, every text a non-empty string, with the same format placeholders in
 // every language, and (for the languages our fonts cover) every character drawable.
 
+#include "tests/support/Files.h"
+
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <algorithm>
@@ -223,8 +225,7 @@ TEST(TextAssets, EnglishAndVietnameseDrawWithTheGameFonts) {
 }
 
 TEST(TextAssets, FontLicenceSitsBesideTheFonts) {
-    std::ifstream licence(kAssets / "fonts" / "LICENSE-DejaVu.txt");
-    const std::string text{std::istreambuf_iterator<char>(licence), std::istreambuf_iterator<char>()};
+    const std::string text = testsupport::readFile(kAssets / "fonts" / "LICENSE-DejaVu.txt");
     EXPECT_NE(text.find("Bitstream"), std::string::npos);
 }
 

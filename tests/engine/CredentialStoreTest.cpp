@@ -4,6 +4,7 @@
 #include "engine/platform/CredentialStore.h"
 
 #include "engine/platform/Settings.h"
+#include "tests/support/Files.h"
 #include "tests/support/TempDirectory.h"
 
 #include <fstream>
@@ -20,10 +21,7 @@ using testsupport::TempDirectory;
 constexpr const char* kSecret = "s3cr3t-p4ss";
 constexpr perms kOwnerReadWrite = perms::owner_read | perms::owner_write;
 
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testsupport::readFile;
 
 TEST(CredentialStoreTest, ASecretSurvivesARestartUntilRemoved) {
     TempDirectory dir;

@@ -4,6 +4,7 @@
 #include "engine/platform/Settings.h"
 
 #include "engine/platform/SafeFile.h"
+#include "tests/support/Files.h"
 #include "tests/support/TempDirectory.h"
 
 #include <climits>
@@ -21,10 +22,7 @@ namespace {
 using engine::Settings;
 using testsupport::TempDirectory;
 
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testsupport::readFile;
 
 void writeFile(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;

@@ -8,6 +8,7 @@
 #include "engine/platform/Settings.h"
 #include "engine/platform/Trace.h"
 #include "scene/MainScene.h"
+#include "tests/support/Files.h"
 #include "tests/support/GameFixture.h"
 
 #include <fstream>
@@ -107,11 +108,7 @@ TEST_F(StartupTest, PracticeKeysAndPasswordPersistWhereTheyBelong) {
     EXPECT_EQ(DataHolder::_practice.coin, 1234);
     EXPECT_TRUE(DataHolder::_practice.clover);
     EXPECT_EQ(DataHolder::_userPass, "s3cret-pass");
-    std::string settingsText;
-    {
-        std::ifstream file(engine::Settings::getInstance().path());
-        settingsText.assign(std::istreambuf_iterator<char>(file), {});
-    }
+    const std::string settingsText = testsupport::readFile(engine::Settings::getInstance().path());
     EXPECT_EQ(settingsText.find("s3cret-pass"), std::string::npos);
     EXPECT_EQ(settingsText.find("pass_word"), std::string::npos);
 }
