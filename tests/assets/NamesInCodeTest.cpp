@@ -78,7 +78,9 @@ TEST(NamesInCodeTest, EverySkeletonAnimationIsInAFigure) {
         std::string text = readFile(entry.path());
         doc.Parse(text.c_str());
         if (!doc.IsObject() || !doc.HasMember("animations") || !doc["animations"].IsObject()) continue;
-        for (const auto& animation : doc["animations"].GetObject())
+        const rapidjson::Value& figure =
+            doc["animations"]; // const: rapidjson's const iterators compare cleanly in C++20
+        for (const auto& animation : figure.GetObject())
             animations.insert(animation.name.GetString());
     }
     for (const auto& name :
