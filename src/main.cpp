@@ -19,7 +19,6 @@
 #include "engine/platform/Trace.h"
 #include "scene/MainScene.h"
 
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -30,7 +29,6 @@ namespace {
 constexpr const char* kVersion = "oremarsh 0.1.0";
 constexpr const char* kWindowTitle = "Oremarsh";
 constexpr int kUsageError = 2;
-constexpr std::chrono::seconds kLoadWait{10}; // a picture that takes longer arrives later, not never
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "oremarsh: %s\n", message.c_str());
@@ -43,15 +41,11 @@ std::unique_ptr<engine::Backend> makeBackend(const oremarsh::Options& options, s
     return engine::WindowBackend::create(kWindowTitle, error);
 }
 
-// Queues the scripted events of each frame as it starts. Headless, each frame also waits for the
-// images asked for before it: frames run far faster than the loader decodes, and a run must show the
-// same picture at the same frame every time.
-void installFrameStart(engine::Director& director, std::vector<oremarsh::ScriptedEvent> events,
-                       bool headless) {
+// Queues the scripted events of each frame as it starts.
+void installScript(engine::Director& director, std::vector<oremarsh::ScriptedEvent> events) {
     auto script = std::make_shared<std::vector<oremarsh::ScriptedEvent>>(std::move(events));
     auto next = std::make_shared<std::size_t>(0);
-    director.setFrameStartHook([script, next, headless, &director](std::uint64_t frame) {
-        if (headless) director.getTextureCache().waitUntilIdle(kLoadWait);
+    director.setFrameStartHook([script, next, &director](std::uint64_t frame) {
         for (; *next < script->size() && (*script)[*next].frame <= frame; ++*next) {
             const auto& event = (*script)[*next];
             switch (event.kind) {
@@ -109,7 +103,7 @@ int main(int argc, char** argv) {
     auto& director = engine::Director::getInstance();
     director.setBackend(std::move(backend));
     if (options.frameLimit) director.setFrameLimit(*options.frameLimit);
-    installFrameStart(director, std::move(script.events), options.headless);
+    installScript(director, std::move(script.events));
 
     AppDelegate app;
     director.setApplication(&app);

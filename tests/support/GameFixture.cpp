@@ -7,7 +7,6 @@
 #include "core/LanguageManager.h"
 #include "core/ResourceManager.h"
 #include "engine/assets/FileUtils.h"
-#include "engine/assets/TextureCache.h"
 #include "engine/platform/CredentialStore.h"
 #include "engine/platform/Director.h"
 #include "engine/platform/Settings.h"
@@ -17,7 +16,6 @@ namespace testsupport {
 
 namespace {
 constexpr int kBootFrameLimit = 120;
-constexpr std::chrono::seconds kLoadWait{10};
 } // namespace
 
 void GameFixture::SetUp() {
@@ -34,10 +32,6 @@ void GameFixture::TearDown() {
 }
 
 void GameFixture::resetProcessState() {
-    // Frames run far faster than the loader decodes: make each frame see every image asked for
-    // before it, as the program does headless, so a test's frame numbers mean the same every run.
-    director().setFrameStartHook(
-        [this](std::uint64_t) { director().getTextureCache().waitUntilIdle(kLoadWait); });
     DataHolder::reset();
     ResourceManager::getInstance().reset();
     AudioManager::SOUND_ENABLE = AudioManager::MUSIC_ENABLE = false;

@@ -1,5 +1,6 @@
 #include "engine/backend/headless/HeadlessBackend.h"
 
+#include "engine/assets/TextureCache.h"
 #include "engine/platform/Director.h"
 
 namespace engine {
@@ -8,7 +9,13 @@ HeadlessBackend::HeadlessBackend(Options options) {
     if (options.realtime) pacer_.emplace(kFramePeriod);
 }
 
-void HeadlessBackend::pollEvents(Director&) {}
+void HeadlessBackend::pollEvents(Director& director) {
+    // Frames run far faster than the loader decodes: each one first waits for the pictures asked for
+    // before it, so a run shows the same thing at the same frame every time. A picture slower than the
+    // limit arrives in a later frame, never not at all.
+    constexpr std::chrono::seconds kLoadWait{10};
+    director.getTextureCache().waitUntilIdle(kLoadWait);
+}
 
 bool HeadlessBackend::wantsDraw(std::uint64_t frame) const {
     return screenshots_.wanted(frame);

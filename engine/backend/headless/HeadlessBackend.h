@@ -2,6 +2,8 @@
 // HeadlessBackend: no window, no audio device, no platform events. Every frame advances exactly
 // 1/60 s and the loop runs as fast as the machine allows (or, when asked, at the wall clock's pace).
 // A frame is drawn only when a screenshot was asked for it, off-screen by the software renderer.
+// Each frame starts once the pictures asked for before it have been decoded (their answers still run
+// in the frame's posted-closure step), so headless runs are the same every time.
 //
 // Input comes from whoever queues it (scripted input, tests) through Director::queueInput.
 // Main thread only.
