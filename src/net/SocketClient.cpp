@@ -207,5 +207,6 @@ void SocketClient::onRecvMessage(const char* bytes, std::size_t length) {
     MessageDocument message = msgToJSON(bytes, length);
     // No members and no failure mark: an empty map, a map of skipped values, or not a map at all.
     if (!message.parseFailed() && message.MemberCount() == 0) return;
+    if (engine::Trace::enabled()) engine::Trace::emit("recv", messageTraceFields(message));
     if (messageCallback) messageCallback(message);
 }
