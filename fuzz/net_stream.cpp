@@ -4,8 +4,8 @@
 // stream is split twice — in one piece and in reads of that size — and both splits must give the
 // same bodies; every body is decoded, and a document must be either clean or empty and marked.
 // Runs under AddressSanitizer and UndefinedBehaviorSanitizer: bad bytes may be ignored, never crash.
-#include "net/MessageCodec.h"
-#include "net/RecvStream.h"
+#include "common/net/MessageCodec.h"
+#include "common/net/RecvStream.h"
 
 #include <cstddef>
 #include <cstdint>

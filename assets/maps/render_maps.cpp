@@ -9,6 +9,7 @@
 // with the software renderer, so a picture shows exactly what the practice match puts on the screen.
 // Exits with 1 (and a message naming the file) when an input is missing or a picture cannot be written.
 
+#include "common/game/PracticeMaps.h"
 #include "engine/assets/FileUtils.h"
 #include "engine/assets/SpriteFrameCache.h"
 #include "engine/backend/headless/HeadlessBackend.h"
@@ -16,7 +17,6 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "game/MapObjects.h"
-#include "game/PracticeMaps.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

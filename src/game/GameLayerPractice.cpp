@@ -1,5 +1,7 @@
 #include "game/GameLayerPractice.h"
 
+#include "common/game/ObjKinds.h"
+#include "common/game/PracticeMaps.h"
 #include "core/AudioManager.h"
 #include "core/DataHolder.h"
 #include "core/LanguageManager.h"
@@ -14,8 +16,7 @@
 #include "game/Bomb.h"
 #include "game/Explosion.h"
 #include "game/Hook.h"
-#include "game/ObjKinds.h"
-#include "game/PracticeMaps.h"
+#include "game/PhysicsKind.h"
 #include "game/Rope.h"
 #include "scene/MainScene.h"
 #include "ui/GameButton.h"

@@ -24,13 +24,13 @@
 // Main thread only: the frame step, the contact handler (physics step), touches, keys, the buttons and
 // the actions' callbacks all run there. Dialog requests are posted and open after the current step.
 
+#include "common/game/MapLayout.h"
 #include "engine/input/EventListener.h"
 #include "engine/physics/PhysicsContact.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/SkeletonAnimation.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItemImage.h"
-#include "game/MapLayout.h"
 #include "game/MapObjects.h"
 #include "game/Miner.h"
 #include "game/MinerInfo.h"

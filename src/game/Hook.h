@@ -4,7 +4,7 @@
 // Main thread only; the match layer keeps it as a child, the miner keeps a reference to it.
 
 #include "engine/scene/Sprite.h"
-#include "game/ObjKinds.h"
+#include "game/PhysicsKind.h"
 
 #include <string>
 

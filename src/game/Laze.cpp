@@ -1,7 +1,7 @@
 #include "game/Laze.h"
 
 #include "engine/physics/PhysicsBody.h"
-#include "game/ObjKinds.h"
+#include "game/PhysicsKind.h"
 
 engine::RefPtr<Laze> Laze::create(float width) {
     auto laze = engine::make<Laze>();

@@ -9,8 +9,8 @@
 // Main thread only. The layer owns this and outlives it; the objects are kept by the layer (as their
 // parent) and by the live list.
 
+#include "common/game/MapLayout.h"
 #include "engine/base/Ref.h"
-#include "game/MapLayout.h"
 #include "game/Obj.h"
 
 #include <string>

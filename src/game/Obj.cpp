@@ -1,8 +1,9 @@
 #include "game/Obj.h"
 
+#include "common/game/ObjKinds.h"
 #include "core/ResourceManager.h"
 #include "engine/physics/PhysicsBody.h"
-#include "game/ObjKinds.h"
+#include "game/PhysicsKind.h"
 
 engine::RefPtr<Obj> Obj::create(const std::string& id, engine::Vec2 position, bool withBody) {
     if (!findObjKindOfId(id)) return nullptr;

@@ -10,12 +10,9 @@ void BaseSocket::closeConnect(int descriptor) {
 }
 
 bool BaseSocket::writeFrame(int descriptor, std::string_view body) {
-    if (body.size() > kMaxBodyLength) return false;
     std::string frame;
     frame.reserve(kHeaderLength + body.size());
-    frame += static_cast<char>(body.size() >> 8);
-    frame += static_cast<char>(body.size() & 0xFF);
-    frame += body;
+    if (!appendFrame(frame, body)) return false;
 
     std::size_t written = 0;
     while (written < frame.size()) {

@@ -5,6 +5,7 @@
 // It does not connect, read or decode; SocketClient does. Nothing here runs callbacks. writeFrame may be
 // called from any thread; callers serialise it with socketMutex so frames never interleave on a stream.
 
+#include "common/net/Frame.h"
 #include "engine/base/Ref.h"
 
 #include <cstddef>
@@ -14,8 +15,8 @@
 // Base of the socket client: the mutex that keeps frames from different threads apart.
 class BaseSocket : public engine::Ref {
 public:
-    static constexpr std::size_t kHeaderLength = 2;      // bytes, big-endian body length
-    static constexpr std::size_t kMaxBodyLength = 65535; // bytes, the most a 16-bit header can announce
+    static constexpr std::size_t kHeaderLength = kFrameHeaderLength;
+    static constexpr std::size_t kMaxBodyLength = kMaxFrameBodyLength;
 
     static void closeConnect(int descriptor);
     static bool error(int descriptor) { return descriptor < 0; }

@@ -5,6 +5,7 @@
 // Every key is a one-letter text. Values are 32-bit integers, booleans or texts (written with their
 // byte length, zero bytes included). It does not send anything; SocketClient does. Any thread.
 
+#include "common/net/RequestCode.h"
 #include "engine/platform/Trace.h"
 
 #include <cstdint>
@@ -13,25 +14,6 @@
 #include <string_view>
 #include <variant>
 #include <vector>
-
-// The code under "r" that names a request. There is no 201.
-enum class RequestCode : std::int32_t {
-    Ready = 100,
-    Shopping = 101,
-    ShoppingDone = 102,
-    Purchase = 103,
-    LeaveRoom = 104,
-    Chat = 105,
-    IgnoreTimeout = 106,
-    Shoot = 200,
-    Pulled = 202,
-    ThrowBomb = 203,
-    ScanTNTs = 204,
-    Emotion = 205,
-    LeaveGame = 206,
-    RequestLeftObjs = 207,
-    LogOut = 999,
-};
 
 // One key and its value. Built through the named makers so that a text literal can never turn into a
 // boolean. The views must outlive the pair (requests are packed at once).

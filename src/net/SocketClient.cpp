@@ -1,6 +1,6 @@
 #include "net/SocketClient.h"
 
-#include "net/RecvStream.h"
+#include "common/net/RecvStream.h"
 
 #include <array>
 #include <cerrno>

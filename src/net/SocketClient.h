@@ -22,9 +22,9 @@
 // It does not retry, reconnect, time out, or acknowledge; requests made without a connection are
 // dropped silently.
 
+#include "common/net/MCatchedObj.h"
+#include "common/net/MessageCodec.h"
 #include "net/BaseSocket.h"
-#include "net/MCatchedObj.h"
-#include "net/MessageCodec.h"
 #include "net/Request.h"
 
 #include <atomic>

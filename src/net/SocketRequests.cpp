@@ -1,5 +1,5 @@
 // The requests of SocketClient: one map each, keys and values in the order the server reads them.
-#include "net/RequestTexts.h"
+#include "common/net/RequestTexts.h"
 #include "net/SocketClient.h"
 
 void SocketClient::sendRequest(std::initializer_list<RequestPair> pairs) {

@@ -1,6 +1,6 @@
 // The layout text: entries split at backquotes, fields at commas, numbers read like atoi.
 
-#include "game/MapLayout.h"
+#include "common/game/MapLayout.h"
 
 #include <climits>
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 
 #include "game/Obj.h"
 
+#include "common/game/ObjKinds.h"
 #include "engine/physics/PhysicsBody.h"
-#include "game/ObjKinds.h"
 #include "tests/game/MatchFixture.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +43,9 @@ TEST_F(ObjTest, EveryKindLetterHasItsPictureWeightAndBox) {
         EXPECT_EQ(body->getTag(), 100);
         EXPECT_EQ(body->getName(), id);
         EXPECT_EQ(body->getBoxSize(), obj->getContentSize());
+        // The game server referees shots with the shared kind sizes: they must be the picture's.
+        EXPECT_EQ(engine::Size(findObjKind(kind.letter)->width, findObjKind(kind.letter)->height),
+                  obj->getContentSize());
     }
 }
 

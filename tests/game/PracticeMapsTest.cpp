@@ -1,6 +1,6 @@
 // The 26 built-in practice levels against their table: settings, kind counts, field, spacing.
 
-#include "game/PracticeMaps.h"
+#include "common/game/PracticeMaps.h"
 
 #include "game/Obj.h"
 #include "tests/game/MatchFixture.h"

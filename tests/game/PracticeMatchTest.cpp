@@ -1,10 +1,10 @@
 // The practice match played through the game: the start delay, shots by tap and Space, catches and
 // their scores, bags with clover, the two endings, and leaving the screen.
 
+#include "common/game/PracticeMaps.h"
 #include "core/DataHolder.h"
 #include "core/SettingsKeys.h"
 #include "engine/platform/Settings.h"
-#include "game/PracticeMaps.h"
 #include "scene/MainScene.h"
 #include "tests/game/PracticeRig.h"
 

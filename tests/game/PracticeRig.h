@@ -13,9 +13,9 @@
 //
 // Main thread only.
 
+#include "common/game/MapLayout.h"
 #include "engine/base/Math.h"
 #include "game/GameLayerPractice.h"
-#include "game/MapLayout.h"
 #include "tests/support/GameFixture.h"
 
 #include <functional>

@@ -1,5 +1,5 @@
 // How server bodies become message documents, and which documents reach the message callback.
-#include "net/MessageCodec.h"
+#include "common/net/MessageCodec.h"
 
 #include "Bytes.h"
 #include "engine/base/Ref.h"

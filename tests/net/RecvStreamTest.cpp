@@ -1,5 +1,5 @@
 // The frame splitter on its own: every way the socket may cut a stream gives the same bodies.
-#include "net/RecvStream.h"
+#include "common/net/RecvStream.h"
 
 #include "Bytes.h"
 

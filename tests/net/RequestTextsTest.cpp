@@ -1,5 +1,5 @@
 // The multi-part texts that requests carry under "d".
-#include "net/RequestTexts.h"
+#include "common/net/RequestTexts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "net/RequestTexts.h"
+#include "common/net/RequestTexts.h"
 
 #include <cstdio>
 

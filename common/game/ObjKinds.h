@@ -1,10 +1,10 @@
 #pragma once
-// The kinds of catchable map objects and the physics kind tags every body of a match carries.
+// The kinds of catchable map objects, shared by the game and the game server.
 //
 // An object's kind is the first letter of its id ("c3" is a big gold nugget). This table is the one
-// place that says what each letter looks like, how much it brakes the reel-in and what it is worth in
-// practice. It does not say what a bag gives or how TNT explodes; the matches decide that.
-// Plain data: usable from any thread.
+// place that says what each letter looks like, how big it is, how much it brakes the reel-in and what
+// it is worth in practice. It does not say what a bag gives or how TNT explodes; the matches decide
+// that. Plain data: usable from any thread.
 
 #include <optional>
 #include <string_view>
@@ -32,6 +32,8 @@ enum class ObjType : char {
 struct ObjKind {
     ObjType type;
     std::string_view frame; // sprite-frame base name, looked up as frame + ".png"
+    float width;            // design points: the sprite frame's size, and so the contact box's
+    float height;           // design points
     float weight;           // reel-in brake, points per frame taken off the pull strength
     int practiceValue;      // score added when it reaches the top in practice
     int solutionValue;      // the same while the player owns the solution item
@@ -41,20 +43,3 @@ struct ObjKind {
 std::optional<ObjKind> findObjKind(char letter);
 // The kind named by the first letter of `id`; nothing for an empty id or an unknown letter.
 std::optional<ObjKind> findObjKindOfId(std::string_view id);
-
-// Kind tags: each body stores its tag as both its collision and contact-test mask, so a contact
-// handler reads the two tags to tell what touched what, and the body names to tell which one.
-enum class PhysicsKind : int {
-    Object = 100,     // a map object; body name = the object id
-    Laser = 200,      // the aiming laser
-    FirstHook = 300,  // the practice hook and the first online hook
-    SecondHook = 400, // the second online hook
-};
-
-constexpr int physicsTag(PhysicsKind kind) {
-    return static_cast<int>(kind);
-}
-
-inline constexpr std::string_view kLaserBodyName = "lz";
-inline constexpr std::string_view kFirstHookName = "h1";
-inline constexpr std::string_view kSecondHookName = "h2";

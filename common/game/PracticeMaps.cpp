@@ -1,4 +1,4 @@
-#include "game/PracticeMaps.h"
+#include "common/game/PracticeMaps.h"
 
 // Each layout: entries "id,x,y" each followed by a backquote; ids numbered per kind from 0. The
 // swing factor, time (seconds) and target score follow each layout.

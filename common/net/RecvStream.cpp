@@ -1,6 +1,6 @@
-#include "net/RecvStream.h"
+#include "common/net/RecvStream.h"
 
-#include "net/BaseSocket.h"
+#include "common/net/Frame.h"
 
 void RecvStream::reserveStartCapacity() {
     if (recvBuffer.capacity() < kStartCapacity) recvBuffer.reserve(kStartCapacity);
@@ -20,11 +20,11 @@ bool RecvStream::nextBody(std::string_view& body) {
 
 // False while fewer than the two header bytes are buffered.
 bool RecvStream::updateRecvHeaderData() {
-    if (bufferedBytes() < BaseSocket::kHeaderLength) return false;
+    if (bufferedBytes() < kFrameHeaderLength) return false;
     const auto high = static_cast<unsigned char>(recvBuffer[consumed]);
     const auto low = static_cast<unsigned char>(recvBuffer[consumed + 1]);
     bodyLength = static_cast<std::uint16_t>((high << 8) | low);
-    consumed += BaseSocket::kHeaderLength;
+    consumed += kFrameHeaderLength;
     expectHeader = bodyLength == 0; // an empty frame carries nothing to deliver
     return true;
 }

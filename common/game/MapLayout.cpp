@@ -1,4 +1,4 @@
-#include "game/MapLayout.h"
+#include "common/game/MapLayout.h"
 
 #include <climits>
 

@@ -1,6 +1,6 @@
-#include "net/MessageCodec.h"
+#include "common/net/MessageCodec.h"
 
-#include "engine/platform/Trace.h"
+#include "common/net/JsonText.h"
 
 #include <cmath>
 #include <cstdint>
@@ -199,7 +199,7 @@ void appendJson(std::string& out, const rapidjson::Value& value) {
         out += "true";
         break;
     case rapidjson::kStringType:
-        engine::Trace::appendJsonString(out, std::string_view(value.GetString(), value.GetStringLength()));
+        appendJsonString(out, std::string_view(value.GetString(), value.GetStringLength()));
         break;
     case rapidjson::kNumberType:
         appendNumber(out, value);
@@ -216,8 +216,7 @@ void appendJson(std::string& out, const rapidjson::Value& value) {
         out += '{';
         for (const auto& member : value.GetObject()) {
             if (out.back() != '{') out += ',';
-            engine::Trace::appendJsonString(
-                out, std::string_view(member.name.GetString(), member.name.GetStringLength()));
+            appendJsonString(out, std::string_view(member.name.GetString(), member.name.GetStringLength()));
             out += ':';
             appendJson(out, member.value);
         }

@@ -6,7 +6,7 @@
 // y 593; the valuable and heavy ones lie deeper than the light ones. The practice layer copies the
 // table once when it is created. Plain data: usable from any thread.
 
-#include "game/MapLayout.h"
+#include "common/game/MapLayout.h"
 
 #include <vector>
 

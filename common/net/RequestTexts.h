@@ -4,7 +4,7 @@
 //
 // Pure functions on any thread.
 
-#include "net/MCatchedObj.h"
+#include "common/net/MCatchedObj.h"
 
 #include <string>
 #include <vector>

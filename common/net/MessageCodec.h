@@ -1,6 +1,6 @@
 #pragma once
-// The message codec: turns one frame body from the game server (a MessagePack map) into the JSON
-// document the rest of the game reads, and writes documents back out as compact JSON text.
+// The message codec: turns one frame body (a MessagePack map, from either side of the connection) into the
+// JSON document the rest of the game reads, and writes documents back out as compact JSON text.
 //
 // Conversion, pair by pair in map order:
 //   key:   str -> its text up to the first zero byte; any other kind -> ""

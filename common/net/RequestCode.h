@@ -1,0 +1,24 @@
+#pragma once
+// The codes of the requests a client sends to the game server, under the key "r" (the login alone
+// carries none). Codes 100 to 106 belong to the room and the shop, 200 to 207 to the match.
+
+#include <cstdint>
+
+// The code under "r" that names a request. There is no 201.
+enum class RequestCode : std::int32_t {
+    Ready = 100,
+    Shopping = 101,
+    ShoppingDone = 102,
+    Purchase = 103,
+    LeaveRoom = 104,
+    Chat = 105,
+    IgnoreTimeout = 106,
+    Shoot = 200,
+    Pulled = 202,
+    ThrowBomb = 203,
+    ScanTNTs = 204,
+    Emotion = 205,
+    LeaveGame = 206,
+    RequestLeftObjs = 207,
+    LogOut = 999,
+};
