@@ -1,6 +1,6 @@
 #include "tests/support/ScriptedGameServer.h"
 
-#include "net/MessageCodec.h"
+#include "common/net/MessageCodec.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
