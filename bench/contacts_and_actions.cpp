@@ -5,10 +5,10 @@
 #include "engine/actions/ActionManager.h"
 #include "engine/actions/Composites.h"
 #include "engine/actions/Tweens.h"
+#include "engine/director/Director.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/physics/PhysicsContactListener.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/platform/Director.h"
 #include "engine/scene/Scene.h"
 
 #include <benchmark/benchmark.h>

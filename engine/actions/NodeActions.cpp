@@ -1,7 +1,7 @@
 // The action members of Node: they hand over to the director's action manager.
 
 #include "engine/actions/ActionManager.h"
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 #include "engine/scene/Node.h"
 
 namespace engine {

@@ -2,7 +2,7 @@
 
 #include "engine/assets/FileUtils.h"
 #include "engine/assets/TextureCache.h"
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 
 #include <charconv>
 #include <cmath>

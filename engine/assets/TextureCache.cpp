@@ -1,7 +1,7 @@
 #include "engine/assets/TextureCache.h"
 
 #include "engine/assets/FileUtils.h"
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 #include "engine/render/Texture.h"
 
 #include <SDL.h>

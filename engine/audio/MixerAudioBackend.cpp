@@ -1,9 +1,13 @@
 #include "engine/audio/MixerAudioBackend.h"
 
 #include <SDL.h>
+#include <SDL_mixer.h>
 #include <algorithm>
 
 namespace engine {
+
+void MixerAudioBackend::ChunkDeleter::operator()(Mix_Chunk* chunk) const { Mix_FreeChunk(chunk); }
+void MixerAudioBackend::MusicDeleter::operator()(Mix_Music* music) const { Mix_FreeMusic(music); }
 
 namespace {
 

@@ -10,11 +10,14 @@
 
 #include "engine/audio/AudioBackend.h"
 
-#include <SDL_mixer.h>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+// SDL_mixer's own types, declared here so that SDL stays out of the engine's public headers.
+struct Mix_Chunk;
+struct _Mix_Music;
 
 namespace engine {
 
@@ -47,20 +50,20 @@ public:
 
 private:
     struct ChunkDeleter {
-        void operator()(Mix_Chunk* chunk) const { Mix_FreeChunk(chunk); }
+        void operator()(Mix_Chunk* chunk) const;
     };
     struct MusicDeleter {
-        void operator()(Mix_Music* music) const { Mix_FreeMusic(music); }
+        void operator()(_Mix_Music* music) const;
     };
 
     explicit MixerAudioBackend(int channels);
     Mix_Chunk* effect(const std::string& path);
-    Mix_Music* track(const std::string& path);
+    _Mix_Music* track(const std::string& path);
     // The channel still sounding effect `id`, or -1 once it has ended.
     int channelOf(int id) const;
 
     std::unordered_map<std::string, std::unique_ptr<Mix_Chunk, ChunkDeleter>> effects_;
-    std::unordered_map<std::string, std::unique_ptr<Mix_Music, MusicDeleter>> tracks_;
+    std::unordered_map<std::string, std::unique_ptr<_Mix_Music, MusicDeleter>> tracks_;
     std::vector<int> channelOwners_; // effect id last started on each channel, -1 for none
 };
 

@@ -1,6 +1,6 @@
 #include "engine/backend/Screenshots.h"
 
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 #include "engine/render/Renderer.h"
 
 #include <SDL.h>

@@ -1,6 +1,6 @@
 #include "engine/http/HttpClient.h"
 
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 #include "engine/platform/MainThreadQueue.h"
 #include "engine/platform/Settings.h"
 #include "engine/platform/Trace.h"

@@ -1,6 +1,6 @@
 #include "engine/platform/System.h"
 
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 #include "engine/platform/Trace.h"
 
 #include <algorithm>

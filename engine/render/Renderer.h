@@ -21,10 +21,14 @@
 #include "engine/base/Color.h"
 #include "engine/base/Math.h"
 
-#include <SDL_render.h>
 #include <cstdint>
 #include <span>
 #include <vector>
+
+// SDL's own types, declared here so that SDL stays out of the engine's public headers.
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Vertex;
 
 namespace engine {
 

@@ -3,9 +3,9 @@
 
 #include "engine/scene/Node.h"
 
+#include "engine/director/Director.h"
+#include "engine/director/Scheduler.h"
 #include "engine/physics/PhysicsBody.h"
-#include "engine/platform/Director.h"
-#include "engine/platform/Scheduler.h"
 
 #include <algorithm>
 #include <cassert>

@@ -3,7 +3,7 @@
 #include "app/LoadingScene.h"
 #include "core/AudioManager.h"
 #include "core/DataHolder.h"
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 #include "engine/platform/Trace.h"
 #include "engine/scene/Scene.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/AudioManager.h"
 #include "core/ResourceManager.h"
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"

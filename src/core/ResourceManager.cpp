@@ -2,7 +2,7 @@
 
 #include "engine/assets/SpriteFrameCache.h"
 #include "engine/assets/TextureCache.h"
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 
 ResourceManager& ResourceManager::getInstance() {
     static ResourceManager instance;

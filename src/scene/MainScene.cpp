@@ -7,7 +7,7 @@
 #include "engine/actions/Composites.h"
 #include "engine/actions/Ease.h"
 #include "engine/actions/Tweens.h"
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 #include "engine/platform/Settings.h"
 #include "engine/platform/System.h"
 #include "engine/platform/Trace.h"

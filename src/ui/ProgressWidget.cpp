@@ -3,7 +3,7 @@
 #include "core/ResourceManager.h"
 #include "engine/actions/Composites.h"
 #include "engine/actions/Tweens.h"
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 #include "engine/platform/Trace.h"
 #include "engine/scene/LayerColor.h"
 

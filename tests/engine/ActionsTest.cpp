@@ -6,7 +6,7 @@
 #include "engine/actions/CatmullRom.h"
 #include "engine/actions/Composites.h"
 #include "engine/actions/Tweens.h"
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 #include "engine/scene/Node.h"
 #include "tests/support/HeadlessFixture.h"
 

@@ -1,7 +1,7 @@
 // The director's frame: the order of its steps, scene changes, the input switch, pause and the
 // background hooks.
 
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 
 #include "engine/actions/CallFunc.h"
 #include "engine/backend/headless/HeadlessBackend.h"

@@ -1,10 +1,10 @@
 // Touch, key and text routing through real frames: front-most first, claiming and swallowing, what is
 // skipped, how a touch is cancelled, and changes to the tree made from inside callbacks.
 
+#include "engine/director/Director.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListener.h"
 #include "engine/input/TextInputTarget.h"
-#include "engine/platform/Director.h"
 #include "engine/scene/Node.h"
 #include "tests/support/HeadlessFixture.h"
 

@@ -1,7 +1,7 @@
 // runOnMainThread from several threads: every closure runs on the main thread, in posting order per
 // thread, in the posted-closure step of a frame; a closure posted while the queue runs waits a frame.
 
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 #include "engine/platform/MainThreadQueue.h"
 #include "tests/support/HeadlessFixture.h"
 

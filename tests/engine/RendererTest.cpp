@@ -4,7 +4,7 @@
 #include "engine/render/Renderer.h"
 
 #include "engine/backend/headless/HeadlessBackend.h"
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 #include "engine/render/Texture.h"
 #include "engine/render/View.h"
 #include "engine/scene/LayerColor.h"

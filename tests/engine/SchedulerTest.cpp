@@ -1,8 +1,8 @@
 // Per-frame updates: their order, and changes to the list during a pass.
 
-#include "engine/platform/Scheduler.h"
+#include "engine/director/Scheduler.h"
 
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 #include "tests/engine/RecordingNode.h"
 #include "tests/support/HeadlessFixture.h"
 

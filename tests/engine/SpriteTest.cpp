@@ -4,7 +4,7 @@
 #include "engine/scene/Sprite.h"
 
 #include "engine/assets/SpriteFrameCache.h"
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Scale9Sprite.h"
 #include "tests/engine/PictureFiles.h"

@@ -7,7 +7,7 @@
 
 #include "engine/assets/TextureCache.h"
 
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 #include "engine/platform/MainThreadQueue.h"
 #include "engine/render/Texture.h"
 #include "tests/engine/PictureFiles.h"

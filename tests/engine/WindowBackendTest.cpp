@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "engine/backend/sdl/WindowBackend.h"
+#include "engine/director/Director.h"
 #include "engine/input/EventListener.h"
 #include "engine/input/TextInputTarget.h"
 #include "engine/platform/Application.h"
-#include "engine/platform/Director.h"
 #include "tests/support/HeadlessFixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "engine/assets/SpriteFrameCache.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/SilentAudioBackend.h"
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 
 namespace {
 const std::string kAssetRoot = OREMARSH_BINARY_DIR "/assets";

@@ -4,7 +4,7 @@
 
 #include "core/DataHolder.h"
 #include "core/SettingsKeys.h"
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 #include "engine/platform/Settings.h"
 #include "engine/platform/Trace.h"
 #include "tests/support/GameFixture.h"

@@ -7,8 +7,8 @@
 #include "core/LanguageManager.h"
 #include "core/ResourceManager.h"
 #include "engine/assets/FileUtils.h"
+#include "engine/director/Director.h"
 #include "engine/platform/CredentialStore.h"
-#include "engine/platform/Director.h"
 #include "engine/platform/Settings.h"
 #include "scene/MainScene.h"
 

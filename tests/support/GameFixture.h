@@ -12,7 +12,7 @@
 // Main thread only.
 
 #include "app/AppDelegate.h"
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 #include "tests/support/HeadlessFixture.h"
 #include "tests/support/TempDirectory.h"
 

@@ -1,7 +1,7 @@
 #include "tests/support/HeadlessFixture.h"
 
 #include "engine/backend/headless/HeadlessBackend.h"
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

@@ -1,8 +1,8 @@
 // The notices: the broadcast banner's passes (time, start points, the end of the last one, a restart),
 // the busy indicator's hold on all input, and what the toast and the banner look like on screen.
 
+#include "engine/director/Director.h"
 #include "engine/input/EventListener.h"
-#include "engine/platform/Director.h"
 #include "engine/platform/Trace.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Scene.h"

@@ -5,7 +5,7 @@
 #include "core/DataHolder.h"
 #include "core/GameConfig.h"
 #include "core/SettingsKeys.h"
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 #include "engine/platform/Settings.h"
 #include "scene/MainScene.h"
 #include "tests/web/WebApiFixture.h"

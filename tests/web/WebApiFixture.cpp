@@ -2,7 +2,7 @@
 
 #include "core/GameConfig.h"
 #include "core/LanguageManager.h"
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 #include "engine/platform/MainThreadQueue.h"
 #include "engine/platform/Trace.h"
 #include "net/HttpUtils.h"

@@ -1,7 +1,7 @@
 #include "engine/backend/headless/HeadlessBackend.h"
 
 #include "engine/assets/TextureCache.h"
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 #include "core/host/DesktopHost.h"
 
 #include "core/Natives.h"
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 #include "engine/platform/Trace.h"
 
 #include <vector>

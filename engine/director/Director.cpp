@@ -1,14 +1,14 @@
-#include "engine/platform/Director.h"
+#include "engine/director/Director.h"
 
 #include "engine/actions/ActionManager.h"
 #include "engine/assets/SpriteFrameCache.h"
 #include "engine/assets/TextureCache.h"
 #include "engine/backend/Backend.h"
+#include "engine/director/Scheduler.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/MainThreadQueue.h"
-#include "engine/platform/Scheduler.h"
 #include "engine/platform/Trace.h"
 #include "engine/scene/Scene.h"
 

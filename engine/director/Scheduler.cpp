@@ -1,4 +1,4 @@
-#include "engine/platform/Scheduler.h"
+#include "engine/director/Scheduler.h"
 
 #include "engine/scene/Node.h"
 
