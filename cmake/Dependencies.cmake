@@ -12,6 +12,8 @@ find_package(CURL REQUIRED)
 find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+# Only to hush ALSA's own complaints on stderr when a desktop has no sound card (SDL loads it anyway).
+pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
 
 add_library(rapidjson INTERFACE)
 target_include_directories(rapidjson SYSTEM INTERFACE ${RAPIDJSON_INCLUDE_DIRS})

@@ -4,6 +4,8 @@
 #include "app/AppDelegate.h"
 #include "app/CommandLine.h"
 #include "app/InputScript.h"
+#include "app/StartupChecks.h"
+#include "app/TemporaryDataFolder.h"
 #include "core/GameConfig.h"
 #include "core/Natives.h"
 #include "core/host/DesktopHost.h"
@@ -21,18 +23,66 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr const char* kVersion = "oremarsh 0.1.0";
 constexpr const char* kWindowTitle = "Oremarsh";
 constexpr int kUsageError = 2;
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "oremarsh: %s\n", message.c_str());
     return kUsageError;
+}
+
+void warn(const std::string& message) {
+    std::fprintf(stderr, "oremarsh: warning: %s\n", message.c_str());
+}
+
+// The folders and files the options name, before anything is read or drawn.
+std::string checkPlaces(const oremarsh::Options& options, const std::string& dataDir) {
+    std::string error = oremarsh::checkAssetFolder(options.assetsDir);
+    if (error.empty()) error = oremarsh::checkDataFolder(dataDir);
+    for (const auto& shot : options.screenshots)
+        if (error.empty()) error = oremarsh::checkWritableFile(shot.path, "--screenshot");
+    return error;
+}
+
+// One line about a settings file that could not be read; the store has kept it aside (or could not).
+void warnAboutBadSettings(const engine::Settings& settings) {
+    const auto kept = settings.keptAsidePath();
+    if (kept.empty()) return warn(settings.lastError());
+    warn(std::string(engine::Settings::kFileName) + " could not be read; it is kept as '" + kept.string() +
+         "' and the game starts with default settings");
+}
+
+void openStores(const std::string& dataDir) {
+    auto& settings = engine::Settings::getInstance();
+    if (!settings.open(dataDir)) warnAboutBadSettings(settings);
+    engine::CredentialStore::getInstance().open(dataDir);
+}
+
+void openSound(bool verbose) {
+    std::string whyNot;
+    if (!engine::AudioEngine::getInstance().openDevice(&whyNot) && verbose)
+        std::fprintf(stderr, "oremarsh: no sound device (%s); the game plays silently\n", whyNot.c_str());
+}
+
+// What the options set once every check has passed; nothing here stops the program.
+void setUpGame(const oremarsh::Options& options, const std::string& dataDir, engine::Backend& backend) {
+    engine::FileUtils::getInstance().setAssetRoot(options.assetsDir);
+    openStores(dataDir);
+    if (!options.apiUrl.empty()) GameConfig::apiBaseUrl = options.apiUrl;
+    GameConfig::firstScreen = options.screen;
+    Natives::setHost(std::make_shared<DesktopHost>(options.store)); // host calls become trace events
+    for (const auto& shot : options.screenshots)
+        backend.requestScreenshot(shot.frame, shot.path);
+    if (!options.headless) {
+        openSound(options.verbose);
+        engine::System::setLaunchEnabled(true); // headless runs only trace the addresses they would open
+    }
 }
 
 std::unique_ptr<engine::Backend> makeBackend(const oremarsh::Options& options, std::string& error) {
@@ -71,34 +121,31 @@ int main(int argc, char** argv) {
     if (!parsed.ok()) return fail(parsed.error);
     const oremarsh::Options& options = parsed.options;
     if (options.showHelp) return std::printf("%s", oremarsh::commandLineHelp().c_str()), 0;
-    if (options.showVersion) return std::printf("%s\n", kVersion), 0;
+    if (options.showVersion) return std::printf("oremarsh %s\n", OREMARSH_VERSION), 0;
+
+    std::string dataDir = options.dataDir;
+    std::string error;
+    std::optional<oremarsh::TemporaryDataFolder> scratch; // removed on every way out of main
+    if (dataDir.empty()) {
+        scratch.emplace(error);
+        if (!error.empty()) return fail(error);
+        dataDir = scratch->path().string();
+    }
+    if (error = checkPlaces(options, dataDir); !error.empty()) return fail(error);
 
     oremarsh::InputScript script;
     if (!options.inputPath.empty()) {
         script = oremarsh::loadInputScript(options.inputPath);
         if (!script.ok()) return fail(script.error);
     }
+    if (!options.screen.empty() && !MainScene::isScreenName(options.screen))
+        return fail("no screen named '" + options.screen + "' (home, shop, room, game, pshop, pgame)");
+    auto backend = makeBackend(options, error);
+    if (!backend) return fail(error);
     if (!options.tracePath.empty() && !engine::Trace::open(options.tracePath))
         return fail("cannot write the trace file '" + options.tracePath + "'");
 
-    engine::FileUtils::getInstance().setAssetRoot(options.assetsDir);
-    engine::Settings::getInstance().open(options.dataDir);
-    engine::CredentialStore::getInstance().open(options.dataDir);
-    if (!options.apiUrl.empty()) GameConfig::apiBaseUrl = options.apiUrl;
-    if (!options.screen.empty() && !MainScene::isScreenName(options.screen))
-        return fail("no screen named '" + options.screen + "' (home, shop, room, game, pshop, pgame)");
-    GameConfig::firstScreen = options.screen;
-    Natives::setHost(std::make_shared<DesktopHost>(options.store)); // host calls become trace events
-
-    std::string error;
-    auto backend = makeBackend(options, error);
-    if (!backend) return fail("cannot open the window: " + error);
-    for (const auto& shot : options.screenshots)
-        backend->requestScreenshot(shot.frame, shot.path);
-    if (!options.headless) {
-        engine::AudioEngine::getInstance().openDevice();
-        engine::System::setLaunchEnabled(true); // headless runs only trace the addresses they would open
-    }
+    setUpGame(options, dataDir, *backend);
 
     auto& director = engine::Director::getInstance();
     director.setBackend(std::move(backend));

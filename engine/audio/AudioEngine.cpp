@@ -20,10 +20,13 @@ AudioEngine::AudioEngine(std::unique_ptr<AudioBackend> backend) : backend_(std::
 
 AudioEngine::~AudioEngine() = default;
 
-bool AudioEngine::openDevice() {
+bool AudioEngine::openDevice(std::string* whyNot) {
     std::string error;
     auto device = MixerAudioBackend::open(error);
-    if (!device) return false;
+    if (!device) {
+        if (whyNot) *whyNot = error;
+        return false;
+    }
     backend_ = std::move(device);
     hasDevice_ = true;
     musicFile_.clear();

@@ -32,8 +32,9 @@ public:
     AudioEngine(const AudioEngine&) = delete;
     AudioEngine& operator=(const AudioEngine&) = delete;
 
-    // Opens the default sound device; when none opens the engine stays silent and this returns false.
-    bool openDevice();
+    // Opens the default sound device; when none opens the engine stays silent, this returns false and
+    // `whyNot` (when given) gets SDL's reason. Nothing is written to stderr either way.
+    bool openDevice(std::string* whyNot = nullptr);
     // Lets the device go (before SDL shuts down, or for a headless run); the silent backend takes over.
     void useSilentBackend();
     bool hasDevice() const { return hasDevice_; }

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <alsa/asoundlib.h>
 #include <algorithm>
 
 namespace engine {
@@ -30,9 +31,13 @@ void setPan(int channel, float pan) {
     Mix_SetPanning(channel, left, right);
 }
 
+// ALSA prints its own lines on stderr when there is no sound card; SDL's error says enough.
+void ignoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
 } // namespace
 
 std::unique_ptr<MixerAudioBackend> MixerAudioBackend::open(std::string& error) {
+    snd_lib_error_set_handler(ignoreAlsaMessage);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
         return nullptr;

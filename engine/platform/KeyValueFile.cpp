@@ -45,6 +45,7 @@ KeyValueFile::LoadResult KeyValueFile::load() {
     values_.clear();
     foreign_.clear();
     lastError_.clear();
+    keptAside_.clear();
     persistent_ = !path_.empty();
     if (!persistent_) return LoadResult::Missing;
     std::string text;
@@ -91,7 +92,8 @@ bool KeyValueFile::parse(const std::string& text) {
 
 KeyValueFile::LoadResult KeyValueFile::keepAside() {
     std::string moveError;
-    if (safe_file::moveAside(path_, kAsideTag, moveError).empty()) {
+    keptAside_ = safe_file::moveAside(path_, kAsideTag, moveError);
+    if (keptAside_.empty()) {
         lastError_ += "; " + moveError + " (changes are kept in memory only)";
         persistent_ = false;
         return LoadResult::Unavailable;

@@ -47,6 +47,8 @@ public:
     const std::filesystem::path& path() const { return path_; }
     // Why the last load or write failed; names files and system errors, never a value.
     const std::string& lastError() const { return lastError_; }
+    // Where the last load put a bad file (empty when it kept none).
+    const std::filesystem::path& keptAsidePath() const { return keptAside_; }
 
 private:
     bool parse(const std::string& text);
@@ -62,6 +64,7 @@ private:
     std::map<std::string, StoredValue, std::less<>> values_;
     std::map<std::string, std::string, std::less<>> foreign_; // members of other JSON kinds, as JSON text
     std::string lastError_;
+    std::filesystem::path keptAside_;
 };
 
 } // namespace engine

@@ -63,4 +63,9 @@ std::string Settings::lastError() const {
     return file_.lastError();
 }
 
+std::filesystem::path Settings::keptAsidePath() const {
+    std::lock_guard lock(mutex_);
+    return file_.keptAsidePath();
+}
+
 } // namespace engine

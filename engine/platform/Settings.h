@@ -45,6 +45,8 @@ public:
 
     std::filesystem::path path() const;
     std::string lastError() const;
+    // Where open() kept a bad file (empty when the file was good or missing).
+    std::filesystem::path keptAsidePath() const;
 
 private:
     template <typename T> T get(std::string_view key, T defaultValue) const;

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <functional>
+#include <string>
 
 namespace oremarsh {
 namespace {
@@ -72,7 +73,7 @@ const std::vector<OptionRule>& optionTable() {
         {"--screenshot", "FRAME:PATH", "write a 1280x768 PNG of that frame (repeatable)", addScreenshot},
         {"--trace", "PATH", "write observable events as JSON Lines",
          std::bind(setText, &Options::tracePath, "--trace", _1, _2)},
-        {"--data-dir", "DIR", "where settings and credentials are kept",
+        {"--data-dir", "DIR", "where settings and credentials are kept (headless default: a temporary folder)",
          std::bind(setText, &Options::dataDir, "--data-dir", _1, _2)},
         {"--assets", "DIR", "the asset folder", std::bind(setText, &Options::assetsDir, "--assets", _1, _2)},
         {"--api", "URL", "the web API base address", setApiUrl},
@@ -80,6 +81,8 @@ const std::vector<OptionRule>& optionTable() {
          std::bind(setText, &Options::screen, "--screen", _1, _2)},
         {"--store", "approve|decline", "what the sandbox store answers to a coin purchase (default approve)",
          setStore},
+        {"--verbose", "", "say on stderr what the program does without (no sound device)",
+         [](Options& o, const std::string&) { return o.verbose = true, std::string(); }},
         {"--version", "", "print the version and exit",
          [](Options& o, const std::string&) { return o.showVersion = true, std::string(); }},
         {"--help", "", "print this help and exit",
@@ -92,6 +95,16 @@ const OptionRule* findOption(const std::string& name) {
     for (const auto& rule : optionTable())
         if (name == rule.name) return &rule;
     return nullptr;
+}
+
+// Mistakes that only show in two options together.
+std::string checkCombinations(const Options& o) {
+    if (o.realtime && !o.headless) return "--realtime needs --headless";
+    for (const auto& shot : o.screenshots)
+        if (o.frameLimit && shot.frame > *o.frameLimit)
+            return "--screenshot frame " + std::to_string(shot.frame) + " comes after the last frame (--frames " +
+                   std::to_string(*o.frameLimit) + ")";
+    return "";
 }
 
 } // namespace
@@ -126,8 +139,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& args, const std::st
         result.error = rule->apply(result.options, value);
         if (!result.ok()) return result;
     }
-    if (result.options.realtime && !result.options.headless) result.error = "--realtime needs --headless";
-    if (result.options.dataDir.empty()) result.options.dataDir = defaultDataDir;
+    result.error = checkCombinations(result.options);
+    if (result.options.dataDir.empty() && !result.options.headless) result.options.dataDir = defaultDataDir;
     if (result.options.assetsDir.empty()) result.options.assetsDir = defaultAssetsDir;
     return result;
 }

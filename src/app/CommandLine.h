@@ -27,11 +27,13 @@ struct Options {
     std::string inputPath;                   // scripted input, empty = none
     std::vector<ScreenshotRequest> screenshots;
     std::string tracePath;
-    std::string dataDir;                      // settings and credentials
+    std::string dataDir;                      // settings and credentials; empty = a fresh temporary
+                                              // folder (a headless run without --data-dir)
     std::string assetsDir;                    // asset root
     std::string apiUrl;                       // web API base address, empty = none (offline)
     std::string screen;                       // development aid: show this registered screen first
     StoreAnswer store = StoreAnswer::Approve; // what the sandbox store answers to a coin purchase
+    bool verbose = false;                     // say on stderr what the program did without (sound)
     bool showHelp = false;
     bool showVersion = false;
 };
@@ -43,7 +45,8 @@ struct ParseResult {
     bool ok() const { return error.empty(); }
 };
 
-// `defaultDataDir` and `defaultAssetsDir` fill the options left out.
+// `defaultDataDir` and `defaultAssetsDir` fill the options left out; a headless run never takes the
+// default data folder, it leaves dataDir empty (the player's own data stays out of automation).
 ParseResult parseCommandLine(const std::vector<std::string>& args, const std::string& defaultDataDir,
                              const std::string& defaultAssetsDir);
 

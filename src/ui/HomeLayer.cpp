@@ -23,7 +23,7 @@ namespace {
 
 constexpr const char* kBackground = "drawable/textures/bg-menu.jpg";
 constexpr const char* kMusic = "raw/mu-room.mp3";
-constexpr const char* kVersionText = "VERSION : 3.3";
+constexpr const char* kVersionText = "VERSION : " OREMARSH_VERSION;
 constexpr const char* kGiftTraceName = "Gift";
 
 constexpr int kBackDepth = 0, kFrontDepth = 1;

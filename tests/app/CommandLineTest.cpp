@@ -41,6 +41,9 @@ TEST(CommandLineTest, DefaultsFillWhatIsLeftOut) {
     EXPECT_EQ(r.options.dataDir, "/data");
     EXPECT_EQ(r.options.assetsDir, "/assets");
     EXPECT_EQ(r.options.store, StoreAnswer::Approve);
+    // Headless runs never fall back on the player's own folder: empty means a temporary one.
+    EXPECT_EQ(parse({"--headless"}).options.dataDir, "");
+    EXPECT_EQ(parse({"--headless", "--data-dir", "/d"}).options.dataDir, "/d");
 }
 
 TEST(CommandLineTest, MistakesNameTheProblem) {
@@ -63,19 +66,23 @@ TEST(CommandLineTest, MistakesNameTheProblem) {
         {{"--trace", ""}, "--trace needs a value"},
         {{"--realtime"}, "--realtime needs --headless"},
         {{"--store", "maybe"}, "--store needs approve or decline, got 'maybe'"},
+        {{"--headless", "--frames", "10", "--screenshot", "11:a.png"}, "frame 11 comes after the last frame (--frames 10)"},
+        {{"--screenshot", "11:a.png", "--headless", "--frames", "10"}, "frame 11 comes after the last frame"},
     };
     for (const auto& c : cases) {
         auto r = parse(c.args);
         EXPECT_FALSE(r.ok()) << c.args[0];
         EXPECT_NE(r.error.find(c.expected), std::string::npos) << "got: " << r.error;
     }
+    EXPECT_TRUE(parse({"--headless", "--frames", "10", "--screenshot", "10:a.png"}).ok()) << "the last frame";
 }
 
 TEST(CommandLineTest, HelpListsEveryOption) {
     std::string help = commandLineHelp();
     for (const char* name :
          {"--headless", "--frames N", "--realtime", "--input FILE", "--screenshot FRAME:PATH", "--trace PATH",
-          "--data-dir DIR", "--assets DIR", "--api URL", "--screen NAME", "--version", "--help"})
+          "--data-dir DIR", "--assets DIR", "--api URL", "--screen NAME", "--store approve|decline", "--verbose",
+          "--version", "--help"})
         EXPECT_NE(help.find(name), std::string::npos) << name;
 }
 

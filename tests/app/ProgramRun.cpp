@@ -3,34 +3,61 @@
 #include "tests/support/Files.h"
 
 #include <fcntl.h>
-#include <fstream>
-#include <iterator>
 #include <spawn.h>
 #include <sys/wait.h>
 
 extern char** environ;
 
-RunResult runProgram(const std::filesystem::path& dir, std::vector<std::string> args) {
-    std::string errorFile = (dir / "stderr.txt").string();
+namespace {
+
+// "NAME=value" lines of the test's environment with the run's changes applied.
+std::vector<std::string> environmentFor(const RunEnvironment& environment) {
+    std::vector<std::string> lines;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string line = *entry;
+        if (!environment.variables.count(line.substr(0, line.find('=')))) lines.push_back(line);
+    }
+    for (const auto& [name, value] : environment.variables)
+        if (value) lines.push_back(name + "=" + *value);
+    return lines;
+}
+
+std::vector<char*> pointersTo(std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    for (auto& text : texts)
+        pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+} // namespace
+
+RunResult runProgram(const std::filesystem::path& dir, std::vector<std::string> args,
+                     const RunEnvironment& environment) {
+    const std::string outputFile = (dir / "stdout.txt").string();
+    const std::string errorFile = (dir / "stderr.txt").string();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     args.insert(args.begin(), OREMARSH_BINARY_DIR "/oremarsh");
-    args.push_back("--data-dir");
-    args.push_back((dir / "data").string());
-    std::vector<char*> argv;
-    for (auto& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
+    if (environment.withDataDir) {
+        args.push_back("--data-dir");
+        args.push_back((dir / "data").string());
+    }
+    std::vector<std::string> variables = environmentFor(environment);
+    auto argv = pointersTo(args);
+    auto envp = pointersTo(variables);
     pid_t pid = 0;
     RunResult result;
     std::filesystem::current_path(dir);
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
         int status = 0;
         waitpid(pid, &status, 0);
         result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     posix_spawn_file_actions_destroy(&actions);
+    result.output = testsupport::readFile(outputFile);
     result.errors = testsupport::readFile(errorFile);
     return result;
 }

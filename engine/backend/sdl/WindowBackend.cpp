@@ -4,6 +4,7 @@
 #include "engine/render/Renderer.h"
 
 #include <SDL.h>
+#include <cstring>
 
 namespace engine {
 
@@ -43,11 +44,43 @@ InputEvent touchEvent(InputEvent::Type type, Vec2 location) {
     return event;
 }
 
+bool isSet(const char* variable) {
+    const char* value = SDL_getenv(variable);
+    return value && *value;
+}
+
+// Unless a driver is asked for by name, SDL tries only the display systems whose variable is set, so
+// that a missing display is an error here rather than the display libraries' complaints on stderr
+// and a window on SDL's invisible fallback. False when there is nothing to try.
+bool chooseDisplayDrivers() {
+    if (isSet("SDL_VIDEODRIVER")) return true;
+    std::string drivers;
+    if (isSet("DISPLAY")) drivers = "x11";
+    if (isSet("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
+    if (drivers.empty()) return false;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    return true;
+}
+
+// SDL falls back to these when it finds no display; a window there is never seen (the program would
+// sit without a window and without a word). They are fine when asked for by name (tests, CI).
+bool isInvisibleDriverNotAskedFor() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0)) return false;
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    return !asked || SDL_strcasecmp(asked, driver) != 0;
+}
+
 } // namespace
 
 std::unique_ptr<WindowBackend> WindowBackend::create(const std::string& title, std::string& error) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        error = std::string("cannot start SDL video: ") + SDL_GetError();
+    if (!chooseDisplayDrivers()) {
+        error = kNoDisplay;
+        return nullptr;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0 || isInvisibleDriverNotAskedFor()) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        error = kNoDisplay;
         return nullptr;
     }
     SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,

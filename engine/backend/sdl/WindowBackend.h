@@ -27,6 +27,9 @@ namespace engine {
 // The desktop backend.
 class WindowBackend : public Backend {
 public:
+    // What create() says when SDL finds no display to put a window on.
+    static constexpr const char* kNoDisplay = "no display: set DISPLAY or use --headless";
+
     // Initialises SDL video and opens the window (1280 x 768 window points to start with); nullptr
     // and a message in `error` when SDL cannot.
     static std::unique_ptr<WindowBackend> create(const std::string& title, std::string& error);

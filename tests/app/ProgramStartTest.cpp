@@ -1,0 +1,131 @@
+// How the oremarsh program starts on a machine as a newcomer finds it: no display, no sound card, options
+// naming the wrong places, a broken settings file, and headless runs that must leave the player's data alone.
+
+#include "tests/app/ProgramRun.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempDirectory.h"
+
+#include <algorithm>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ProgramStartTest : public ::testing::Test {
+protected:
+    void SetUp() override { home_ = fs::current_path(); }
+    void TearDown() override { fs::current_path(home_); }
+    fs::path path(const char* name) const { return dir_.path() / name; }
+
+    testsupport::TempDirectory dir_;
+    fs::path home_;
+};
+
+std::size_t lineCount(const std::string& text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+bool isEmptyFolder(const fs::path& folder) {
+    return fs::is_directory(folder) && fs::directory_iterator(folder) == fs::directory_iterator();
+}
+
+TEST_F(ProgramStartTest, WithoutADisplayTheWindowedProgramSaysSoAndExitsTwo) {
+    RunEnvironment noDisplay;
+    noDisplay.variables = {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt},
+                           {"SDL_VIDEODRIVER", std::nullopt}};
+    auto run = runProgram(dir_.path(), {"--frames", "600", "--trace", "t.jsonl"}, noDisplay);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.errors, "oremarsh: no display: set DISPLAY or use --headless\n");
+    EXPECT_FALSE(fs::exists(path("t.jsonl"))) << "stopped before the first frame";
+}
+
+TEST_F(ProgramStartTest, WithoutASoundCardTheWindowStartsQuietlyAndVerboseSaysItInOneLine) {
+    // ALSA without a card is what a desktop without sound has; on a machine with a card it simply plays.
+    RunEnvironment alsa;
+    alsa.variables = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "alsa"}};
+    auto quiet = runProgram(dir_.path(), {"--frames", "5"}, alsa);
+    EXPECT_EQ(quiet.status, 0) << quiet.errors;
+    EXPECT_EQ(quiet.errors, "");
+
+    auto verbose = runProgram(dir_.path(), {"--frames", "5", "--verbose"}, alsa);
+    EXPECT_EQ(verbose.status, 0) << verbose.errors;
+    EXPECT_LE(lineCount(verbose.errors), 1u) << verbose.errors;
+    if (!verbose.errors.empty()) {
+        EXPECT_EQ(verbose.errors.rfind("oremarsh: no sound device (", 0), 0u);
+    }
+}
+
+TEST_F(ProgramStartTest, OptionsNamingUnusablePlacesStopBeforeTheFirstFrame) {
+    fs::create_directories(path("not-assets/drawable"));
+    std::ofstream(path("a-file")) << "x";
+    struct Case {
+        std::vector<std::string> args;
+        std::string message; // the whole line after "oremarsh: ", or its start
+    };
+    const Case cases[] = {
+        {{"--assets", path("not-assets").string()}, "--assets '" + path("not-assets").string() +
+                                                         "' holds no game assets (drawable/loading/logo.jpg is missing)"},
+        {{"--assets", path("missing").string()}, "--assets '" + path("missing").string() + "' is not a folder"},
+        {{"--data-dir", path("a-file").string()}, "the data folder '" + path("a-file").string() +
+                                                       "' is a file, not a folder"},
+        {{"--data-dir", path("a-file/below").string()}, "the data folder '" + path("a-file/below").string() + "': "},
+        // /sys takes no new file, not even from root, for whom permission bits mean nothing.
+        {{"--data-dir", "/sys"}, "the data folder '/sys' cannot be written: "},
+        {{"--frames", "30", "--screenshot", "31:late.png"}, "--screenshot frame 31 comes after the last frame (--frames 30)"},
+        {{"--screenshot", "10:" + path("no-folder/shot.png").string()},
+         "--screenshot '" + path("no-folder/shot.png").string() + "' cannot be written: No such file or directory"},
+        {{"--screenshot", "10:" + dir_.path().string()}, "--screenshot '" + dir_.path().string() + "' is a folder"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"--headless", "--trace", "t.jsonl"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        RunEnvironment environment;
+        environment.withDataDir = c.args[0] != "--data-dir"; // a case's own folder is the only one
+        auto run = runProgram(dir_.path(), args, environment);
+        EXPECT_EQ(run.status, 2) << c.message;
+        EXPECT_EQ(run.errors.rfind("oremarsh: " + c.message, 0), 0u) << run.errors;
+        EXPECT_EQ(lineCount(run.errors), 1u) << run.errors;
+        EXPECT_FALSE(fs::exists(path("t.jsonl"))) << c.message << ": a frame ran";
+    }
+    EXPECT_EQ(testsupport::readFile(path("a-file")), "x");
+}
+
+TEST_F(ProgramStartTest, ACorruptSettingsFileIsKeptAsideWithOneWarningNamingTheKeptFile) {
+    fs::create_directories(path("data"));
+    std::ofstream(path("data/settings.json")) << "{\"launch_count\": 4,";
+    auto run = runProgram(dir_.path(), {"--headless", "--frames", "10"});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    const fs::path kept = path("data/settings.json.corrupt-1");
+    EXPECT_EQ(run.errors, "oremarsh: warning: settings.json could not be read; it is kept as '" + kept.string() +
+                              "' and the game starts with default settings\n");
+    EXPECT_EQ(testsupport::readFile(kept), "{\"launch_count\": 4,");
+}
+
+TEST_F(ProgramStartTest, AHeadlessRunWithoutDataDirUsesAFreshFolderAndRemovesIt) {
+    fs::create_directories(path("home"));
+    fs::create_directories(path("tmp"));
+    RunEnvironment player;
+    player.withDataDir = false;
+    player.variables = {{"HOME", path("home").string()},
+                        {"XDG_DATA_HOME", path("home/data").string()},
+                        {"TMPDIR", path("tmp").string()}};
+    // Through the practice shop, which saves the practice keys, then home again.
+    std::ofstream(path("input.txt")) << "40 back\n";
+    auto run = runProgram(dir_.path(), {"--headless", "--frames", "60", "--screen", "pshop", "--input", "input.txt"},
+                          player);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_TRUE(isEmptyFolder(path("home"))) << "the player's own data folder was touched";
+    EXPECT_TRUE(isEmptyFolder(path("tmp"))) << "the temporary data folder was left behind";
+}
+
+TEST_F(ProgramStartTest, VersionIsTheOneTheHomeScreenShows) {
+    auto run = runProgram(dir_.path(), {"--version"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, "oremarsh " OREMARSH_VERSION "\n");
+    EXPECT_EQ(std::string(OREMARSH_VERSION), "3.3"); // the home screen's "VERSION : 3.3"
+}
+
+} // namespace
