@@ -29,7 +29,7 @@ struct Touch {
 };
 
 // Escape on the desktop and the Android back key are both Back (code 6).
-enum class KeyCode { Unknown = 0, Back = 6, Space = 100, B, Enter, Backspace, Left, Right, Up, Down };
+enum class KeyCode { Unknown = 0, Back = 6, Space = 100, B, Enter, Backspace, Left, Right, Up, Down, Tab };
 
 // Base of the listeners a node owns; the kind says which dispatch serves it.
 class EventListener : public Ref {

@@ -35,6 +35,7 @@ KeyCode keyNamed(const std::string& name) {
         {"enter", KeyCode::Enter}, {"backspace", KeyCode::Backspace},
         {"left", KeyCode::Left},   {"right", KeyCode::Right},
         {"up", KeyCode::Up},       {"down", KeyCode::Down},
+        {"tab", KeyCode::Tab},
     };
     for (const auto& [text, key] : names)
         if (name == text) return key;

@@ -6,7 +6,7 @@
 //   FRAME down X Y     touch down          FRAME up X Y   touch up (X Y: design points, decimals allowed)
 //   FRAME move X Y     touch moved while down
 //   FRAME back         the back key (pressed and released)
-//   FRAME key NAME     a key pressed and released: space, b, enter, backspace, left, right, up, down
+//   FRAME key NAME     a key pressed and released: space, b, enter, backspace, tab, left, right, up, down
 //   FRAME text TEXT    UTF-8 typed into the focused text input (the rest of the line, spaces kept)
 //   FRAME background   the application goes to the background   FRAME foreground  and comes back
 // Blank lines and lines starting with '#' are ignored. Events of one frame keep their line order.

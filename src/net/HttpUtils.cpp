@@ -13,6 +13,18 @@ bool isUnreserved(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
            c == '.' || c == '_' || c == '~';
 }
+// "{" key ":" value ("," key ":" value)* "}", values verbatim.
+std::string buildBody(std::initializer_list<std::pair<std::string_view, std::string_view>> fields) {
+    std::string body = "{";
+    for (const auto& [key, value] : fields) {
+        if (body.size() > 1) body += ',';
+        body += key;
+        body += ':';
+        body += value;
+    }
+    body += '}';
+    return body;
+}
 } // namespace
 
 HttpUtils::Type HttpUtils::_type = HttpUtils::Type::GameInfo;
@@ -78,4 +90,21 @@ std::string HttpUtils::discoveryQuery() {
 
 std::string HttpUtils::topPlayersQuery(std::string_view account) {
     return buildQuery({{"command", kTopPlayersCommand}, {"module", kModule}, {"acc", account}});
+}
+
+std::string HttpUtils::accountBody(std::string_view account, std::string_view password) {
+    return buildBody({{"acc", account}, {"pass", password}});
+}
+
+std::string HttpUtils::purchaseRequestBody(std::string_view account) {
+    return buildBody({{"module", kModule}, {"acc", account}});
+}
+
+std::string HttpUtils::purchaseConfirmBody(std::string_view account, std::string_view purchaseId, int pack) {
+    const std::string packText = std::to_string(pack);
+    return buildBody({{"acc", account}, {"id", purchaseId}, {"pack", packText}});
+}
+
+std::string HttpUtils::signatureHeader(std::string_view token) {
+    return "signature:" + std::string(token);
 }

@@ -1,6 +1,10 @@
 #pragma once
 // HttpUtils: the web API's request kinds, its paths, and the query texts its GET requests carry.
 //
+// The POST bodies are the web API's own plain-text form, not JSON: "{key:value,key:value}" with no
+// quotes and no spaces, each value inserted verbatim (what a name or a password may hold is the web
+// API's decision, not ours).
+//
 // What it does not do: send anything (MainScene::submitHttp does, through the engine's HTTP client)
 // or read answers. The request kind is one process-wide value: the kind of the request sent last,
 // which is how an answer is routed (one request is outstanding at a time: the busy indicator blocks
@@ -51,6 +55,16 @@ public:
     static std::string discoveryQuery();
     // command=14&module=oremarsh&acc=<account, encoded>
     static std::string topPlayersQuery(std::string_view account);
+
+    // {acc:<account>,pass:<password>} — login and registration.
+    static std::string accountBody(std::string_view account, std::string_view password);
+    // {module:oremarsh,acc:<account>} — a new coin purchase.
+    static std::string purchaseRequestBody(std::string_view account);
+    // {acc:<account>,id:<purchase id>,pack:<pack number>} — confirms a paid purchase.
+    static std::string purchaseConfirmBody(std::string_view account, std::string_view purchaseId, int pack);
+    // The one header line of the purchase requests: "signature:" and the session token. A secret:
+    // never traced or logged.
+    static std::string signatureHeader(std::string_view token);
 
 private:
     static Type _type; // kind of the request sent last

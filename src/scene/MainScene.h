@@ -100,6 +100,11 @@ public:
     // Server discovery: at start-up, and again from the reconnect dialog.
     void pingServer();
     void onGameInfoHttp(const std::string& body);
+    // Login: a success keeps the account and the token, stores the name and the password, and connects
+    // to the discovered game server (or, with none known yet, asks for the reconnect dialog).
+    void onLoginHttp(const std::string& body);
+    // Registration: a success opens the login dialog, prefilled with the account just made.
+    void onSignUpHttp(const std::string& body);
 
     // --- input (bound to the scene's listeners) ---
     bool onTouchBegan(const engine::Touch& touch);
@@ -140,6 +145,8 @@ private:
     void initialize();
     void initializeLayers();
     void applyGift(const std::string& gift);
+    void routeAnswer(HttpUtils::Type kind, const std::string& body);
+    void connectToGameServer();
     void registerTouchListener();
     template <typename T> T* addScreen(engine::RefPtr<T> screen);
     void runOnMain(std::function<void()> work);

@@ -11,7 +11,10 @@
 #include "engine/platform/Settings.h"
 #include "engine/platform/Trace.h"
 #include "net/MGameInfo.h"
+#include "net/SocketClient.h"
+#include "net/WebAnswers.h"
 #include "scene/MainScene.h"
+#include "ui/DialogWidget.h"
 #include "ui/HomeLayer.h"
 
 #include <optional>
@@ -23,8 +26,29 @@ constexpr long kStatusOk = 200;
 constexpr long kStatusBadRequest = 400;
 constexpr long kStatusServerError = 500;
 
+constexpr int kLoginDialog = 1;
+constexpr int kReconnectDialog = 6;
+
 void toastText(MainScene& scene, const char* key) {
     scene.showToast(LanguageManager::getString(key), kToastSeconds);
+}
+
+// The toast of an account answer's code; nullptr: the code shows nothing.
+struct CodeText {
+    std::int32_t code;
+    const char* key;
+};
+constexpr CodeText kLoginFailures[] = {{2, "txt_player_not_exist"},
+                                       {4, "txt_invalid_pass"},
+                                       {5, "txt_player_banned"},
+                                       {6, "txt_invalid_characters"},
+                                       {7, "txt_over_limit"}};
+constexpr CodeText kSignUpFailures[] = {
+    {3, "txt_player_existed"}, {6, "txt_invalid_characters"}, {7, "txt_over_limit"}};
+
+template <std::size_t N> void toastCode(MainScene& scene, const CodeText (&table)[N], std::int32_t code) {
+    for (const CodeText& row : table)
+        if (row.code == code) return toastText(scene, row.key);
 }
 
 } // namespace
@@ -67,8 +91,7 @@ void MainScene::onSubmitHttp(const engine::HttpResponse& response) {
     }
     switch (response.status) {
     case kStatusOk:
-        // A kind without a handler here drops its answer.
-        if (kind == HttpUtils::Type::GameInfo) onGameInfoHttp(response.body);
+        routeAnswer(kind, response.body);
         return;
     case kStatusServerError:
         toastText(*this, "txt_system_error");
@@ -78,6 +101,19 @@ void MainScene::onSubmitHttp(const engine::HttpResponse& response) {
         return;
     default:
         return; // any other status is dropped without a message
+    }
+}
+
+void MainScene::routeAnswer(HttpUtils::Type kind, const std::string& body) {
+    switch (kind) {
+    case HttpUtils::Type::GameInfo:
+        return onGameInfoHttp(body);
+    case HttpUtils::Type::Login:
+        return onLoginHttp(body);
+    case HttpUtils::Type::SignUp:
+        return onSignUpHttp(body);
+    default:
+        return; // a kind without a handler drops its answer
     }
 }
 
@@ -121,4 +157,37 @@ void MainScene::applyGift(const std::string& gift) {
     if (isInCurLayer("home")) _homeLayer->showGiftAlert(announced);
     DataHolder::gift_url = gift;
     store.setStringForKey(settings::kGift, gift);
+}
+
+void MainScene::onLoginHttp(const std::string& body) {
+    const std::optional<MAccountAnswer> answer = parseAccountAnswer(body, true);
+    if (!answer) return toastText(*this, "txt_failed_parse_data");
+    if (answer->code != kWebSuccess) return toastCode(*this, kLoginFailures, answer->code);
+    _dialogWidget->hide(0.5f);
+    DataHolder::_userName.set(answer->acc);
+    DataHolder::_signature.set(answer->signature);
+    engine::Settings::getInstance().setStringForKey(settings::kUserName, answer->acc);
+    DataHolder::savePassword(DataHolder::_userPass); // what was typed, now known to be right
+    connectToGameServer();
+}
+
+// The busy indicator stays up from here until the game server's first message (or the disconnection
+// that follows a failed connect) hides it. Without a known server it is not raised at all: nothing
+// would ever hide it.
+void MainScene::connectToGameServer() {
+    if (_serverHost.empty() || _serverPort == 0) return showDialog(kReconnectDialog);
+    showProgress();
+    if (!SocketClient::getInstance()->connectServer(_serverHost, _serverPort)) {
+        // A connection is still held, or no socket could be made: no callback will come.
+        hideProgress();
+        toastText(*this, "txt_failed_connect_server");
+    }
+}
+
+void MainScene::onSignUpHttp(const std::string& body) {
+    const std::optional<MAccountAnswer> answer = parseAccountAnswer(body, false);
+    if (!answer) return toastText(*this, "txt_failed_parse_data");
+    if (answer->code != kWebSuccess) return toastCode(*this, kSignUpFailures, answer->code);
+    toastText(*this, "txt_register_success");
+    showDialog(kLoginDialog); // prefilled from the session's account, which the form has just set
 }

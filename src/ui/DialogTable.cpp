@@ -12,6 +12,7 @@
 #include "ui/GameButton.h"
 #include "ui/MessageDialogs.h"
 #include "ui/PracticeDialogBuilders.h"
+#include "ui/WebDialogBuilders.h"
 
 #include <algorithm>
 #include <iterator>
@@ -94,13 +95,13 @@ engine::RefPtr<Dialog> buildRate(DialogWidget&, const DialogRequest&) {
     return dialog;
 }
 
-// Rows without a builder belong to dialogs wired elsewhere: the account dialogs (1, 2), the online
-// match's result and leave question (4, 5), the coin packs (7) and the leaderboard (11). The practice
-// pause and result (12, 13) are built in PracticeDialogBuilders.cpp.
+// Rows without a builder belong to dialogs wired elsewhere: the online match's result and leave
+// question (4, 5), the coin packs (7) and the leaderboard (11). The practice pause and result (12, 13)
+// are built in PracticeDialogBuilders.cpp, the account dialogs (1, 2) in WebDialogBuilders.cpp.
 constexpr DialogKind kDialogKinds[] = {
     {0, DialogGate::None, &buildExit, DialogWidget::kRestY},
-    {1, DialogGate::Online, nullptr, DialogWidget::kRestY},
-    {2, DialogGate::Online, nullptr, DialogWidget::kRestY},
+    {1, DialogGate::Online, &buildLogin, DialogWidget::kRestY},
+    {2, DialogGate::Online, &buildRegister, DialogWidget::kRestY},
     {3, DialogGate::None, &buildAlert, DialogWidget::kRestY},
     {4, DialogGate::None, nullptr, DialogWidget::kRestY},
     {5, DialogGate::None, nullptr, DialogWidget::kRestY},

@@ -2,6 +2,7 @@
 // screens/dialogs/ in the build folder for a person to look at; the test checks what a picture can
 // show for certain: the screen behind is dimmed and the panel lies over it, undimmed.
 
+#include "core/DataHolder.h"
 #include "tests/ui/DialogFixture.h"
 #include "ui/DialogFinishGame.h"
 #include "ui/MessageDialogs.h"
@@ -76,6 +77,12 @@ TEST_F(DialogScreenshotsTest, EveryDialogRestsWholeOverTheDimmedScreen) {
     shoot("waiting-update", [&] { openDialog(10); });
     shoot("rate", [&] { openDialog(14); });
     shoot("leave-game", [&] { presentDialog(DialogLeaveGame::create()); });
+    mainScene()._hasServerInfo = mainScene()._accessible = true;
+    mainScene()._forceUpdate = 3; // the account dialogs' gate lets them through
+    DataHolder::_userName.set("GOLDFINDER");
+    DataHolder::_userPass = "secret";
+    shoot("login", [&] { openDialog(1); });
+    shoot("register", [&] { openDialog(2); });
     shoot("finish-win",
           [&] { presentDialog(DialogFinishGame::create("Goldfinder", 1250, "Digger", 830, "", "", 0)); });
     shoot("finish-draw",

@@ -175,7 +175,7 @@ TEST_F(DialogWidgetTest, ANumberThatBuildsNothingEnablesTheScreenAtOnce) {
     goToStandInScreen();
     mainScene()._hasServerInfo = mainScene()._accessible = true;
     mainScene()._forceUpdate = 3; // the online gate lets the account dialogs through
-    for (int type : {1, 2, 4, 5, 7, 11, 15, -1, 1000}) {
+    for (int type : {4, 5, 7, 11, 15, -1, 1000}) {
         SCOPED_TRACE("type " + std::to_string(type));
         mainScene().showDialog(type);
         step();
@@ -183,7 +183,7 @@ TEST_F(DialogWidgetTest, ANumberThatBuildsNothingEnablesTheScreenAtOnce) {
         EXPECT_TRUE(screenBelow().isEnabled());
     }
     EXPECT_EQ(countShownDialogs(), 0);
-    EXPECT_EQ(count("\"built\":false"), 6); // the six known types are traced as asked for
+    EXPECT_EQ(count("\"built\":false"), 4); // the four known types are traced as asked for
 
     openDialog(0); // with a dialog up, it stays up and the screen stays off
     mainScene().showDialog(1000);
@@ -193,17 +193,18 @@ TEST_F(DialogWidgetTest, ANumberThatBuildsNothingEnablesTheScreenAtOnce) {
 }
 
 TEST_F(DialogWidgetTest, TheAccountDialogsWaitForAPlayableDiscoveryAnswer) {
+    constexpr int kItself = 100; // the account dialog that was asked for
     struct Case {
         bool hasServerInfo, accessible;
         int forceUpdate;
-        int opened; // the dialog that comes up instead, -1 for none
+        int opened; // the dialog that comes up, -1 for none
     };
     const Case cases[] = {
         {false, true, 3, 6}, // no answer yet: the reconnect question
         {true, false, 3, 8}, // maintenance
         {true, true, 1, 9},  // update required
         {true, true, 2, 10}, // update on its way
-        {true, true, 3, -1}, // may play: the login dialog itself, built by the account screens
+        {true, true, 3, kItself}, // may play
         {true, true, 0, -1}, // an answer this version does not know: nothing
         {true, true, 7, -1},
     };
@@ -217,9 +218,10 @@ TEST_F(DialogWidgetTest, TheAccountDialogsWaitForAPlayableDiscoveryAnswer) {
             mainScene()._forceUpdate = c.forceUpdate;
             mainScene().showDialog(type);
             step(kSettleFrames + 1); // the gate asks for its dialog, which opens a frame later
-            EXPECT_EQ(shownType(), c.opened);
-            EXPECT_EQ(countShownDialogs(), c.opened < 0 ? 0 : 1);
-            EXPECT_EQ(screenBelow().isEnabled(), c.opened < 0);
+            const int opened = c.opened == kItself ? type : c.opened;
+            EXPECT_EQ(shownType(), opened);
+            EXPECT_EQ(countShownDialogs(), opened < 0 ? 0 : 1);
+            EXPECT_EQ(screenBelow().isEnabled(), opened < 0);
             mainScene().closeAllWidgets();
             step(kGoneFrames);
         }

@@ -33,6 +33,15 @@ TEST(HttpUtilsTest, TheFixedQueries) {
     EXPECT_EQ(HttpUtils::topPlayersQuery(""), "command=14&module=oremarsh&acc=");
 }
 
+// The web API's own plain form: no quotes, no spaces, values exactly as given.
+TEST(HttpUtilsTest, PostBodiesCarryTheirValuesVerbatim) {
+    EXPECT_EQ(HttpUtils::accountBody("MINER", "p,w}:x"), "{acc:MINER,pass:p,w}:x}");
+    EXPECT_EQ(HttpUtils::accountBody("", ""), "{acc:,pass:}");
+    EXPECT_EQ(HttpUtils::purchaseRequestBody("Bao Ngoc"), "{module:oremarsh,acc:Bao Ngoc}");
+    EXPECT_EQ(HttpUtils::purchaseConfirmBody("MINER", "pu-77", 4), "{acc:MINER,id:pu-77,pack:4}");
+    EXPECT_EQ(HttpUtils::signatureHeader("tok"), "signature:tok");
+}
+
 TEST(HttpUtilsTest, AddressesJoinTheBaseAndThePathWithOneSlash) {
     struct Case {
         std::string base, address;

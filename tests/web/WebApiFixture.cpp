@@ -43,14 +43,13 @@ void WebApiFixture::TearDown() {
 
 void WebApiFixture::startServer(std::unique_ptr<httplib::Server> server) {
     server_ = std::move(server);
-    server_->Get(HttpUtils::kClientPath,
-                 [this](const httplib::Request& request, httplib::Response& response) {
-                     std::unique_lock lock(mutex_);
-                     targets_.push_back(request.target);
-                     response.status = status_; // the answer as it was set when the request arrived
-                     response.set_content(body_, "application/json");
-                     released_.wait_for(lock, kHoldLimit, [this] { return !holding_; });
-                 });
+    auto handler = [this](const httplib::Request& request, httplib::Response& response) {
+        record(request, response);
+    };
+    server_->Get(HttpUtils::kClientPath, handler);
+    for (const char* path : {HttpUtils::kLoginPath, HttpUtils::kSignUpPath, HttpUtils::kPurchaseRequestPath,
+                             HttpUtils::kPurchaseConfirmPath})
+        server_->Post(path, handler);
     // One request a connection: the client keeps idle connections open, and stop() would wait for them.
     server_->set_keep_alive_max_count(1);
     port_ = server_->bind_to_any_port("127.0.0.1");
@@ -58,6 +57,14 @@ void WebApiFixture::startServer(std::unique_ptr<httplib::Server> server) {
     // The socket already listens: connections wait in its backlog until the accept loop runs.
     serverThread_ = std::thread([this] { server_->listen_after_bind(); });
     GameConfig::apiBaseUrl = baseAddress();
+}
+
+void WebApiFixture::record(const httplib::Request& request, httplib::Response& response) {
+    std::unique_lock lock(mutex_);
+    requests_.push_back({request.method, request.target, request.body, request.get_header_value("signature")});
+    response.status = status_; // the answer as it was set when the request arrived
+    response.set_content(body_, "application/json");
+    released_.wait_for(lock, kHoldLimit, [this] { return !holding_; });
 }
 
 std::string WebApiFixture::baseAddress() const {
@@ -105,8 +112,15 @@ bool WebApiFixture::pingAndWait() {
 }
 
 std::vector<std::string> WebApiFixture::targetsSeen() {
+    std::vector<std::string> targets;
+    for (const SeenRequest& request : requestsSeen())
+        targets.push_back(request.target);
+    return targets;
+}
+
+std::vector<WebApiFixture::SeenRequest> WebApiFixture::requestsSeen() {
     std::lock_guard lock(mutex_);
-    return targets_;
+    return requests_;
 }
 
 std::vector<std::string> WebApiFixture::linesWith(const std::string& fragment) {

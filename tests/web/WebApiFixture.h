@@ -12,6 +12,9 @@
 //       EXPECT_EQ(mainScene()._alertText, "soon");
 //   }
 //
+// Every path of the web API is served (discovery and the leaderboard by GET, the account and purchase
+// paths by POST), all with the one answer the test has set last.
+//
 // Main thread, except the server's handlers (guarded by mutex_).
 
 #include "tests/support/GameFixture.h"
@@ -32,7 +35,15 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Serves the discovery path with the current answer and points the game's web API at the server.
+    // One request as the server saw it.
+    struct SeenRequest {
+        std::string method;
+        std::string target; // path and query
+        std::string body;
+        std::string signature; // the "signature" header, "" when there was none
+    };
+
+    // Serves every web API path with the current answer and points the game's web API at the server.
     // Pass an HTTPS server to test TLS; the default is plain HTTP.
     void startServer(std::unique_ptr<httplib::Server> server = std::make_unique<httplib::Server>());
     void answerWith(int status, std::string body);
@@ -51,6 +62,7 @@ protected:
     int port() const { return port_; }
     // The request targets (path and query) the server saw, in order.
     std::vector<std::string> targetsSeen();
+    std::vector<SeenRequest> requestsSeen();
 
     // Trace lines seen since SetUp containing `fragment`.
     int count(const std::string& fragment);
@@ -59,6 +71,8 @@ protected:
     static std::string toastOf(const char* key);
 
 private:
+    void record(const httplib::Request& request, httplib::Response& response);
+
     std::unique_ptr<httplib::Server> server_;
     std::thread serverThread_;
     int port_ = 0;
@@ -68,7 +82,7 @@ private:
     int status_ = 200;
     std::string body_;
     bool holding_ = false;
-    std::vector<std::string> targets_;
+    std::vector<SeenRequest> requests_;
     std::vector<std::string> trace_;
 };
 

@@ -24,6 +24,8 @@ KeyCode toKeyCode(SDL_Keycode key) {
         return KeyCode::Enter;
     case SDLK_BACKSPACE:
         return KeyCode::Backspace;
+    case SDLK_TAB:
+        return KeyCode::Tab;
     case SDLK_LEFT:
         return KeyCode::Left;
     case SDLK_RIGHT:

@@ -1,0 +1,69 @@
+#include "ui/WebDialogBuilders.h"
+
+#include "core/DataHolder.h"
+#include "core/LanguageManager.h"
+#include "engine/http/HttpClient.h"
+#include "net/HttpUtils.h"
+#include "scene/MainScene.h"
+#include "ui/AccountDialogs.h"
+#include "ui/DialogWidget.h"
+
+namespace {
+
+constexpr float kToastSeconds = 2.0f;
+constexpr int kRegisterDialog = 2;
+
+MainScene& scene() {
+    return *MainScene::getInstance();
+}
+
+void toast(const char* key) {
+    scene().showToast(LanguageManager::getString(key), kToastSeconds);
+}
+
+bool anyEmpty(const std::vector<std::string>& texts) {
+    for (const auto& text : texts)
+        if (text.empty()) return true;
+    return false;
+}
+
+// The account becomes the session's before the answer: a failed login leaves it for the next try.
+void sendAccount(HttpUtils::Type kind, const char* path, const std::string& account,
+                 const std::string& password) {
+    DataHolder::_userName.set(account);
+    DataHolder::_userPass = password;
+    scene().submitHttp(engine::HttpMethod::Post, kind, HttpUtils::apiAddress(path), {},
+                       HttpUtils::accountBody(account, password));
+}
+
+void submitLogin(const std::vector<std::string>& fields) {
+    if (anyEmpty(fields)) return toast("txt_fill_fields");
+    sendAccount(HttpUtils::Type::Login, HttpUtils::kLoginPath, fields[0], fields[1]);
+}
+
+void submitRegistration(const std::vector<std::string>& fields) {
+    if (anyEmpty(fields)) return toast("txt_fill_fields");
+    if (fields[1] != fields[2]) return toast("txt_incorrect_repass");
+    sendAccount(HttpUtils::Type::SignUp, HttpUtils::kSignUpPath, fields[0], fields[1]);
+}
+
+AccountSubmit clickedSubmit(void (*submit)(const std::vector<std::string>&)) {
+    return [submit](const std::vector<std::string>& fields) { clicked([&] { submit(fields); })(); };
+}
+
+} // namespace
+
+engine::RefPtr<Dialog> buildLogin(DialogWidget& widget, const DialogRequest& request) {
+    auto dialog = DialogLogin::create(request.userName, request.password);
+    dialog->submit(clickedSubmit(&submitLogin));
+    dialog->regAcc(clicked([] { scene().showDialog(kRegisterDialog); }));
+    dialog->cancel(closes(widget));
+    return dialog;
+}
+
+engine::RefPtr<Dialog> buildRegister(DialogWidget& widget, const DialogRequest&) {
+    auto dialog = DialogRegister::create();
+    dialog->submit(clickedSubmit(&submitRegistration));
+    dialog->cancel(closes(widget));
+    return dialog;
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The dialog manager's builders for the dialogs that lead to the web API: login (1) and
+// registration (2).
+//
+//   login:        OK with both fields filled keeps them as the session's account and sends the login;
+//                 with one empty it asks to fill the fields and sends nothing. Register opens the
+//                 registration dialog in its place; cancel closes.
+//   registration: OK with every field filled and the password repeated byte for byte keeps the account
+//                 and sends the registration; otherwise a toast says what is missing and nothing is
+//                 sent (no busy indicator). Cancel closes.
+// Every button clicks first. The answers are the main scene's (onLoginHttp, onSignUpHttp).
+//
+// Main thread only: builders run inside DialogWidget::show, their actions in the input step.
+
+#include "ui/DialogTable.h"
+
+engine::RefPtr<Dialog> buildLogin(DialogWidget& widget, const DialogRequest& request);
+engine::RefPtr<Dialog> buildRegister(DialogWidget& widget, const DialogRequest& request);
