@@ -2,8 +2,10 @@
 
 #include "engine/platform/SafeFile.h"
 
-#include <rapidjson/document.h>
+#include <optional>
+#include <rapidjson/memorystream.h>
 #include <rapidjson/prettywriter.h>
+#include <rapidjson/reader.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 #include <sys/stat.h>
@@ -13,17 +15,95 @@ namespace engine {
 namespace {
 
 constexpr std::string_view kAsideTag = "corrupt";
+// A temporary file this old is a killed writer's: a live write takes milliseconds.
+constexpr std::chrono::seconds kStaleTemporaryAge{60};
 
-std::string keyOf(const rapidjson::Value& name) {
-    return {name.GetString(), name.GetStringLength()};
-}
+using CompactWriter = rapidjson::Writer<rapidjson::StringBuffer>;
 
-std::string jsonText(const rapidjson::Value& value) {
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    value.Accept(writer);
-    return {buffer.GetString(), buffer.GetSize()};
-}
+// Builds Contents from the parser's events. Depth 0 is outside the root, 1 inside the root object
+// (where members are read), 2 and more inside a member of another kind, whose events are copied to
+// `foreign_` as text. Every handler returns false to stop the parse: the file is then not a store file.
+class ContentsReader {
+public:
+    explicit ContentsReader(KeyValueFile::Contents& out) : out_(out) {}
+
+    bool Null() { return scalar([](CompactWriter& w) { return w.Null(); }); }
+    bool Bool(bool b) { return typed(b, [b](CompactWriter& w) { return w.Bool(b); }); }
+    bool Int(int i) { return typed(std::int32_t{i}, [i](CompactWriter& w) { return w.Int(i); }); }
+    bool Uint(unsigned u) {
+        if (u <= static_cast<unsigned>(INT32_MAX))
+            return typed(static_cast<std::int32_t>(u), [u](CompactWriter& w) { return w.Uint(u); });
+        return scalar([u](CompactWriter& w) { return w.Uint(u); });
+    }
+    bool Int64(std::int64_t i) { return scalar([i](CompactWriter& w) { return w.Int64(i); }); }
+    bool Uint64(std::uint64_t u) { return scalar([u](CompactWriter& w) { return w.Uint64(u); }); }
+    bool Double(double d) { return scalar([d](CompactWriter& w) { return w.Double(d); }); }
+    bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; } // not asked for
+    bool String(const char* text, rapidjson::SizeType length, bool) {
+        return typed(std::string(text, length),
+                     [=](CompactWriter& w) { return w.String(text, length); });
+    }
+    bool Key(const char* text, rapidjson::SizeType length, bool) {
+        if (depth_ == 1) return key_.assign(text, length), true;
+        return writer_->Key(text, length);
+    }
+    bool StartObject() {
+        if (depth_ == 0) return depth_ = 1, true;
+        return open([](CompactWriter& w) { return w.StartObject(); });
+    }
+    bool EndObject(rapidjson::SizeType) {
+        if (depth_ == 1) return depth_ = 0, true;
+        return close([](CompactWriter& w) { return w.EndObject(); });
+    }
+    bool StartArray() { return open([](CompactWriter& w) { return w.StartArray(); }); }
+    bool EndArray(rapidjson::SizeType) { return close([](CompactWriter& w) { return w.EndArray(); }); }
+
+private:
+    // A value of one of the stored types: kept typed as a member, copied inside a foreign one.
+    template <typename Write> bool typed(StoredValue value, Write write) {
+        if (depth_ != 1) return scalar(write);
+        store(std::move(value));
+        return true;
+    }
+    template <typename Write> bool scalar(Write write) {
+        if (depth_ == 0) return false; // the root must be an object
+        if (depth_ == 1) beginForeign();
+        if (!write(*writer_)) return false;
+        if (depth_ == 1) endForeign();
+        return true;
+    }
+    template <typename Write> bool open(Write write) {
+        if (depth_ == 0) return false;
+        if (depth_ >= KeyValueFile::kMaxNesting) return false;
+        if (depth_ == 1) beginForeign();
+        ++depth_;
+        return write(*writer_);
+    }
+    template <typename Write> bool close(Write write) {
+        if (!write(*writer_)) return false;
+        if (--depth_ == 1) endForeign();
+        return true;
+    }
+
+    void beginForeign() {
+        buffer_.Clear();
+        writer_.emplace(buffer_);
+    }
+    void endForeign() {
+        out_.values.erase(key_); // a repeated key: the last one counts
+        out_.foreign.insert_or_assign(key_, std::string(buffer_.GetString(), buffer_.GetSize()));
+    }
+    void store(StoredValue value) {
+        out_.foreign.erase(key_);
+        out_.values.insert_or_assign(key_, std::move(value));
+    }
+
+    KeyValueFile::Contents& out_;
+    int depth_ = 0;
+    std::string key_;
+    rapidjson::StringBuffer buffer_;
+    std::optional<CompactWriter> writer_;
+};
 
 template <typename Writer> void writeValue(Writer& writer, const StoredValue& value) {
     if (const auto* b = std::get_if<bool>(&value)) {
@@ -38,16 +118,53 @@ template <typename Writer> void writeValue(Writer& writer, const StoredValue& va
 
 } // namespace
 
+bool KeyValueFile::parse(std::string_view text, Contents& out) {
+    out = {};
+    rapidjson::MemoryStream stream(text.data(), text.size());
+    ContentsReader handler(out);
+    rapidjson::Reader reader;
+    // Iterative: the parser keeps its levels on the heap, never on the call stack.
+    if (reader.Parse<rapidjson::kParseIterativeFlag>(stream, handler).IsError()) return false;
+    // The parser treats a NUL byte as the end of the text; anything after the root is garbage.
+    return stream.Tell() == text.size();
+}
+
+std::string KeyValueFile::serialize(const Contents& contents) {
+    rapidjson::StringBuffer buffer;
+    rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
+    writer.SetIndent(' ', 2);
+    writer.StartObject();
+    // Both maps are sorted; merging them keeps the file in key order, whatever the kind.
+    auto value = contents.values.begin();
+    auto foreign = contents.foreign.begin();
+    while (value != contents.values.end() || foreign != contents.foreign.end()) {
+        const bool takeValue = foreign == contents.foreign.end() ||
+                               (value != contents.values.end() && value->first < foreign->first);
+        const std::string& key = takeValue ? value->first : foreign->first;
+        writer.Key(key.data(), static_cast<rapidjson::SizeType>(key.size()));
+        if (takeValue) {
+            writeValue(writer, (value++)->second);
+        } else {
+            const std::string& raw = (foreign++)->second;
+            writer.RawValue(raw.data(), raw.size(), rapidjson::kObjectType);
+        }
+    }
+    writer.EndObject();
+    std::string text(buffer.GetString(), buffer.GetSize());
+    text += '\n';
+    return text;
+}
+
 KeyValueFile::KeyValueFile(std::filesystem::path path, mode_t fileMode, mode_t folderMode)
     : path_(std::move(path)), fileMode_(fileMode), folderMode_(folderMode), persistent_(true) {}
 
 KeyValueFile::LoadResult KeyValueFile::load() {
-    values_.clear();
-    foreign_.clear();
+    contents_ = {};
     lastError_.clear();
     keptAside_.clear();
     persistent_ = !path_.empty();
     if (!persistent_) return LoadResult::Missing;
+    safe_file::removeStaleTemporaries(path_, kStaleTemporaryAge);
     std::string text;
     switch (safe_file::readAll(path_, kMaxFileBytes, text, lastError_)) {
     case safe_file::ReadStatus::Missing:
@@ -57,37 +174,14 @@ KeyValueFile::LoadResult KeyValueFile::load() {
     case safe_file::ReadStatus::Read:
         break;
     }
-    if (!parse(text)) {
-        lastError_ = "not a JSON object: " + path_.string();
+    if (!parse(text, contents_)) {
+        contents_ = {};
+        lastError_ = "not a JSON object of at most " + std::to_string(kMaxNesting) +
+                     " levels: " + path_.string();
         return keepAside();
     }
     tightenMode();
     return LoadResult::Loaded;
-}
-
-bool KeyValueFile::parse(const std::string& text) {
-    rapidjson::Document document;
-    document.Parse(text.data(), text.size());
-    if (document.HasParseError() || !document.IsObject()) return false;
-    // Indexing instead of iterator comparison: rapidjson's iterator operators trip clang's C++20 checks.
-    const auto members = document.MemberBegin();
-    for (rapidjson::SizeType i = 0; i < document.MemberCount(); ++i) {
-        const auto& member = members[i];
-        std::string key = keyOf(member.name);
-        const rapidjson::Value& value = member.value;
-        values_.erase(key); // a repeated key: the last one counts
-        foreign_.erase(key);
-        if (value.IsBool()) {
-            values_.emplace(std::move(key), value.GetBool());
-        } else if (value.IsInt()) {
-            values_.emplace(std::move(key), std::int32_t{value.GetInt()});
-        } else if (value.IsString()) {
-            values_.emplace(std::move(key), std::string(value.GetString(), value.GetStringLength()));
-        } else {
-            foreign_.emplace(std::move(key), jsonText(value));
-        }
-    }
-    return true;
 }
 
 KeyValueFile::LoadResult KeyValueFile::keepAside() {
@@ -109,55 +203,39 @@ void KeyValueFile::tightenMode() {
 }
 
 const StoredValue* KeyValueFile::find(std::string_view key) const {
-    const auto it = values_.find(key);
-    return it == values_.end() ? nullptr : &it->second;
+    const auto it = contents_.values.find(key);
+    return it == contents_.values.end() ? nullptr : &it->second;
+}
+
+void KeyValueFile::assign(std::string_view key, StoredValue value) {
+    const auto foreign = contents_.foreign.find(key);
+    if (foreign != contents_.foreign.end()) contents_.foreign.erase(foreign);
+    contents_.values.insert_or_assign(std::string(key), std::move(value));
 }
 
 bool KeyValueFile::set(std::string_view key, StoredValue value) {
-    const auto foreign = foreign_.find(key);
-    if (foreign != foreign_.end()) foreign_.erase(foreign);
-    values_.insert_or_assign(std::string(key), std::move(value));
+    assign(key, std::move(value));
+    return save();
+}
+
+bool KeyValueFile::set(std::initializer_list<KeyedValue> group) {
+    for (const auto& [key, value] : group)
+        assign(key, value);
     return save();
 }
 
 bool KeyValueFile::remove(std::string_view key) {
-    const auto it = values_.find(key);
-    if (it == values_.end()) return true;
-    values_.erase(it);
+    const auto it = contents_.values.find(key);
+    if (it == contents_.values.end()) return true;
+    contents_.values.erase(it);
     return save();
-}
-
-std::string KeyValueFile::serialize() const {
-    rapidjson::StringBuffer buffer;
-    rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
-    writer.SetIndent(' ', 2);
-    writer.StartObject();
-    // Both maps are sorted; merging them keeps the file in key order, whatever the kind.
-    auto value = values_.begin();
-    auto foreign = foreign_.begin();
-    while (value != values_.end() || foreign != foreign_.end()) {
-        const bool takeValue =
-            foreign == foreign_.end() || (value != values_.end() && value->first < foreign->first);
-        const std::string& key = takeValue ? value->first : foreign->first;
-        writer.Key(key.data(), static_cast<rapidjson::SizeType>(key.size()));
-        if (takeValue) {
-            writeValue(writer, (value++)->second);
-        } else {
-            const std::string& raw = (foreign++)->second;
-            writer.RawValue(raw.data(), raw.size(), rapidjson::kObjectType);
-        }
-    }
-    writer.EndObject();
-    std::string text(buffer.GetString(), buffer.GetSize());
-    text += '\n';
-    return text;
 }
 
 bool KeyValueFile::save() {
     if (!persistent_) return false;
     lastError_.clear();
     return safe_file::makeDirectories(path_.parent_path(), folderMode_, lastError_) &&
-           safe_file::replace(path_, serialize(), fileMode_, lastError_);
+           safe_file::replace(path_, serialize(contents_), fileMode_, lastError_);
 }
 
 } // namespace engine

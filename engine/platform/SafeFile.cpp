@@ -1,5 +1,6 @@
 #include "engine/platform/SafeFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -41,16 +42,43 @@ private:
     int fd_;
 };
 
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
+FaultHook& faultHook() {
+    static FaultHook hook;
+    return hook;
+}
+
+// Runs one step of a replace; the fault hook may refuse it first. `call` returns false with errno set.
+template <typename Call> bool runStep(Step step, Call call) {
+    if (const FaultHook& hook = faultHook()) {
+        if (const int error = hook(step)) {
+            errno = error;
             return false;
         }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
     }
+    return call();
+}
+
+// Writes the next chunk of `bytes` (a short write writes less) and drops what was written.
+bool writeChunk(int fd, std::string_view& bytes) {
+    const std::size_t size = std::min(bytes.size(), kWriteChunkBytes);
+    for (;;) {
+        const ssize_t written = ::write(fd, bytes.data(), size);
+        if (written >= 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+            return true;
+        }
+        if (errno != EINTR) return false;
+    }
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty())
+        if (!runStep(Step::Write, [&] { return writeChunk(fd, bytes); })) return false;
     return true;
+}
+
+std::string temporaryPrefix(const std::filesystem::path& path) {
+    return "." + path.filename().string() + ".tmp-";
 }
 
 // A rename is only durable once the folder entry itself reaches the disk.
@@ -67,7 +95,8 @@ std::filesystem::path folderOf(const std::filesystem::path& path) {
 
 ReadStatus readAll(const std::filesystem::path& path, std::size_t maxBytes, std::string& out,
                    std::string& error) {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // O_NONBLOCK: opening a FIFO would otherwise wait for a writer; it is refused below all the same.
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (file.get() < 0) {
         if (errno == ENOENT) return ReadStatus::Missing;
         error = describe("cannot open", path, errno);
@@ -98,9 +127,11 @@ ReadStatus readAll(const std::filesystem::path& path, std::size_t maxBytes, std:
 
 bool replace(const std::filesystem::path& path, std::string_view bytes, mode_t mode, std::string& error) {
     const std::filesystem::path folder = folderOf(path);
-    std::string temporary = (folder / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
+    std::string temporary = (folder / (temporaryPrefix(path) + "XXXXXX")).string();
     // mkstemp creates the file with O_CREAT | O_EXCL and at most 0600, before any byte is written.
-    FileDescriptor file(::mkstemp(temporary.data()));
+    int created = -1;
+    runStep(Step::Create, [&] { return (created = ::mkstemp(temporary.data())) >= 0; });
+    FileDescriptor file(created);
     if (file.get() < 0) {
         error = describe("cannot create a file in", folder, errno);
         return false;
@@ -113,11 +144,35 @@ bool replace(const std::filesystem::path& path, std::string_view bytes, mode_t m
     };
     if (::fchmod(file.get(), mode) != 0) return fail("cannot set the mode of");
     if (!writeAll(file.get(), bytes)) return fail("cannot write");
-    if (::fsync(file.get()) != 0) return fail("cannot sync");
-    if (!file.reset()) return fail("cannot close");
-    if (::rename(temporary.c_str(), path.c_str()) != 0) return fail("cannot rename");
+    if (!runStep(Step::Sync, [&] { return ::fsync(file.get()) == 0; })) return fail("cannot sync");
+    if (!runStep(Step::Close, [&] { return file.reset(); })) return fail("cannot close");
+    if (!runStep(Step::Rename, [&] { return ::rename(temporary.c_str(), path.c_str()) == 0; }))
+        return fail("cannot rename");
     syncDirectory(folder);
     return true;
+}
+
+void setFaultHook(FaultHook hook) {
+    faultHook() = std::move(hook);
+}
+
+int removeStaleTemporaries(const std::filesystem::path& path, std::chrono::seconds minAge) {
+    const std::string prefix = temporaryPrefix(path);
+    constexpr std::size_t kSuffixLength = 6; // mkstemp's XXXXXX
+    const auto latest = std::filesystem::file_time_type::clock::now() - minAge;
+    std::error_code failure; // a folder that cannot be listed has nothing to clear: no error to give
+    int removed = 0;
+    for (std::filesystem::directory_iterator it(folderOf(path), failure), end; !failure && it != end;
+         it.increment(failure)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != prefix.size() + kSuffixLength || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        std::error_code ignored;
+        if (it->is_regular_file(ignored) && it->last_write_time(ignored) < latest &&
+            std::filesystem::remove(it->path(), ignored))
+            ++removed;
+    }
+    return removed;
 }
 
 bool makeDirectories(const std::filesystem::path& directory, mode_t mode, std::string& error) {

@@ -53,6 +53,11 @@ bool Settings::setStringForKey(std::string_view key, std::string_view value) {
     return set(key, std::string(value));
 }
 
+bool Settings::setGroup(std::initializer_list<KeyedValue> group) {
+    std::lock_guard lock(mutex_);
+    return file_.set(group);
+}
+
 std::filesystem::path Settings::path() const {
     std::lock_guard lock(mutex_);
     return file_.path();

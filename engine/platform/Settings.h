@@ -42,6 +42,9 @@ public:
     bool setBoolForKey(std::string_view key, bool value);
     bool setIntegerForKey(std::string_view key, std::int32_t value);
     bool setStringForKey(std::string_view key, std::string_view value);
+    // Keys that belong together, written as one replacement of the file: after a crash the file holds
+    // the old values of all of them or the new values of all of them.
+    bool setGroup(std::initializer_list<KeyedValue> group);
 
     std::filesystem::path path() const;
     std::string lastError() const;

@@ -52,17 +52,19 @@ void DataHolder::loadStoredSettings() {
     _practiceMap = store.getIntegerForKey(kPracticeMap, 0);
 }
 
+// One group: a kill between separate writes could keep the coins spent and lose what they bought.
 void DataHolder::savePractice() {
-    auto& store = engine::Settings::getInstance();
     using namespace settings;
-    store.setIntegerForKey(kPracticeCoin, _practice.coin);
-    store.setIntegerForKey(kPracticeBomb, _practice.bomb);
-    store.setIntegerForKey(kPracticeWin, _practice.win);
-    store.setIntegerForKey(kPracticeDraw, _practice.draw);
-    store.setIntegerForKey(kPracticeLose, _practice.lose);
-    store.setBoolForKey(kPracticeSolution, _practice.solution);
-    store.setBoolForKey(kPracticeStrength, _practice.strength);
-    store.setBoolForKey(kPracticeClover, _practice.clover);
+    engine::Settings::getInstance().setGroup({
+        {kPracticeCoin, _practice.coin},
+        {kPracticeBomb, _practice.bomb},
+        {kPracticeWin, _practice.win},
+        {kPracticeDraw, _practice.draw},
+        {kPracticeLose, _practice.lose},
+        {kPracticeSolution, _practice.solution},
+        {kPracticeStrength, _practice.strength},
+        {kPracticeClover, _practice.clover},
+    });
 }
 
 void DataHolder::savePassword(const std::string& password) {

@@ -296,9 +296,8 @@ void MainScene::onKeyReleased(engine::KeyCode key) {
 
 void MainScene::update(float dt) {
     if (!DataHolder::is_hide && _checkPurchase.exchange(false)) {
-        auto& store = engine::Settings::getInstance();
-        store.setStringForKey(settings::kPurchaseId, DataHolder::_purchaseID.get());
-        store.setIntegerForKey(settings::kPurchaseMoney, DataHolder::_purchaseMoney);
+        engine::Settings::getInstance().setGroup({{settings::kPurchaseId, DataHolder::_purchaseID.get()},
+                                                  {settings::kPurchaseMoney, DataHolder::_purchaseMoney.load()}});
         // The confirmation goes to the web API here once the coin-pack client exists.
     }
     if (isInCurLayer("game"))

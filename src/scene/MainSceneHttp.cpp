@@ -151,12 +151,10 @@ void MainScene::onGameInfoHttp(const std::string& body) {
 void MainScene::applyGift(const std::string& gift) {
     if (!gift.empty() && gift == DataHolder::gift_url) return;
     const bool announced = !gift.empty();
-    auto& store = engine::Settings::getInstance();
     DataHolder::hasGift = announced;
-    store.setBoolForKey(settings::kHasGift, announced);
-    if (isInCurLayer("home")) _homeLayer->showGiftAlert(announced);
     DataHolder::gift_url = gift;
-    store.setStringForKey(settings::kGift, gift);
+    engine::Settings::getInstance().setGroup({{settings::kHasGift, announced}, {settings::kGift, gift}});
+    if (isInCurLayer("home")) _homeLayer->showGiftAlert(announced);
 }
 
 void MainScene::onLoginHttp(const std::string& body) {

@@ -63,6 +63,20 @@ TEST_F(ProgramTest, MistakesStopBeforeTheFirstFrameWithStatusTwo) {
     }
 }
 
+// Both store files nested a million levels deep: the program starts, keeps them aside, plays on.
+TEST_F(ProgramTest, DeeplyNestedStoreFilesAreKeptAsideAndTheGameStarts) {
+    const auto data = dir_.path() / "data";
+    std::filesystem::create_directories(data);
+    const std::string deep(1'000'000, '[');
+    std::ofstream(data / "settings.json") << deep;
+    std::ofstream(data / "credentials.json") << "{\"pass_word\": " << deep;
+    auto run = runProgram(dir_.path(), {"--headless", "--frames", "30"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(testsupport::readFile(data / "settings.json.corrupt-1"), deep);
+    EXPECT_TRUE(std::filesystem::exists(data / "credentials.json.corrupt-1"));
+    EXPECT_TRUE(std::filesystem::exists(data / "settings.json")); // the launch counter, written anew
+}
+
 TEST_F(ProgramTest, HelpAndVersionExitZero) {
     EXPECT_EQ(runProgram(dir_.path(), {"--help"}).status, 0);
     EXPECT_EQ(runProgram(dir_.path(), {"--version"}).status, 0);

@@ -74,4 +74,14 @@ TEST(CredentialStoreTest, TheSecretNeverReachesTheSettingsFile) {
     EXPECT_NE(readFile(store.path()).find(kSecret), std::string::npos);
 }
 
+// The credential file is parsed like the settings: a file nested a million levels deep is kept aside.
+TEST(CredentialStoreTest, ADeeplyNestedFileIsKeptAside) {
+    TempDirectory dir;
+    std::ofstream(dir.path() / CredentialStore::kFileName) << std::string(1'000'000, '[');
+    CredentialStore store;
+    EXPECT_FALSE(store.open(dir.path()));
+    EXPECT_EQ(store.get("pass_word", "none"), "none");
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "credentials.json.corrupt-1"));
+}
+
 } // namespace

@@ -1,19 +1,23 @@
-// The settings store: defaults, persistence across a restart, type mismatches, corrupt files kept
-// aside, a writer killed mid-write, and writes from two threads.
+// The settings store: defaults, persistence across a restart, type mismatches, corrupt and special
+// files kept aside, groups of keys written as one, writers killed or refused at every file step, and
+// writes from two threads.
 
 #include "engine/platform/Settings.h"
 
 #include "engine/platform/SafeFile.h"
+#include "tests/support/FaultInjection.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempDirectory.h"
 
+#include <cerrno>
+#include <chrono>
 #include <climits>
+#include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
-#include <signal.h>
 #include <sstream>
-#include <sys/wait.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -26,6 +30,13 @@ using testsupport::readFile;
 
 void writeFile(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string repeated(std::string_view part, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i)
+        text += part;
+    return text;
 }
 
 TEST(SettingsTest, AFreshFolderReadsEveryDefaultAndCreatesNothing) {
@@ -119,8 +130,10 @@ TEST(SettingsTest, AValueOfAnotherTypeReadsAsTheDefault) {
 
 // Whatever is wrong with the file, its bytes are kept aside, defaults are read and the next write is good.
 TEST(SettingsTest, ACorruptFileIsKeptAsideAndTheNextWriteIsGood) {
-    const std::string cases[] = {"not json at all", "[1, 2, 3]",         "",
-                                 "{\"c_rate\": 4,", "\"just a string\"", std::string("{\"a\"\0: 1}", 9)};
+    const std::string cases[] = {"not json at all",   "[1, 2, 3]",
+                                 "",                  "{\"c_rate\": 4,",
+                                 "\"just a string\"", std::string("{\"a\"\0: 1}", 9),
+                                 std::string("{\"c_rate\": 4}\0tail", 17)};
     for (const auto& bytes : cases) {
         SCOPED_TRACE(bytes);
         TempDirectory dir;
@@ -172,47 +185,168 @@ TEST(SettingsTest, ABadFileThatCannotBeKeptAsideIsNeverOverwritten) {
     EXPECT_NE(settings.lastError().find("memory"), std::string::npos) << settings.lastError();
 }
 
-// A child process rewrites a large value as fast as it can and is killed at some moment of its loop;
-// the file must then parse whole and hold one of the versions the child wrote.
-TEST(SettingsTest, AWriterKilledMidWriteLeavesOneWholeVersion) {
-    TempDirectory dir;
-    const std::string filler(256 * 1024, 'x');
-    constexpr int kRounds = 5;
-    int lastVersion = 0;
-    for (int round = 0; round < kRounds; ++round) {
-        SCOPED_TRACE(round);
-        int started[2];
-        ASSERT_EQ(::pipe(started), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(started[0]);
-            Settings writer(dir.path());
-            for (int version = lastVersion + 1;; ++version) {
-                if (!writer.setStringForKey("payload", std::to_string(version) + ":" + filler)) ::_exit(1);
-                if (version == lastVersion + 1 && ::write(started[1], "s", 1) != 1) ::_exit(1);
-            }
-        }
-        ::close(started[1]);
-        char signal = 0;
-        const bool childStarted = ::read(started[0], &signal, 1) == 1;
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ::close(started[0]);
-        ASSERT_TRUE(childStarted) << "the writer failed before its first write";
+using engine::safe_file::Step;
 
-        Settings reader;
-        ASSERT_TRUE(reader.open(dir.path())) << reader.lastError();
-        const std::string payload = reader.getStringForKey("payload", "");
-        const auto colon = payload.find(':');
-        ASSERT_NE(colon, std::string::npos);
-        const int version = std::stoi(payload.substr(0, colon));
-        EXPECT_GT(version, lastVersion);
-        EXPECT_EQ(payload.substr(colon + 1), filler);
-        lastVersion = version;
+// Big enough for the save to write in several chunks, so that kills land inside the file's writing.
+const std::string& bigFiller() {
+    static const std::string filler(3 * engine::safe_file::kWriteChunkBytes + 100, 'x');
+    return filler;
+}
+
+// A group of keys, two of them typed differently, the last one large.
+void saveGroup(Settings& settings, int version) {
+    ASSERT_TRUE(settings.setGroup({{"p_coin", version},
+                                   {"p_bomb", version * 10},
+                                   {"p_clover", version % 2 == 0},
+                                   {"payload", std::to_string(version) + ":" + bigFiller()}}))
+        << settings.lastError();
+}
+
+// The version the file holds, after checking that every key of the group belongs to it.
+int wholeGroupVersion(const std::filesystem::path& dataDir) {
+    Settings reader;
+    EXPECT_TRUE(reader.open(dataDir)) << reader.lastError();
+    const int version = reader.getIntegerForKey("p_coin", -1);
+    EXPECT_EQ(reader.getIntegerForKey("p_bomb", -1), version * 10);
+    EXPECT_EQ(reader.getBoolForKey("p_clover", version % 2 != 0), version % 2 == 0);
+    EXPECT_EQ(reader.getStringForKey("payload", ""), std::to_string(version) + ":" + bigFiller());
+    return version;
+}
+
+// A writer killed at each file step of a save in turn (inside the writing of the file too) leaves the
+// old group whole; the save that runs to its end leaves the new one.
+TEST(SettingsTest, AWriterKilledAtAnyStepOfASaveLeavesTheOldGroupWhole) {
+    TempDirectory dir;
+    {
+        Settings first(dir.path());
+        saveGroup(first, 1);
     }
-    EXPECT_FALSE(std::filesystem::exists(dir.path() / "settings.json.corrupt-1"));
+    const auto steps = testsupport::killAtEveryStep(
+        [&] {
+            Settings writer(dir.path());
+            saveGroup(writer, 2);
+        },
+        [&](Step step) {
+            SCOPED_TRACE(static_cast<int>(step));
+            EXPECT_EQ(wholeGroupVersion(dir.path()), 1);
+        });
+    EXPECT_EQ(wholeGroupVersion(dir.path()), 2);
+    const std::vector<Step> expected = {Step::Create, Step::Write, Step::Write, Step::Write,
+                                        Step::Write,  Step::Sync,  Step::Close, Step::Rename};
+    EXPECT_EQ(steps, expected);
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_EQ(entry.path().filename().string().find(".corrupt"), std::string::npos) << entry.path();
+}
+
+// A save replaces the file rather than rewriting it: a reader that opened it before keeps the old text.
+TEST(SettingsTest, AFileOpenedBeforeASaveStillReadsTheOldContent) {
+    TempDirectory dir;
+    Settings settings(dir.path());
+    saveGroup(settings, 1);
+    const std::string before = readFile(settings.path());
+    std::ifstream openedBefore(settings.path(), std::ios::binary);
+    saveGroup(settings, 2);
+    const std::string seen{std::istreambuf_iterator<char>(openedBefore), {}};
+    EXPECT_EQ(seen, before);
+    EXPECT_NE(readFile(settings.path()), before);
+}
+
+// Whichever step the system refuses, the save reports it, the old file stays whole and no temporary
+// file is left; the new values still read back from memory.
+TEST(SettingsTest, ASaveFailingAtAnyStepLeavesTheOldFileWhole) {
+    for (const Step failing : {Step::Create, Step::Write, Step::Sync, Step::Close, Step::Rename}) {
+        SCOPED_TRACE(static_cast<int>(failing));
+        TempDirectory dir;
+        Settings settings(dir.path());
+        saveGroup(settings, 1);
+        const std::string before = readFile(settings.path());
+        engine::safe_file::setFaultHook([failing](Step step) { return step == failing ? EIO : 0; });
+        const bool saved = settings.setIntegerForKey("p_coin", 5);
+        engine::safe_file::setFaultHook(nullptr);
+
+        EXPECT_FALSE(saved);
+        EXPECT_NE(settings.lastError().find(std::strerror(EIO)), std::string::npos) << settings.lastError();
+        EXPECT_EQ(settings.getIntegerForKey("p_coin", 0), 5);
+        EXPECT_EQ(readFile(settings.path()), before);
+        const auto entries = std::distance(std::filesystem::directory_iterator(dir.path()), {});
+        EXPECT_EQ(entries, 1); // settings.json alone
+    }
+}
+
+// Temporary files of writers killed long ago are cleared on open; anything else is left alone.
+TEST(SettingsTest, StaleTemporaryFilesAreRemovedOnOpen) {
+    TempDirectory dir;
+    struct Case {
+        const char* name;
+        bool old;
+        bool removed;
+    };
+    const Case cases[] = {
+        {".settings.json.tmp-a1B2c3", true, true},
+        {".settings.json.tmp-x9Y8z7", false, false}, // maybe another process writing now
+        {".settings.json.tmp-longer7", true, false},
+        {".credentials.json.tmp-a1B2c3", true, false},
+        {"settings.json.tmp-a1B2c3", true, false},
+    };
+    const auto longAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const auto& c : cases) {
+        writeFile(dir.path() / c.name, "{}");
+        if (c.old) std::filesystem::last_write_time(dir.path() / c.name, longAgo);
+    }
+    Settings settings(dir.path());
+    for (const auto& c : cases)
+        EXPECT_EQ(std::filesystem::exists(dir.path() / c.name), !c.removed) << c.name;
+}
+
+// Special files are never read from: a FIFO would block the start until someone writes into it.
+TEST(SettingsTest, AFileThatIsNotRegularIsKeptAsideWithoutBeingRead) {
+    using Maker = bool (*)(const std::filesystem::path&);
+    const Maker makers[] = {
+        [](const std::filesystem::path& file) { return ::mkfifo(file.c_str(), 0600) == 0; },
+        [](const std::filesystem::path& file) { return ::symlink("/dev/zero", file.c_str()) == 0; },
+    };
+    for (const Maker make : makers) {
+        TempDirectory dir;
+        const auto file = dir.path() / "settings.json";
+        ASSERT_TRUE(make(file));
+        Settings settings;
+        EXPECT_FALSE(settings.open(dir.path()));
+        EXPECT_NE(settings.lastError().find("not a regular file"), std::string::npos) << settings.lastError();
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(dir.path() / "settings.json.corrupt-1")));
+        ASSERT_TRUE(settings.setIntegerForKey("c_rate", 1)) << settings.lastError();
+        EXPECT_EQ(Settings(dir.path()).getIntegerForKey("c_rate", 0), 1);
+    }
+}
+
+// Nesting the stores never write is refused without recursing into it, however deep.
+TEST(SettingsTest, DeepNestingIsKeptAsideWithoutRecursion) {
+    const auto nested = [](int levels) {
+        return "{\"deep\": " + std::string(levels, '[') + std::string(levels, ']') + "}";
+    };
+    struct Case {
+        std::string text;
+        bool accepted;
+    };
+    const int limit = engine::KeyValueFile::kMaxNesting;
+    const Case cases[] = {
+        {std::string(1'000'000, '['), false},
+        {repeated("{\"a\": ", 200'000), false},
+        {nested(1'000'000), false},
+        {nested(limit), false},
+        {nested(limit - 1), true}, // the root object and limit - 1 arrays
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.size());
+        TempDirectory dir;
+        writeFile(dir.path() / "settings.json", c.text);
+        Settings settings;
+        EXPECT_EQ(settings.open(dir.path()), c.accepted) << settings.lastError();
+        EXPECT_EQ(std::filesystem::exists(dir.path() / "settings.json.corrupt-1"), !c.accepted);
+        ASSERT_TRUE(settings.setIntegerForKey("c_rate", 1));
+        // A member kept as it is survives the rewrite, nesting and all.
+        EXPECT_EQ(readFile(dir.path() / "settings.json").find(std::string(limit - 1, '[')) != std::string::npos,
+                  c.accepted);
+    }
 }
 
 // The game writes from the main thread and from the socket's receive thread at once.
