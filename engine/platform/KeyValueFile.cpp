@@ -1,5 +1,6 @@
 #include "engine/platform/KeyValueFile.h"
 
+#include "engine/platform/Diagnostics.h"
 #include "engine/platform/SafeFile.h"
 
 #include <optional>
@@ -162,6 +163,7 @@ KeyValueFile::LoadResult KeyValueFile::load() {
     contents_ = {};
     lastError_.clear();
     keptAside_.clear();
+    warnedUnsaved_ = false;
     persistent_ = !path_.empty();
     if (!persistent_) return LoadResult::Missing;
     safe_file::removeStaleTemporaries(path_, kStaleTemporaryAge);
@@ -234,8 +236,14 @@ bool KeyValueFile::remove(std::string_view key) {
 bool KeyValueFile::save() {
     if (!persistent_) return false;
     lastError_.clear();
-    return safe_file::makeDirectories(path_.parent_path(), folderMode_, lastError_) &&
-           safe_file::replace(path_, serialize(contents_), fileMode_, lastError_);
+    const bool saved = safe_file::makeDirectories(path_.parent_path(), folderMode_, lastError_) &&
+                       safe_file::replace(path_, serialize(contents_), fileMode_, lastError_);
+    // Once: a folder that became read-only or a full disk fails every later save the same way.
+    if (!saved && !warnedUnsaved_) {
+        warnedUnsaved_ = true;
+        diagnostics::warning("not saved: " + lastError_ + "; the game goes on with what it has in memory");
+    }
+    return saved;
 }
 
 } // namespace engine

@@ -62,7 +62,8 @@ public:
 
     const StoredValue* find(std::string_view key) const;
     // Each persists at once, as one replacement of the file: after a crash the file holds either all of
-    // the change or none of it. False when the file could not be written (the change is kept in memory).
+    // the change or none of it. False when the file could not be written: the change is kept in memory,
+    // and the first such failure since load is one warning line on stderr.
     bool set(std::string_view key, StoredValue value);
     bool set(std::initializer_list<KeyedValue> group);
     bool remove(std::string_view key);
@@ -87,6 +88,7 @@ private:
     Contents contents_;
     std::string lastError_;
     std::filesystem::path keptAside_;
+    bool warnedUnsaved_ = false; // a failed save has been reported on stderr
 };
 
 } // namespace engine

@@ -9,6 +9,7 @@
 #include "tests/support/Files.h"
 #include "tests/support/TempDirectory.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -270,6 +271,30 @@ TEST(SettingsTest, ASaveFailingAtAnyStepLeavesTheOldFileWhole) {
         EXPECT_EQ(readFile(settings.path()), before);
         const auto entries = std::distance(std::filesystem::directory_iterator(dir.path()), {});
         EXPECT_EQ(entries, 1); // settings.json alone
+    }
+}
+
+// A data folder turned read-only, or a disk that fills, after start: one warning line, not one a save.
+TEST(SettingsTest, SavesFailingAfterStartWarnOnceAndTheValuesStayInMemory) {
+    const std::pair<Step, int> cases[] = {{Step::Create, EROFS}, {Step::Write, ENOSPC}};
+    for (const auto& [failing, error] : cases) {
+        SCOPED_TRACE(std::strerror(error));
+        TempDirectory dir;
+        Settings settings(dir.path());
+        ASSERT_TRUE(settings.setIntegerForKey("p_coin", 1));
+        engine::safe_file::setFaultHook([failing, error](Step step) { return step == failing ? error : 0; });
+        testing::internal::CaptureStderr();
+        const bool first = settings.setIntegerForKey("p_coin", 2);
+        const bool second = settings.setGroup({{"p_coin", 3}, {"p_bomb", 4}});
+        const std::string warnings = testing::internal::GetCapturedStderr();
+        engine::safe_file::setFaultHook(nullptr);
+
+        EXPECT_FALSE(first || second);
+        EXPECT_EQ(std::count(warnings.begin(), warnings.end(), '\n'), 1) << warnings;
+        EXPECT_NE(warnings.find(": warning: not saved: "), std::string::npos) << warnings;
+        EXPECT_NE(warnings.find(std::strerror(error)), std::string::npos) << warnings;
+        EXPECT_EQ(settings.getIntegerForKey("p_coin", 0), 3);
+        EXPECT_EQ(settings.getIntegerForKey("p_bomb", 0), 4);
     }
 }
 
