@@ -16,6 +16,7 @@
 #include "engine/backend/sdl/WindowBackend.h"
 #include "engine/director/Director.h"
 #include "engine/platform/CredentialStore.h"
+#include "engine/platform/Diagnostics.h"
 #include "engine/platform/Settings.h"
 #include "engine/platform/System.h"
 #include "engine/platform/Trace.h"
@@ -33,12 +34,12 @@ constexpr const char* kWindowTitle = "Oremarsh";
 constexpr int kUsageError = 2;
 
 int fail(const std::string& message) {
-    std::fprintf(stderr, "oremarsh: %s\n", message.c_str());
+    engine::diagnostics::error(message);
     return kUsageError;
 }
 
 void warn(const std::string& message) {
-    std::fprintf(stderr, "oremarsh: warning: %s\n", message.c_str());
+    engine::diagnostics::warning(message);
 }
 
 // The folders and files the options name, before anything is read or drawn.
@@ -67,7 +68,7 @@ void openStores(const std::string& dataDir) {
 void openSound(bool verbose) {
     std::string whyNot;
     if (!engine::AudioEngine::getInstance().openDevice(&whyNot) && verbose)
-        std::fprintf(stderr, "oremarsh: no sound device (%s); the game plays silently\n", whyNot.c_str());
+        engine::diagnostics::error("no sound device (" + whyNot + "); the game plays silently");
 }
 
 // What the options set once every check has passed; nothing here stops the program.
@@ -160,7 +161,7 @@ int main(int argc, char** argv) {
 
     int status = 0;
     for (const auto& problem : director.getBackend()->screenshotErrors()) {
-        std::fprintf(stderr, "oremarsh: screenshot %s\n", problem.c_str());
+        engine::diagnostics::error("screenshot not written: " + problem);
         status = 1;
     }
     engine::AudioEngine::getInstance().useSilentBackend();

@@ -2,8 +2,8 @@
 // Screenshots: the frames a PNG was asked for, and the off-screen software renderer that draws them.
 //
 // The surface (1280 x 768 RGBA) and its renderer are made on the first screenshot and kept for the
-// rest of the run. A file that cannot be written is recorded as an error and printed to stderr; the
-// run goes on.
+// rest of the run. A file that cannot be written whole is removed and recorded as an error ("<path>:
+// <reason>"); the run goes on, and the program reports the errors when it ends.
 //
 // Main thread only.
 

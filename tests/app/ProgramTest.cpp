@@ -5,10 +5,14 @@
 #include "tests/support/HeadlessFixture.h"
 #include "tests/support/TempDirectory.h"
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 #include <string>
+#include <sys/resource.h>
 
 namespace {
 
@@ -75,6 +79,44 @@ TEST_F(ProgramTest, DeeplyNestedStoreFilesAreKeptAsideAndTheGameStarts) {
     EXPECT_EQ(testsupport::readFile(data / "settings.json.corrupt-1"), deep);
     EXPECT_TRUE(std::filesystem::exists(data / "credentials.json.corrupt-1"));
     EXPECT_TRUE(std::filesystem::exists(data / "settings.json")); // the launch counter, written anew
+}
+
+// Runs the program with writes past `bytes` per file failing (EFBIG) instead of stopping it.
+RunResult runWithFileSizeLimit(const std::filesystem::path& dir, std::vector<std::string> args, rlim_t bytes) {
+    rlimit before{};
+    ::getrlimit(RLIMIT_FSIZE, &before);
+    const rlimit limited{bytes, before.rlim_max};
+    ::setrlimit(RLIMIT_FSIZE, &limited);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN); // kept ignored in the child
+    auto run = runProgram(dir, std::move(args));
+    std::signal(SIGXFSZ, previousHandler);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    return run;
+}
+
+// A screenshot that cannot be written whole leaves no partial file and fails the run with one line.
+TEST_F(ProgramTest, AScreenshotThatCannotBeWrittenWholeFailsTheRunOnce) {
+    struct Case {
+        const char* path;
+        rlim_t fileSizeLimit;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"/dev/full", RLIM_INFINITY, std::strerror(ENOSPC)},
+        {"shot.png", 4096, std::strerror(EFBIG)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto run = runWithFileSizeLimit(dir_.path(),
+                                        {"--headless", "--frames", "10", "--screenshot", std::string("5:") + c.path},
+                                        c.fileSizeLimit);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.errors, std::string("oremarsh: screenshot not written: ") + c.path + ": " + c.reason + "\n");
+        if (std::string_view(c.path) != "/dev/full") {
+            EXPECT_FALSE(std::filesystem::exists(dir_.path() / c.path));
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full")); // written to, never removed
 }
 
 TEST_F(ProgramTest, HelpAndVersionExitZero) {
