@@ -277,7 +277,9 @@ TEST(SettingsTest, ASaveFailingAtAnyStepLeavesTheOldFileWhole) {
 // A data folder turned read-only, or a disk that fills, after start: one warning line, not one a save.
 TEST(SettingsTest, SavesFailingAfterStartWarnOnceAndTheValuesStayInMemory) {
     const std::pair<Step, int> cases[] = {{Step::Create, EROFS}, {Step::Write, ENOSPC}};
-    for (const auto& [failing, error] : cases) {
+    for (const auto& c : cases) {
+        const Step failing = c.first;
+        const int error = c.second;
         SCOPED_TRACE(std::strerror(error));
         TempDirectory dir;
         Settings settings(dir.path());
