@@ -4,6 +4,7 @@
 
 #include "game/Obj.h"
 #include "tests/game/MatchFixture.h"
+#include "tests/game/PracticeRig.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -137,6 +138,55 @@ TEST_F(PracticeMapsTest, EveryLevelIsItsOwn) {
     std::set<std::string> layouts;
     for (const MMap& map : maps)
         EXPECT_TRUE(layouts.insert(map.layout).second);
+}
+
+} // namespace
+
+// --- the levels against the match's own buttons and panels ---
+
+namespace {
+
+// Where the match's buttons and panels lie on the screen, read from the built practice match.
+class PracticeLevelsUnderTheHudTest : public PracticeRig {
+protected:
+    // Clear space kept around each picture, so that an object never seems to touch a button.
+    static constexpr float kMarginPoints = 6;
+
+    static engine::Rect worldBox(const engine::Node& node) {
+        const engine::Size size = node.getContentSize();
+        const engine::Vec2 a = node.convertToWorldSpace({0, 0});
+        const engine::Vec2 b = node.convertToWorldSpace({size.width, size.height});
+        return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+    }
+    std::vector<std::pair<const char*, engine::Rect>> hud() {
+        return {{"the pause button", worldBox(layer().getPauseButton())},
+                {"the bomb button", worldBox(layer().getBombButton())},
+                {"the player's panel", worldBox(layer().getMinerInfo())},
+                {"the clock panel", worldBox(layer().getRoomInfo())}};
+    }
+};
+
+engine::Rect grown(const engine::Rect& r, float by) {
+    return {r.minX() - by, r.minY() - by, r.size.width + 2 * by, r.size.height + 2 * by};
+}
+
+TEST_F(PracticeLevelsUnderTheHudTest, EveryDesignedLevelKeepsItsObjectsClearOfTheButtonsAndPanels) {
+    const auto rects = hud();
+    for (const auto& [name, rect] : rects)
+        ASSERT_GT(rect.size.width * rect.size.height, 0) << name << " has no size";
+    const auto maps = createPracticeMaps();
+    for (int level = 0; level < kPracticeMapCount; ++level) {
+        if (level == 0 || level == 7) continue; // their coordinates are given
+        SCOPED_TRACE(level);
+        for (const MObj& entry : parseLayout(maps[std::size_t(level)].layout)) {
+            auto obj = Obj::create(entry.id, engine::Vec2(float(entry.x), float(entry.y)), true);
+            ASSERT_TRUE(obj);
+            const engine::Rect box = grown(obj->getBoundingBox(), kMarginPoints);
+            for (const auto& [name, rect] : rects)
+                EXPECT_FALSE(box.intersectsRect(rect)) << entry.id << " at " << entry.x << "," << entry.y
+                                                       << " lies under " << name;
+        }
+    }
 }
 
 } // namespace
