@@ -1,5 +1,6 @@
 #include "ui/PlayerInfo.h"
 
+#include "core/LanguageManager.h"
 #include "core/ResourceManager.h"
 
 #include <string>
@@ -16,18 +17,21 @@ constexpr const char* kMonkeyAtlas = "drawable/skel/monkey.atlas";
 constexpr const char* kIdle = "idle";
 constexpr float kMonkeyScale = 1.6f;
 
-// Design points within the card.
-constexpr float kNameSize = 40, kCounterSize = 25;
-constexpr float kNameFromTop = 25;
+// Design points within the card (280 x 340 in our artwork). The three counters stand in a row across
+// the top band, each mark above its count and a word saying what it counts, all above the card's rule;
+// the name sits in the gold bar of the plate below the figure.
+constexpr float kNameSize = 26, kCounterSize = 25, kHintSize = 17;
 constexpr float kSeatMarkBelowCentre = 40;
-constexpr float kStatusPlateY = -52; // hangs below the card
+constexpr float kStatusPlateY = -52;    // hangs below the card
+constexpr float kNameY = -20;           // the middle of the plate's gold bar
+constexpr float kNameMaxWidth = 150;    // the gold bar is 160 wide; longer names are narrowed to this
 constexpr float kMonkeyRightOfCentre = 40, kMonkeyY = 6;
-const engine::Vec2 kWinsMark{22, 250}, kWinsLabel{74, 255};
-const engine::Vec2 kLossesMark{22, 200}, kLossesLabel{74, 205};
-const engine::Vec2 kDrawsMark{145, 225}, kDrawsLabel{205, 230};
+constexpr float kColumnsLeft = 24, kColumnWidth = 77; // the inner frame, in three columns
+constexpr float kMarkY = 266, kCountY = 234, kHintY = 212;
 constexpr engine::Color3B kWinsColour{30, 164, 153};
 constexpr engine::Color3B kLossesColour{165, 62, 29};
 constexpr engine::Color3B kDrawsColour{135, 121, 156};
+constexpr engine::Color3B kNameColour{56, 29, 10};
 
 engine::RefPtr<engine::Sprite> frameSprite(const char* frame) {
     return engine::Sprite::createWithSpriteFrame(ResourceManager::getInstance().getFrame(frame));
@@ -62,39 +66,47 @@ void PlayerInfo::initialize(const MPlayer& player) {
 
     nameLabel = engine::Label::createWithTTF("", ResourceManager::kFont, kNameSize, {},
                                              engine::TextHAlignment::Center);
-    nameLabel->setAnchorPoint({0.5f, 1.0f});
-    nameLabel->setPosition(card.width / 2, card.height - kNameFromTop);
+    nameLabel->setColor(kNameColour);
+    nameLabel->setAnchorPoint({0.5f, 0.5f});
+    nameLabel->setPosition(card.width / 2, kNameY);
     addChild(nameLabel);
 
-    addMarks();
+    addCounters();
     pushData(player);
 }
 
-void PlayerInfo::addMarks() {
-    const std::pair<const char*, engine::Vec2> marks[] = {
-        {"ic-win", kWinsMark}, {"ic-lose", kLossesMark}, {"ic-draw", kDrawsMark}};
-    for (const auto& [frame, at] : marks) {
-        auto mark = frameSprite(frame);
-        mark->setAnchorPoint({0, 0});
-        mark->setPosition(at);
-        addChild(mark);
-    }
-    winsLabel = addCounter(kWinsColour, kWinsLabel);
-    lossesLabel = addCounter(kLossesColour, kLossesLabel);
-    drawsLabel = addCounter(kDrawsColour, kDrawsLabel);
+void PlayerInfo::addCounters() {
+    winsLabel = addCounter(0, "ic-win", "txt_wins", kWinsColour);
+    drawsLabel = addCounter(1, "ic-draw", "txt_draws", kDrawsColour);
+    lossesLabel = addCounter(2, "ic-lose", "txt_losses", kLossesColour);
 }
 
-engine::RefPtr<engine::Label> PlayerInfo::addCounter(engine::Color3B colour, engine::Vec2 at) {
-    auto label = engine::Label::createWithTTF("0", ResourceManager::kFont, kCounterSize);
-    label->setColor(colour);
-    label->setAnchorPoint({0, 0});
-    label->setPosition(at);
-    addChild(label);
-    return label;
+engine::RefPtr<engine::Label> PlayerInfo::addCounter(int column, const char* markFrame, const char* hintKey,
+                                                     engine::Color3B colour) {
+    const float centre = kColumnsLeft + kColumnWidth * (float(column) + 0.5f);
+    auto mark = frameSprite(markFrame);
+    mark->setAnchorPoint({0.5f, 0});
+    mark->setPosition(centre, kMarkY);
+    addChild(mark);
+
+    auto hint = engine::Label::createWithTTF(LanguageManager::getString(hintKey), ResourceManager::kFont, kHintSize);
+    hint->setColor(colour);
+    hint->setAnchorPoint({0.5f, 0});
+    hint->setPosition(centre, kHintY);
+    addChild(hint);
+
+    auto count = engine::Label::createWithTTF("0", ResourceManager::kFont, kCounterSize);
+    count->setColor(colour);
+    count->setAnchorPoint({0.5f, 0});
+    count->setPosition(centre, kCountY);
+    addChild(count);
+    return count;
 }
 
 void PlayerInfo::pushData(const MPlayer& player) {
     nameLabel->setString(player.name);
+    const float width = nameLabel->getContentSize().width;
+    nameLabel->setScale(width > kNameMaxWidth ? kNameMaxWidth / width : 1.0f);
     winsLabel->setString(std::to_string(player.win));
     drawsLabel->setString(std::to_string(player.draw));
     lossesLabel->setString(std::to_string(player.lose));

@@ -35,9 +35,11 @@ protected:
 
 private:
     void initialize(const MPlayer& player);
-    void addMarks();
-    // A counter label (font size 25) of `colour` with its bottom left at `at`.
-    engine::RefPtr<engine::Label> addCounter(engine::Color3B colour, engine::Vec2 at);
+    void addCounters();
+    // One column of the counter row: the mark, the word saying what it counts, and the count label
+    // (returned) in `colour`.
+    engine::RefPtr<engine::Label> addCounter(int column, const char* markFrame, const char* hintKey,
+                                             engine::Color3B colour);
 
     // Children: the card keeps them; these references only name them.
     engine::RefPtr<engine::SkeletonAnimation> monkey;

@@ -42,15 +42,15 @@ const std::set<std::string> kKeys = {
     "item_solution_content", "item_solution_title", "item_strength_content", "item_strength_title",
     // messages and labels
     "txt_bad_request", "txt_cannot_buy", "txt_competitor_left", "txt_competitor_ready",
-    "txt_connect_sucess", "txt_duplicated_player", "txt_failed_connect_server", "txt_failed_parse_data",
+    "txt_connect_sucess", "txt_draws", "txt_duplicated_player", "txt_failed_connect_server", "txt_failed_parse_data",
     "txt_failed_to_get_top", "txt_fill_fields", "txt_finding", "txt_game_start", "txt_incorrect_repass",
     "txt_invalid_action", "txt_invalid_characters", "txt_invalid_pass", "txt_invalid_request",
-    "txt_left_chat", "txt_log_out", "txt_new_competitor", "txt_no_gift_avaiable", "txt_no_response",
+    "txt_left_chat", "txt_log_out", "txt_losses", "txt_new_competitor", "txt_no_gift_avaiable", "txt_no_response",
     "txt_not_enough_coin", "txt_online", "txt_over_limit", "txt_player", "txt_player_banned",
     "txt_player_existed", "txt_player_not_exist", "txt_player_surrender", "txt_purchase_failed",
     "txt_purchase_success", "txt_ready", "txt_register_success", "txt_room", "txt_seconds", "txt_shop",
     "txt_start_game", "txt_suggest_find", "txt_system_error", "txt_target", "txt_time_out",
-    "txt_you_surrender",
+    "txt_wins", "txt_you_surrender",
 };
 // clang-format on
 

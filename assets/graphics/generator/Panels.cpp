@@ -38,9 +38,7 @@ void drawMatchPanels(SpriteSheet& sheet) {
     sheet.draw("holder-room", 260, 130, [](cairo_t* cr, double w, double h) {
         drawWoodBoard(cr, 0, 0, w, h, 22, 21);
         drawParchment(cr, 10, 10, w - 20, h - 20, 14, 21);
-        cairo_move_to(cr, 24, h * 0.42);
-        cairo_line_to(cr, w - 24, h * 0.42);
-        strokeWith(cr, withAlpha(kAmberDark, 0.5), 2);
+        // No rule between the caption and the clock: the two labels fill the panel's height.
         // An hourglass at the left of the clock.
         const double x = 30, y = h * 0.68;
         polygon(cr, {x - 10, y - 16, x + 10, y - 16, x, y, x + 10, y + 16, x - 10, y + 16, x, y});
@@ -129,8 +127,9 @@ void drawShopPanels(SpriteSheet& sheet) {
         setRadial(cr, w / 2 + 20, h * 0.55, 0, 140,
                   {{0, withAlpha(kAmber, 0.28)}, {1, withAlpha(kAmber, 0.0)}});
         cairo_fill(cr);
-        cairo_move_to(cr, 24, 70);
-        cairo_line_to(cr, w - 24, 70);
+        // The rule under the counter row, above the figure's head (131 points from the top).
+        cairo_move_to(cr, 24, 131);
+        cairo_line_to(cr, w - 24, 131);
         strokeWith(cr, withAlpha(kGold, 0.5), 2);
     });
     sheet.draw("ic-shop-status", 220, 64, [](cairo_t* cr, double w, double h) {

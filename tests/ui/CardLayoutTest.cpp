@@ -1,0 +1,161 @@
+// The shop's player card and the match's clock panel laid over our own artwork: every text and mark
+// apart from the others, none crossed by a rule of the picture behind it. The screens are written to
+// screens/layouts/ in the build folder for a person to look at.
+
+#include "core/Records.h"
+#include "core/ResourceManager.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/Sprite.h"
+#include "game/GameLayerPractice.h"
+#include "game/ShopLayerPractice.h"
+#include "scene/MainScene.h"
+#include "tests/support/GameFixture.h"
+#include "ui/PlayerInfo.h"
+
+#include <cctype>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::Picture;
+
+engine::Rect worldBox(const engine::Node& node) {
+    const engine::Size size = node.getContentSize();
+    const engine::Vec2 a = node.convertToWorldSpace({0, 0});
+    const engine::Vec2 b = node.convertToWorldSpace({size.width, size.height});
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+}
+
+bool inside(const engine::Rect& inner, const engine::Rect& outer) {
+    return inner.minX() >= outer.minX() && inner.maxX() <= outer.maxX() && inner.minY() >= outer.minY() &&
+           inner.maxY() <= outer.maxY();
+}
+
+int brightness(engine::Color4B c) {
+    return c.r + c.g + c.b;
+}
+
+// A straight horizontal line across most of `box`: rows whose pixels stand out from the rows three
+// points above and below, on the same side, in at least 70 % of the columns.
+bool ruleCrosses(const Picture& picture, const engine::Rect& box) {
+    constexpr int kContrast = 45; // brightness difference (sum of r, g and b) a rule shows at least
+    for (float y = box.minY(); y <= box.maxY(); ++y) {
+        int columns = 0, standing = 0;
+        for (float x = box.minX(); x <= box.maxX(); ++x, ++columns) {
+            const int here = brightness(picture.at(x, y));
+            const int above = here - brightness(picture.at(x, y + 3));
+            const int below = here - brightness(picture.at(x, y - 3));
+            standing += (above > kContrast && below > kContrast) || (above < -kContrast && below < -kContrast);
+        }
+        if (columns > 0 && standing * 10 >= columns * 7) return true;
+    }
+    return false;
+}
+
+class CardLayoutTest : public testsupport::GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        boot();
+        std::filesystem::create_directories(folder());
+    }
+    static std::string folder() { return OREMARSH_BINARY_DIR "/screens/layouts"; }
+
+    std::optional<Picture> shoot(const std::string& name) {
+        const std::string path = folder() + "/" + name + ".png";
+        if (!screenshot(path)) return std::nullopt;
+        return testsupport::readPicture(path);
+    }
+    // The panel's frame alone, on a plain backdrop over everything, where `panel` lies.
+    std::optional<Picture> bareFrame(const engine::Node& panel, const char* frame, const std::string& name) {
+        auto backdrop = engine::LayerColor::create(engine::Color4B(128, 128, 128, 255));
+        auto picture = engine::Sprite::createWithSpriteFrame(ResourceManager::getInstance().getFrame(frame));
+        picture->setAnchorPoint({0, 0});
+        picture->setPosition(worldBox(panel).origin);
+        backdrop->addChild(picture);
+        mainScene().addChild(backdrop, 10000);
+        auto shot = shoot(name);
+        backdrop->removeFromParent();
+        return shot;
+    }
+
+    PlayerInfo& showShopCard(const std::string& name) {
+        MPlayer player;
+        player.name = name;
+        player.win = 12;
+        player.draw = 345;
+        player.lose = 6789;
+        mainScene().showLayer("pshop");
+        step(40);
+        auto& shop = static_cast<ShopLayerPractice&>(*mainScene().getLayer("pshop"));
+        shop.getPlayerCard().pushData(player);
+        return shop.getPlayerCard();
+    }
+};
+
+// The card's counter row: every mark, count and the word under it.
+std::vector<const engine::Node*> counterRow(const PlayerInfo& card) {
+    std::vector<const engine::Node*> row;
+    for (const auto& child : card.getChildren())
+        if (child.get() != &card.getNameLabel() && child.get() != &card.getMonkey() &&
+            child.get() != &card.getSeatMark() && worldBox(*child).minY() > worldBox(card).minY() + 150)
+            row.push_back(child.get());
+    return row;
+}
+
+TEST_F(CardLayoutTest, ThePlayerCardKeepsItsCountersNamedApartAndItsNameInTheBar) {
+    PlayerInfo& card = showShopCard("Goldfinder the Great Digger");
+    ASSERT_TRUE(shoot("shop-card"));
+
+    const auto row = counterRow(card);
+    ASSERT_EQ(row.size(), 9u) << "three marks, three counts, three words";
+    int words = 0;
+    for (const engine::Node* node : row) {
+        EXPECT_TRUE(inside(worldBox(*node), worldBox(card))) << "leaves the card";
+        const auto* label = dynamic_cast<const engine::Label*>(node);
+        words += label && !label->getString().empty() && !std::isdigit(static_cast<unsigned char>(label->getString()[0]));
+        for (const engine::Node* other : row)
+            if (other != node) EXPECT_FALSE(worldBox(*node).intersectsRect(worldBox(*other))) << "two counters touch";
+    }
+    EXPECT_EQ(words, 3) << "each count has a word saying what it counts";
+
+    // The name stands in the gold bar of the plate below the figure, narrowed when long.
+    const engine::Rect name = worldBox(card.getNameLabel());
+    const engine::Node* plate = nullptr;
+    for (const auto& child : card.getChildren())
+        if (worldBox(*child).maxY() < worldBox(card).minY() + 20 && child.get() != &card.getNameLabel()) plate = child.get();
+    ASSERT_TRUE(plate);
+    const engine::Rect bar = worldBox(*plate);
+    EXPECT_TRUE(inside(name, {bar.minX() + 30, bar.minY() + 8, bar.size.width - 60, bar.size.height - 16}))
+        << "the name runs out of the bar";
+
+    // The rule of our artwork passes under the counter row, not through it.
+    auto frame = bareFrame(card, "ic-shop-bg", "shop-card-frame");
+    ASSERT_TRUE(frame);
+    for (const engine::Node* node : row)
+        EXPECT_FALSE(ruleCrosses(*frame, worldBox(*node))) << "a rule runs through a counter";
+}
+
+TEST_F(CardLayoutTest, TheMatchClockPanelHasNoRuleThroughItsCaptionOrClock) {
+    mainScene().showLayer("pgame");
+    step(60);
+    auto& match = static_cast<GameLayerPractice&>(*mainScene().getLayer("pgame"));
+    RoomInfo& panel = match.getRoomInfo();
+    ASSERT_TRUE(shoot("match-clock"));
+    auto frame = bareFrame(panel, "holder-room", "match-clock-frame");
+    ASSERT_TRUE(frame);
+    std::vector<const engine::Label*> labels;
+    for (const auto& child : panel.getChildren())
+        if (auto* label = dynamic_cast<const engine::Label*>(child.get())) labels.push_back(label);
+    ASSERT_EQ(labels.size(), 2u) << "the caption and the clock";
+    for (const engine::Label* label : labels) {
+        EXPECT_TRUE(inside(worldBox(*label), worldBox(panel))) << label->getString();
+        EXPECT_FALSE(ruleCrosses(*frame, worldBox(*label))) << "a rule runs through " << label->getString();
+    }
+}
+
+} // namespace
