@@ -21,6 +21,8 @@
 #include "engine/platform/System.h"
 #include "engine/platform/Trace.h"
 #include "scene/MainScene.h"
+#include "tools/DevTool.h"
+#include "tools/DevTool.h"
 
 #include <cstdio>
 #include <memory>
@@ -48,6 +50,7 @@ std::string checkPlaces(const oremarsh::Options& options, const std::string& dat
     if (error.empty()) error = oremarsh::checkDataFolder(dataDir);
     for (const auto& shot : options.screenshots)
         if (error.empty()) error = oremarsh::checkWritableFile(shot.path, "--screenshot");
+    if (error.empty() && !options.toolOut.empty()) error = oremarsh::checkWritableFile(options.toolOut, "--tool-out");
     return error;
 }
 
@@ -77,6 +80,9 @@ void setUpGame(const oremarsh::Options& options, const std::string& dataDir, eng
     openStores(dataDir);
     if (!options.apiUrl.empty()) GameConfig::apiBaseUrl = options.apiUrl;
     GameConfig::firstScreen = options.screen;
+    DevToolConfig::tool = options.tool;
+    DevToolConfig::level = options.toolLevel.value_or(DevToolConfig::kDefaultLevel);
+    DevToolConfig::outPath = options.toolOut;
     Natives::setHost(std::make_shared<DesktopHost>(options.store)); // host calls become trace events
     for (const auto& shot : options.screenshots)
         backend.requestScreenshot(shot.frame, shot.path);

@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "game/PracticeMaps.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
@@ -60,6 +62,29 @@ std::string setStore(Options& o, const std::string& v) {
     return "--store needs approve or decline, got '" + v + "'";
 }
 
+std::string setTool(Options& o, const std::string& v) {
+    if (v == "preview") return o.tool = DevTool::Preview, std::string();
+    if (v == "editor") return o.tool = DevTool::Editor, std::string();
+    return "--tool needs preview or editor, got '" + v + "'";
+}
+
+std::string setToolLevel(Options& o, const std::string& v) {
+    auto n = parseWholeNumber(v);
+    if (!n || *n >= std::uint64_t(kPracticeMapCount))
+        return "--level needs a level number from 0 to " + std::to_string(kPracticeMapCount - 1) + ", got '" +
+               v + "'";
+    o.toolLevel = int(*n);
+    return "";
+}
+
+// The developer tools' options only make sense with the tool they belong to.
+std::string checkToolCombinations(const Options& o) {
+    if (o.toolLevel && o.tool != DevTool::Preview) return "--level needs --tool preview";
+    if (!o.toolOut.empty() && o.tool == DevTool::None) return "--tool-out needs --tool";
+    if (o.tool != DevTool::None && !o.screen.empty()) return "--screen and --tool cannot be used together";
+    return "";
+}
+
 const std::vector<OptionRule>& optionTable() {
     using namespace std::placeholders;
     static const std::vector<OptionRule> table = {
@@ -83,6 +108,10 @@ const std::vector<OptionRule>& optionTable() {
          setStore},
         {"--verbose", "", "say on stderr what the program does without (no sound device)",
          [](Options& o, const std::string&) { return o.verbose = true, std::string(); }},
+        {"--tool", "preview|editor", "development aid: run the map preview or the map template editor", setTool},
+        {"--level", "N", "with --tool preview: the layout to scan (0 to 25, default 4)", setToolLevel},
+        {"--tool-out", "FILE", "with --tool: also write the scan, or the statements, to FILE",
+         std::bind(setText, &Options::toolOut, "--tool-out", _1, _2)},
         {"--version", "", "print the version and exit",
          [](Options& o, const std::string&) { return o.showVersion = true, std::string(); }},
         {"--help", "", "print this help and exit",
@@ -104,7 +133,7 @@ std::string checkCombinations(const Options& o) {
         if (o.frameLimit && shot.frame > *o.frameLimit)
             return "--screenshot frame " + std::to_string(shot.frame) + " comes after the last frame (--frames " +
                    std::to_string(*o.frameLimit) + ")";
-    return "";
+    return checkToolCombinations(o);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // error text naming the problem; the program prints it and exits with status 2 before the first frame.
 
 #include "core/host/DesktopHost.h"
+#include "tools/DevTool.h"
 
 #include <cstdint>
 #include <optional>
@@ -34,6 +35,9 @@ struct Options {
     std::string screen;                       // development aid: show this registered screen first
     StoreAnswer store = StoreAnswer::Approve; // what the sandbox store answers to a coin purchase
     bool verbose = false;                     // say on stderr what the program did without (sound)
+    DevTool tool = DevTool::None;             // development aid: run this tool instead of the game
+    std::optional<int> toolLevel;             // the layout the preview scans
+    std::string toolOut;                      // where the tool writes its results, empty = trace only
     bool showHelp = false;
     bool showVersion = false;
 };

@@ -7,6 +7,8 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "scene/MainScene.h"
+#include "tools/DevTool.h"
+#include "tools/ToolScene.h"
 
 namespace {
 
@@ -68,6 +70,9 @@ void LoadingScene::update(float) {
     if (!ResourceManager::getInstance().isLoadTexturesDone() || !loadingPending_) return;
     loadSound();
     ResourceManager::getInstance().attachPlists();
-    engine::Director::getInstance().replaceScene(MainScene::createScene());
+    engine::Director::getInstance().replaceScene(
+        DevToolConfig::tool == DevTool::None
+            ? MainScene::createScene()
+            : ToolScene::createScene(DevToolConfig::tool, DevToolConfig::level, DevToolConfig::outPath));
     loadingPending_ = false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // LoadingScene: the logo on white while every texture and sprite sheet loads; when the last image has
-// arrived it preloads the sounds, registers the sheets and hands over to the main scene, exactly once.
+// arrived it preloads the sounds, registers the sheets and hands over, exactly once, to the main scene
+// (or to the developer tool the command line asked for).
 // Main thread only.
 
 #include "engine/scene/Layer.h"

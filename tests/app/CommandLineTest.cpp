@@ -31,6 +31,12 @@ TEST(CommandLineTest, EveryOptionSetsItsField) {
     EXPECT_EQ(o.screen, "home");
     EXPECT_EQ(parse({"--store", "decline"}).options.store, StoreAnswer::Decline);
     EXPECT_EQ(parse({"--store=approve"}).options.store, StoreAnswer::Approve);
+    auto tool = parse({"--tool", "preview", "--level", "25", "--tool-out", "scan.json"});
+    ASSERT_TRUE(tool.ok()) << tool.error;
+    EXPECT_EQ(tool.options.tool, DevTool::Preview);
+    EXPECT_EQ(tool.options.toolLevel, 25);
+    EXPECT_EQ(tool.options.toolOut, "scan.json");
+    EXPECT_EQ(parse({"--tool=editor"}).options.tool, DevTool::Editor);
 }
 
 TEST(CommandLineTest, DefaultsFillWhatIsLeftOut) {
@@ -68,6 +74,13 @@ TEST(CommandLineTest, MistakesNameTheProblem) {
         {{"--store", "maybe"}, "--store needs approve or decline, got 'maybe'"},
         {{"--headless", "--frames", "10", "--screenshot", "11:a.png"}, "frame 11 comes after the last frame (--frames 10)"},
         {{"--screenshot", "11:a.png", "--headless", "--frames", "10"}, "frame 11 comes after the last frame"},
+        {{"--tool", "scanner"}, "--tool needs preview or editor, got 'scanner'"},
+        {{"--tool", "preview", "--level", "26"}, "from 0 to 25, got '26'"},
+        {{"--tool", "preview", "--level", "-1"}, "from 0 to 25, got '-1'"},
+        {{"--level", "3"}, "--level needs --tool preview"},
+        {{"--tool", "editor", "--level", "3"}, "--level needs --tool preview"},
+        {{"--tool-out", "x.txt"}, "--tool-out needs --tool"},
+        {{"--tool", "editor", "--screen", "home"}, "--screen and --tool"},
     };
     for (const auto& c : cases) {
         auto r = parse(c.args);
@@ -82,7 +95,7 @@ TEST(CommandLineTest, HelpListsEveryOption) {
     for (const char* name :
          {"--headless", "--frames N", "--realtime", "--input FILE", "--screenshot FRAME:PATH", "--trace PATH",
           "--data-dir DIR", "--assets DIR", "--api URL", "--screen NAME", "--store approve|decline", "--verbose",
-          "--version", "--help"})
+          "--tool preview|editor", "--level N", "--tool-out FILE", "--version", "--help"})
         EXPECT_NE(help.find(name), std::string::npos) << name;
 }
 

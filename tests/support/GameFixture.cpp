@@ -11,6 +11,7 @@
 #include "engine/platform/CredentialStore.h"
 #include "engine/platform/Settings.h"
 #include "scene/MainScene.h"
+#include "tools/DevTool.h"
 
 namespace testsupport {
 
@@ -36,6 +37,7 @@ void GameFixture::resetProcessState() {
     ResourceManager::getInstance().reset();
     AudioManager::SOUND_ENABLE = AudioManager::MUSIC_ENABLE = false;
     GameConfig::firstScreen.clear();
+    DevToolConfig::reset();
     engine::Settings::getInstance().open(data_->path());
     engine::CredentialStore::getInstance().open(data_->path());
     LanguageManager::getInstance().reload();
