@@ -22,7 +22,6 @@
 #include "engine/platform/Trace.h"
 #include "scene/MainScene.h"
 #include "tools/DevTool.h"
-#include "tools/DevTool.h"
 
 #include <cstdio>
 #include <memory>
@@ -50,7 +49,8 @@ std::string checkPlaces(const oremarsh::Options& options, const std::string& dat
     if (error.empty()) error = oremarsh::checkDataFolder(dataDir);
     for (const auto& shot : options.screenshots)
         if (error.empty()) error = oremarsh::checkWritableFile(shot.path, "--screenshot");
-    if (error.empty() && !options.toolOut.empty()) error = oremarsh::checkWritableFile(options.toolOut, "--tool-out");
+    if (error.empty() && !options.toolOut.empty())
+        error = oremarsh::checkWritableFile(options.toolOut, "--tool-out");
     return error;
 }
 

@@ -1,6 +1,6 @@
 #include "app/CommandLine.h"
 
-#include "game/PracticeMaps.h"
+#include "common/game/PracticeMaps.h"
 
 #include <algorithm>
 #include <charconv>
@@ -108,7 +108,8 @@ const std::vector<OptionRule>& optionTable() {
          setStore},
         {"--verbose", "", "say on stderr what the program does without (no sound device)",
          [](Options& o, const std::string&) { return o.verbose = true, std::string(); }},
-        {"--tool", "preview|editor", "development aid: run the map preview or the map template editor", setTool},
+        {"--tool", "preview|editor", "development aid: run the map preview or the map template editor",
+         setTool},
         {"--level", "N", "with --tool preview: the layout to scan (0 to 25, default 4)", setToolLevel},
         {"--tool-out", "FILE", "with --tool: also write the scan, or the statements, to FILE",
          std::bind(setText, &Options::toolOut, "--tool-out", _1, _2)},

@@ -1,16 +1,16 @@
 #include "tools/GameLayerTest.h"
 
+#include "common/game/PracticeMaps.h"
+#include "common/net/MessageCodec.h"
 #include "core/ResourceManager.h"
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/Composites.h"
 #include "engine/actions/Tweens.h"
+#include "engine/director/Director.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/physics/PhysicsContactListener.h"
-#include "engine/director/Director.h"
 #include "engine/scene/Sprite.h"
-#include "game/ObjKinds.h"
-#include "game/PracticeMaps.h"
-#include "net/MessageCodec.h"
+#include "game/PhysicsKind.h"
 #include "tools/DevTool.h"
 
 #include <cmath>
@@ -103,7 +103,9 @@ void GameLayerTest::show(float) {
     if (isVisible()) return;
     if (!contactListenerAdded) {
         auto contacts = engine::PhysicsContactListener::create();
-        contacts->onContactBegin = [this](engine::PhysicsContact& contact) { return onContactBegin(contact); };
+        contacts->onContactBegin = [this](engine::PhysicsContact& contact) {
+            return onContactBegin(contact);
+        };
         contacts->onContactSeparate = [this](engine::PhysicsContact& contact) { onContactSeperate(contact); };
         addEventListener(contacts);
         contactListenerAdded = true;
@@ -196,7 +198,8 @@ void GameLayerTest::drawSweepBand(int angle) {
     const engine::Vec2 root = laze_->getRootPosition();
     const engine::Vec2 along(-std::sin(turn) * Laze::kLength, -std::cos(turn) * Laze::kLength);
     const engine::Vec2 across(std::cos(turn) * kLaserWidth / 2, -std::sin(turn) * kLaserWidth / 2);
-    const engine::Vec2 corners[] = {root + across, root - across, root - across + along, root + across + along};
+    const engine::Vec2 corners[] = {root + across, root - across, root - across + along,
+                                    root + across + along};
     sweepBand_->drawPolygon(corners, kBandFill, kBandBorderWidth, kBandBorder);
 }
 

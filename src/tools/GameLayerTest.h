@@ -40,12 +40,12 @@
 // The map preview screen.
 class GameLayerTest : public BaseLayer {
 public:
-    static constexpr int kSweepIdle = 180;    // degrees; no sweep running
-    static constexpr int kSweepStart = 90;    // degrees; pointing left, the first step turns it to 89
-    static constexpr int kSweepLast = -90;    // degrees; the step that reaches it ends the sweep
-    static constexpr float kLaserWidth = 57;  // points
-    static constexpr float kMapDelay = 2.0f;  // seconds from show to laying out the map
-    static constexpr int kSide = 1;           // the right-hand miner's rest point is the laser's root
+    static constexpr int kSweepIdle = 180;   // degrees; no sweep running
+    static constexpr int kSweepStart = 90;   // degrees; pointing left, the first step turns it to 89
+    static constexpr int kSweepLast = -90;   // degrees; the step that reaches it ends the sweep
+    static constexpr float kLaserWidth = 57; // points
+    static constexpr float kMapDelay = 2.0f; // seconds from show to laying out the map
+    static constexpr int kSide = 1;          // the right-hand miner's rest point is the laser's root
 
     static engine::RefPtr<GameLayerTest> create();
     // The 26 layout texts the preview picks from: the practice levels, four of them with one object more.

@@ -102,13 +102,15 @@ void MapLayer::initialize() {
 }
 
 void MapLayer::addInputField() {
-    inputFrame_ = engine::Sprite::createWithSpriteFrame(ResourceManager::getInstance().getFrame("field-login"));
+    inputFrame_ =
+        engine::Sprite::createWithSpriteFrame(ResourceManager::getInstance().getFrame("field-login"));
     inputFrame_->setPosition(kInputFrameCentre);
     addChild(inputFrame_, kControlDepth);
 
     const engine::Size frame = inputFrame_->getContentSize();
-    textField_ = engine::TextField::create(kPlaceholder, {frame.width - kFieldInset, frame.height},
-                                           engine::TextHAlignment::Center, ResourceManager::kFont, kFieldFontSize);
+    textField_ =
+        engine::TextField::create(kPlaceholder, {frame.width - kFieldInset, frame.height},
+                                  engine::TextHAlignment::Center, ResourceManager::kFont, kFieldFontSize);
     textField_->setFontColor(kFieldColour);
     textField_->setPlaceholderFontColor(kFieldColour);
     textField_->setAnchorPoint({0.5f, 0.5f});

@@ -94,8 +94,8 @@ TEST(CommandLineTest, HelpListsEveryOption) {
     std::string help = commandLineHelp();
     for (const char* name :
          {"--headless", "--frames N", "--realtime", "--input FILE", "--screenshot FRAME:PATH", "--trace PATH",
-          "--data-dir DIR", "--assets DIR", "--api URL", "--screen NAME", "--store approve|decline", "--verbose",
-          "--tool preview|editor", "--level N", "--tool-out FILE", "--version", "--help"})
+          "--data-dir DIR", "--assets DIR", "--api URL", "--screen NAME", "--store approve|decline",
+          "--verbose", "--tool preview|editor", "--level N", "--tool-out FILE", "--version", "--help"})
         EXPECT_NE(help.find(name), std::string::npos) << name;
 }
 

@@ -2,11 +2,11 @@
 // starts, a first sweep straight away, taps restarting it, and the scan text at the end of each sweep.
 // Most cases use a small map whose objects sit where the sweep's edge cases happen.
 
+#include "common/game/MapLayout.h"
+#include "common/game/PracticeMaps.h"
 #include "engine/director/Director.h"
 #include "game/Hook.h"
-#include "game/MapLayout.h"
-#include "game/ObjKinds.h"
-#include "game/PracticeMaps.h"
+#include "game/PhysicsKind.h"
 #include "tests/tools/ToolFixture.h"
 #include "tools/GameLayerTest.h"
 #include "tools/ToolScene.h"
@@ -39,8 +39,8 @@ std::map<std::string, MObjRec> parseScan(const std::string& text, std::vector<st
     EXPECT_TRUE(scan.IsArray()) << text;
     if (!scan.IsArray()) return records;
     for (const auto& row : scan.GetArray()) {
-        EXPECT_TRUE(row.IsArray() && row.Size() == 4 && row[0].IsString() && row[1].IsInt() && row[2].IsInt() &&
-                    row[3].IsNumber())
+        EXPECT_TRUE(row.IsArray() && row.Size() == 4 && row[0].IsString() && row[1].IsInt() &&
+                    row[2].IsInt() && row[3].IsNumber())
             << text;
         if (!(row.IsArray() && row.Size() == 4 && row[0].IsString())) continue;
         const std::string id = row[0].GetString();
@@ -182,7 +182,8 @@ TEST_F(PreviewTest, TheIdOfAContactIsTheNameThatIsNotTheLaserOrAHook) {
         const char* a;
         const char* b;
         const char* id;
-    } cases[] = {{"lz", "c0", "c0"}, {"c0", "lz", "c0"}, {"h1", "e3", "e3"}, {"h2", "j1", "j1"}, {"c0", "e1", "c0"}};
+    } cases[] = {
+        {"lz", "c0", "c0"}, {"c0", "lz", "c0"}, {"h1", "e3", "e3"}, {"h2", "j1", "j1"}, {"c0", "e1", "c0"}};
     for (const auto& c : cases)
         EXPECT_EQ(GameLayerTest::getIdFromCollision(c.a, c.b), c.id) << c.a << " " << c.b;
 }
