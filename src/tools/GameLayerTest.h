@@ -18,7 +18,8 @@
 //   sweeping  tap, startSweep                        sweeping at 90 again
 // Contacts are recorded in any state: a contact that begins stores angleIn and the distance, one that
 // ends stores angleOut, both from the laser's rotation of that moment. Records only ever change that
-// way, or go when the map is cleared, so a sweep overwrites what it touches and keeps the rest.
+// way, start from zeros when a map is laid out and go when it is cleared, so a sweep overwrites what
+// it touches and keeps the rest.
 //
 // Main thread only: the frame step, the contact handlers (physics step), taps and the posted map
 // creation all run there.

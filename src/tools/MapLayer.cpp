@@ -75,6 +75,7 @@ std::string MapLayer::templateHead(const std::string& letter) {
 MapLayer::MapLayer() : BaseLayer("") {}
 
 MapLayer::~MapLayer() {
+    if (!textField_) return;
     textField_->closeKeyboard();
     textField_->setDelegate(nullptr);
 }
