@@ -1,12 +1,12 @@
 #include "app/LoadingScene.h"
 
+#include "app/GameScreens.h"
 #include "core/AudioManager.h"
 #include "core/ResourceManager.h"
 #include "engine/director/Director.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
-#include "scene/MainScene.h"
 #include "tools/DevTool.h"
 #include "tools/ToolScene.h"
 
@@ -72,7 +72,7 @@ void LoadingScene::update(float) {
     ResourceManager::getInstance().attachPlists();
     engine::Director::getInstance().replaceScene(
         DevToolConfig::tool == DevTool::None
-            ? MainScene::createScene()
+            ? MainScene::createScene(gameSceneParts())
             : ToolScene::createScene(DevToolConfig::tool, DevToolConfig::level, DevToolConfig::outPath));
     loadingPending_ = false;
 }

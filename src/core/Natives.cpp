@@ -2,20 +2,29 @@
 
 #include "core/Guarded.h"
 #include "core/host/DesktopHost.h"
-#include "scene/MainScene.h"
 
 #include <array>
 #include <cstdlib>
 
 namespace {
 
+std::shared_ptr<NativeHost> withSink(std::shared_ptr<NativeHost> host) {
+    host->setPurchaseSink(&Natives::onPurchase);
+    return host;
+}
+
 std::shared_ptr<NativeHost> defaultHost() {
-    return std::make_shared<DesktopHost>(StoreAnswer::Approve);
+    return withSink(std::make_shared<DesktopHost>(StoreAnswer::Approve));
 }
 
 Guarded<std::shared_ptr<NativeHost>>& installedHost() {
     static Guarded<std::shared_ptr<NativeHost>> host{defaultHost()};
     return host;
+}
+
+Guarded<std::function<void(bool)>>& purchaseListener() {
+    static Guarded<std::function<void(bool)>> listener;
+    return listener;
 }
 
 // The host is copied out of its guard first, so no lock is held while it works.
@@ -56,13 +65,16 @@ void Natives::showNotification(const std::string& text, const std::string& url) 
 }
 
 void Natives::onPurchase(bool success) {
-    // The main scene lives from the end of loading until the process ends; a result that arrives
-    // before it exists has no purchase to belong to.
-    if (auto* scene = MainScene::getInstance()) scene->setCheckPurchase(success);
+    // Copied out of its guard first, so no lock is held while the listener works.
+    if (auto listener = purchaseListener().get()) listener(success);
+}
+
+void Natives::setPurchaseListener(std::function<void(bool)> listener) {
+    purchaseListener().set(std::move(listener));
 }
 
 void Natives::setHost(std::shared_ptr<NativeHost> host) {
-    installedHost().set(host ? std::move(host) : defaultHost());
+    installedHost().set(host ? withSink(std::move(host)) : defaultHost());
 }
 
 std::shared_ptr<NativeHost> Natives::getHost() {

@@ -8,11 +8,12 @@
 // except the purchase result through onPurchase.
 //
 // Threads: the calls run on the caller's thread (traceButton on the socket's receive thread for shop
-// results, the rest on the main thread). onPurchase may come from any thread: it only arms the main
-// scene's purchase check, which the next frame picks up on the main thread.
+// results, the rest on the main thread). onPurchase may come from any thread: it hands the result to
+// the purchase listener (the main scene's, which only arms a check that the next frame picks up).
 
 #include "core/host/NativeHost.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,8 +33,12 @@ public:
     static void share(const std::string& text, const std::string& url);
     static void showNotification(const std::string& text, const std::string& url);
 
-    // The store purchase has ended. Any thread.
+    // The store purchase has ended. Any thread. A result with no listener has no purchase to belong to
+    // and is dropped.
     static void onPurchase(bool success);
+    // Who hears purchase results: the main scene installs itself while it lives; empty removes it.
+    // Any thread; the listener runs on the thread of the result.
+    static void setPurchaseListener(std::function<void(bool success)> listener);
 
     // Every later call goes to `host`; nullptr puts the default desktop host back. Any thread: a call
     // already under way finishes on the host it started with.

@@ -1,10 +1,12 @@
 #pragma once
 // BaseLayer: the base of the six screens. A screen knows its name; its show() makes it the current
-// screen of the main scene (through makeCurrent), and enable()/disable() switch its own buttons.
+// screen of the main scene (through makeCurrent, which tells the listener the main scene set when it
+// registered the screen), and enable()/disable() switch its own buttons.
 // Main thread only.
 
 #include "scene/BaseWidget.h"
 
+#include <functional>
 #include <string>
 
 // One screen of the game, registered in the main scene under its name.
@@ -15,12 +17,19 @@ public:
     virtual void enable() {}
     virtual void disable() {}
     const std::string& getLayerName() const { return _layerName; }
+    // Who hears that this screen became the current one (the main scene, as it registers the screen).
+    void setCurrentListener(std::function<void(const std::string& name)> listener) {
+        currentListener_ = std::move(listener);
+    }
 
 protected:
     ~BaseLayer() override = default;
-    // Records this screen as the current one (and traces the change).
-    void makeCurrent();
+    // Records this screen as the current one; a screen not registered has no one to tell.
+    void makeCurrent() {
+        if (currentListener_) currentListener_(_layerName);
+    }
 
 private:
     std::string _layerName;
+    std::function<void(const std::string&)> currentListener_;
 };

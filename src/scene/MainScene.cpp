@@ -3,6 +3,7 @@
 #include "core/AudioManager.h"
 #include "core/DataHolder.h"
 #include "core/GameConfig.h"
+#include "core/Natives.h"
 #include "core/SettingsKeys.h"
 #include "engine/actions/Composites.h"
 #include "engine/actions/Ease.h"
@@ -12,17 +13,12 @@
 #include "engine/platform/System.h"
 #include "engine/platform/Trace.h"
 #include "engine/scene/Scene.h"
-#include "game/GameLayer.h"
-#include "game/GameLayerPractice.h"
-#include "game/ShopLayerPractice.h"
 #include "net/SocketClient.h"
+#include "scene/BaseLayer.h"
 #include "ui/Broadcast.h"
 #include "ui/ChatWidget.h"
 #include "ui/DialogWidget.h"
-#include "ui/HomeLayer.h"
 #include "ui/ProgressWidget.h"
-#include "ui/RoomLayer.h"
-#include "ui/ShopLayer.h"
 #include "ui/Toast.h"
 
 #include <cassert>
@@ -37,21 +33,30 @@ const engine::Vec2 kToastShown{640, 384}, kToastGone{640, -921.6f};
 constexpr const char* kAlertSound = "raw/so-has-alert.mp3";
 } // namespace
 
-engine::RefPtr<engine::Scene> MainScene::createScene() {
+engine::RefPtr<engine::Scene> MainScene::createScene(MainSceneParts parts) {
     auto scene = engine::Scene::create(); // contacts only: the physics world has no gravity
-    scene->addChild(engine::make<MainScene>());
+    scene->addChild(engine::make<MainScene>(std::move(parts)));
     return scene;
 }
 
-MainScene::MainScene() : Singleton<MainScene>(this) {
+MainScene::MainScene(MainSceneParts parts) : Singleton<MainScene>(this), parts_(std::move(parts)) {
+    assert(parts_.dialogs && parts_.buildScreens && "MainScene: built without its screens");
     std::srand(0); // every random draw of the game follows the same sequence on every start
     initServerEvents();
     initialize();
     scheduleUpdate();
+    Natives::setPurchaseListener([this](bool success) { setCheckPurchase(success); });
 }
 
 MainScene::~MainScene() {
+    Natives::setPurchaseListener({});
     removeAllChildren();
+}
+
+MainScene& scene() {
+    MainScene* main = MainScene::getInstance();
+    assert(main && "scene(): the main scene is not built yet, or gone");
+    return *main;
 }
 
 void MainScene::initServerEvents() {
@@ -64,10 +69,11 @@ void MainScene::initialize() {
     pingServer();
 }
 
-template <typename T> T* MainScene::addScreen(engine::RefPtr<T> screen) {
+void MainScene::addScreen(const engine::RefPtr<BaseLayer>& screen) {
+    assert(isScreenName(screen->getLayerName()) && "addScreen: not one of the six screen names");
     addChild(screen, kScreenDepth);
     _layers[screen->getLayerName()] = screen;
-    return screen.get();
+    screen->setCurrentListener([this](const std::string& name) { setCurLayerName(name); });
 }
 
 void MainScene::initializeLayers() {
@@ -80,20 +86,16 @@ void MainScene::initializeLayers() {
     auto progress = ProgressWidget::create();
     addChild(progress, kNoticeDepth);
     _progressWidget = progress.get();
-    auto dialog = DialogWidget::create();
+    auto dialog = DialogWidget::create(*parts_.dialogs, [this] { enableCurrentLayer(); });
     addChild(dialog, kDialogDepth);
     _dialogWidget = dialog.get();
     auto chat = ChatWidget::create();
     addChild(chat, kChatDepth);
     _chatWidget = chat.get();
 
-    _homeLayer = addScreen(HomeLayer::create());
-    _shopLayer = addScreen(ShopLayer::create());
-    _roomLayer = addScreen(RoomLayer::create());
-    _gameLayer = addScreen(GameLayer::create());
-    _practiceShopLayer = addScreen(ShopLayerPractice::create());
-    _practiceGameLayer = addScreen(GameLayerPractice::create());
-    _homeLayer->show(0.5f);
+    for (const auto& screen : parts_.buildScreens())
+        addScreen(screen);
+    getLayer("home")->show(0.5f);
     if (!GameConfig::firstScreen.empty()) showLayer(GameConfig::firstScreen);
 }
 
@@ -164,7 +166,7 @@ void MainScene::backToHome() {
         std::lock_guard lock(_uiMutex);
         for (auto& [name, screen] : _layers)
             if (name != "home") screen->hide(1.0f);
-        _homeLayer->show(0.5f);
+        getLayer("home")->show(0.5f);
     });
 }
 
@@ -172,8 +174,7 @@ void MainScene::closeAllWidgets() {
     hideProgress();
     runOnMain([this] {
         std::lock_guard lock(_uiMutex);
-        _shopLayer->hasMessage(false);
-        _roomLayer->hasMessage(-1);
+        if (parts_.clearChatAlerts) parts_.clearChatAlerts();
         _chatWidget->clear();
         _chatWidget->hide(0);
         _dialogWidget->hide(0.5f);
@@ -251,10 +252,7 @@ void MainScene::showBroadcast(const std::string& text, float) {
 }
 
 void MainScene::pausePracticeGame(bool pause) {
-    if (pause)
-        _practiceGameLayer->pause();
-    else
-        _practiceGameLayer->resume();
+    if (parts_.pausePracticeGame) parts_.pausePracticeGame(pause);
 }
 
 // Any thread: the host calls it when its store purchase ends.
@@ -276,10 +274,8 @@ void MainScene::onTouchEnded(const engine::Touch& touch) {
         _dialogWidget->onTouchEnded(touch);
     else if (_chatWidget->isVisible())
         _chatWidget->onTouchEnded(touch);
-    else if (isInCurLayer("game"))
-        _gameLayer->onTouchEnded(touch);
-    else if (isInCurLayer("pgame"))
-        _practiceGameLayer->onTouchEnded(touch);
+    else if (isInCurLayer("game") || isInCurLayer("pgame"))
+        getLayer(getCurLayerName())->onTouchEnded(touch);
 }
 
 void MainScene::onKeyReleased(engine::KeyCode key) {
@@ -300,10 +296,7 @@ void MainScene::update(float dt) {
                                                   {settings::kPurchaseMoney, DataHolder::_purchaseMoney.load()}});
         // The confirmation goes to the web API here once the coin-pack client exists.
     }
-    if (isInCurLayer("game"))
-        _gameLayer->update(dt);
-    else if (isInCurLayer("pgame"))
-        _practiceGameLayer->update(dt);
-    else if (isInCurLayer("room"))
-        _roomLayer->update(dt);
+    // The two match screens and the room have a frame step: the scene runs the current one's.
+    if (isInCurLayer("game") || isInCurLayer("pgame") || isInCurLayer("room"))
+        getLayer(getCurLayerName())->update(dt);
 }

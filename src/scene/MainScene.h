@@ -13,6 +13,11 @@
 // any thread.
 //
 // Depth of the children: toast, broadcast and busy indicator 3; dialog 2; chat 1; screens 0.
+//
+// The scene knows its screens only as BaseLayer: the screens and dialogs call the scene, so what the
+// scene needs of a particular one (building it, its own calls) comes from the start-up code that knows
+// their types, as MainSceneParts (app/GameScreens.cpp). Its overlays call it through hooks, never
+// directly.
 
 #include "core/Guarded.h"
 #include "core/Records.h"
@@ -22,7 +27,9 @@
 #include "scene/Singleton.h"
 
 #include <atomic>
+#include <cassert>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -39,25 +46,32 @@ class BaseLayer;
 class Broadcast;
 class ChatWidget;
 class DialogWidget;
-class GameLayer;
-class GameLayerPractice;
-class HomeLayer;
 class ProgressWidget;
-class RoomLayer;
-class ShopLayer;
-class ShopLayerPractice;
 class Toast;
+struct DialogTable;
+
+// What the main scene is built from that it does not know itself.
+struct MainSceneParts {
+    const DialogTable* dialogs = nullptr; // outlives the scene
+    // Makes the six screens, each to be registered under its name; runs inside initializeLayers, after
+    // the overlays, with the stored settings already read.
+    std::function<std::vector<engine::RefPtr<BaseLayer>>()> buildScreens;
+    // The scene's calls on particular screens (closeAllWidgets, server discovery, the practice pause).
+    std::function<void()> clearChatAlerts; // the shop's and the room's chat-message marks off
+    std::function<void(bool on)> showGiftAlert;
+    std::function<void(bool pause)> pausePracticeGame;
+};
 
 // The game's main scene layer and its screen registry.
 class MainScene : public engine::Layer, public Singleton<MainScene> {
 public:
-    static engine::RefPtr<engine::Scene> createScene();
+    static engine::RefPtr<engine::Scene> createScene(MainSceneParts parts);
     // The names the six screens are registered under.
     static constexpr const char* kScreenNames[] = {"home", "shop", "room", "game", "pshop", "pgame"};
     static bool isScreenName(const std::string& name);
     using Singleton<MainScene>::getInstance;
 
-    MainScene();
+    explicit MainScene(MainSceneParts parts);
 
     // --- navigation ---
     void showLayer(const std::string& name);
@@ -71,6 +85,11 @@ public:
     void closeAllWidgets();
     void quit();
     BaseLayer* getLayer(const std::string& name) const;
+    // The screen registered under `name`, as the type the caller knows it has.
+    template <typename T> T* getScreen(const std::string& name) const {
+        assert(dynamic_cast<T*>(getLayer(name)) && "getScreen: no screen of that name and type");
+        return static_cast<T*>(getLayer(name));
+    }
     DialogWidget* getDialogWidget() const { return _dialogWidget; }
     ChatWidget* getChatWidget() const { return _chatWidget; }
     ProgressWidget* getProgressWidget() const { return _progressWidget; }
@@ -148,19 +167,14 @@ private:
     void routeAnswer(HttpUtils::Type kind, const std::string& body);
     void connectToGameServer();
     void registerTouchListener();
-    template <typename T> T* addScreen(engine::RefPtr<T> screen);
+    void addScreen(const engine::RefPtr<BaseLayer>& screen);
     void runOnMain(std::function<void()> work);
 
+    MainSceneParts parts_;
     std::map<std::string, engine::RefPtr<BaseLayer>> _layers;
     Guarded<std::string> _curLayerName;
 
-    HomeLayer* _homeLayer = nullptr; // the screens and overlays are children: the tree keeps them
-    ShopLayer* _shopLayer = nullptr;
-    RoomLayer* _roomLayer = nullptr;
-    GameLayer* _gameLayer = nullptr;
-    ShopLayerPractice* _practiceShopLayer = nullptr;
-    GameLayerPractice* _practiceGameLayer = nullptr;
-    ChatWidget* _chatWidget = nullptr;
+    ChatWidget* _chatWidget = nullptr; // the overlays are children: the tree keeps them
     DialogWidget* _dialogWidget = nullptr;
     ProgressWidget* _progressWidget = nullptr;
     Toast* _toast = nullptr;
@@ -169,3 +183,7 @@ private:
     // Web answers hold a weak copy: one that arrives after this scene is gone is dropped.
     std::shared_ptr<char> liveToken_ = std::make_shared<char>();
 };
+
+// The main scene, for the screens and dialogs that act on it. It lives from the end of loading until
+// the process ends; asking for it outside that span is a programming error.
+MainScene& scene();

@@ -15,7 +15,6 @@
 #include "net/WebAnswers.h"
 #include "scene/MainScene.h"
 #include "ui/DialogWidget.h"
-#include "ui/HomeLayer.h"
 
 #include <optional>
 
@@ -154,7 +153,7 @@ void MainScene::applyGift(const std::string& gift) {
     DataHolder::hasGift = announced;
     DataHolder::gift_url = gift;
     engine::Settings::getInstance().setGroup({{settings::kHasGift, announced}, {settings::kGift, gift}});
-    if (isInCurLayer("home")) _homeLayer->showGiftAlert(announced);
+    if (isInCurLayer("home") && parts_.showGiftAlert) parts_.showGiftAlert(announced);
 }
 
 void MainScene::onLoginHttp(const std::string& body) {

@@ -7,7 +7,9 @@
 #include "core/SettingsKeys.h"
 #include "engine/platform/Settings.h"
 #include "engine/platform/System.h"
+#include "net/MGameInfo.h"
 #include "scene/MainScene.h"
+#include "ui/DialogButtons.h"
 #include "ui/DialogWidget.h"
 #include "ui/GameButton.h"
 #include "ui/MessageDialogs.h"
@@ -22,13 +24,9 @@ namespace {
 constexpr const char* kMessageSound = "raw/so-has-message.mp3";
 constexpr const char* kUpdateNotification = "Please update the new version";
 constexpr const char* kShareText = "Can you beat me?";
-constexpr float kCloseSeconds = 0.5f; // passed to hide, which does not use it
 constexpr float kPurchaseRestY = 434; // design points: the coin packs rest 50 points above the middle
 constexpr std::int32_t kNeverAskToRate = -1;
-
-MainScene& scene() {
-    return *MainScene::getInstance();
-}
+constexpr int kReconnectDialog = 6, kMaintainDialog = 8, kUpdateDialog = 9, kWaitingUpdateDialog = 10;
 
 void click() {
     AudioManager::playSound(kButtonSound, 1.0f, false);
@@ -118,18 +116,43 @@ constexpr DialogKind kDialogKinds[] = {
 
 } // namespace
 
-DialogAction clicked(DialogAction then) {
-    return [then = std::move(then)] {
-        click();
-        then();
-    };
+namespace {
+
+bool checkWarning() {
+    MainScene& main = scene();
+    if (!main._accessible) {
+        main.showDialog(kMaintainDialog);
+        return false;
+    }
+    switch (main._forceUpdate) {
+    case MGameInfo::kMayPlay:
+        return true;
+    case MGameInfo::kUpdateRequired:
+        main.showDialog(kUpdateDialog);
+        return false;
+    case MGameInfo::kUpdateAnnounced:
+        main.showDialog(kWaitingUpdateDialog);
+        return false;
+    default:
+        return false; // an answer this version does not understand allows nothing and shows nothing
+    }
 }
 
-DialogAction closes(DialogWidget& widget, DialogAction first) {
-    return clicked([&widget, first = std::move(first)] {
-        if (first) first();
-        widget.hide(kCloseSeconds);
-    });
+// The gate of the login and registration dialogs: true when they may be built.
+bool passOnlineGate() {
+    if (!scene()._hasServerInfo) {
+        scene().showDialog(kReconnectDialog);
+        return false;
+    }
+    return checkWarning();
+}
+
+constexpr DialogTable kTable{&findDialogKind, &passOnlineGate, &checkWarning};
+
+} // namespace
+
+const DialogTable& dialogTable() {
+    return kTable;
 }
 
 const DialogKind* findDialogKind(int type) {

@@ -6,22 +6,14 @@
 #include "engine/actions/Ease.h"
 #include "engine/actions/Tweens.h"
 #include "engine/platform/Trace.h"
-#include "net/MGameInfo.h"
-#include "scene/MainScene.h"
-#include "ui/DialogTable.h"
 
 #include <algorithm>
 
 namespace {
 
 constexpr int kDimDepth = 0, kDialogDepth = 1;
-constexpr int kReconnectDialog = 6, kMaintainDialog = 8, kUpdateDialog = 9, kWaitingUpdateDialog = 10;
 constexpr int kLeaveGameDialog = 5;
 constexpr const char* kMatchMusic = "raw/mu-game.mp3";
-
-MainScene& scene() {
-    return *MainScene::getInstance();
-}
 
 // A dialog on its way out takes no more presses: a double click would run its button twice, and a
 // click on it while a new one slides in would close the new one.
@@ -36,11 +28,14 @@ engine::RefPtr<engine::FiniteTimeAction> slideOut() {
 
 } // namespace
 
-engine::RefPtr<DialogWidget> DialogWidget::create() {
-    auto widget = engine::make<DialogWidget>();
+engine::RefPtr<DialogWidget> DialogWidget::create(const DialogTable& table, std::function<void()> screenFreed) {
+    auto widget = engine::make<DialogWidget>(table, std::move(screenFreed));
     widget->initialize();
     return widget;
 }
+
+DialogWidget::DialogWidget(const DialogTable& table, std::function<void()> screenFreed)
+    : table_(table), screenFreed_(std::move(screenFreed)) {}
 
 void DialogWidget::initialize() {
     auto layer = engine::LayerColor::create({0, 0, 0, kDimOpacity});
@@ -51,9 +46,9 @@ void DialogWidget::initialize() {
 
 void DialogWidget::show(int type, const std::string& userName, const std::string& password) {
     engine::RefPtr<Dialog> dialog;
-    const DialogKind* kind = findDialogKind(type);
+    const DialogKind* kind = table_.find(type);
     // The gate runs even for a dialog not wired yet: what it asks for instead is wired.
-    const bool allowed = kind && (kind->gate == DialogGate::None || passOnlineGate());
+    const bool allowed = kind && (kind->gate == DialogGate::None || table_.onlineGate());
     if (allowed && kind->build) dialog = kind->build(*this, {type, userName, password});
     if (dialog) {
         present(dialog, kind->restY);
@@ -61,35 +56,11 @@ void DialogWidget::show(int type, const std::string& userName, const std::string
     }
     // A type let through whose dialog is not built yet still shows in the trace that it was asked for.
     if (allowed) engine::Trace::emit("dialog", {{"type", type}, {"built", false}});
-    if (!isVisible()) scene().enableCurrentLayer(); // nothing came up: the screen below must not stay dead
-}
-
-bool DialogWidget::passOnlineGate() {
-    if (!scene()._hasServerInfo) {
-        scene().showDialog(kReconnectDialog);
-        return false;
-    }
-    return checkWarning();
+    if (!isVisible()) screenFreed_(); // nothing came up: the screen below must not stay dead
 }
 
 bool DialogWidget::checkWarning() {
-    MainScene& main = scene();
-    if (!main._accessible) {
-        main.showDialog(kMaintainDialog);
-        return false;
-    }
-    switch (main._forceUpdate) {
-    case MGameInfo::kMayPlay:
-        return true;
-    case MGameInfo::kUpdateRequired:
-        main.showDialog(kUpdateDialog);
-        return false;
-    case MGameInfo::kUpdateAnnounced:
-        main.showDialog(kWaitingUpdateDialog);
-        return false;
-    default:
-        return false; // an answer this version does not understand allows nothing and shows nothing
-    }
+    return table_.checkWarning();
 }
 
 void DialogWidget::present(const engine::RefPtr<Dialog>& dialog, float restY) {
@@ -120,7 +91,7 @@ void DialogWidget::hide(float) {
 
 void DialogWidget::finishClosing() {
     dim->setOpacity(kDimOpacity);
-    scene().enableCurrentLayer();
+    screenFreed_();
     setVisible(false);
     while (!dialogs.empty())
         dropDialog(dialogs.front().get());

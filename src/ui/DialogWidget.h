@@ -18,10 +18,11 @@
 // buttons of a dialog sliding out no longer answer.
 //
 // show() that builds nothing (a number without a dialog, or an online gate that stops) leaves a dialog
-// already up as it is; with none up it enables the screen that MainScene::showDialog disabled, at once.
+// already up as it is; with none up it frees the screen that MainScene::showDialog disabled, at once.
+// "Freeing" the screen is the hook the main scene gives at creation (it enables the current screen).
 //
-// Not here: which dialog a number means and what its buttons do (DialogTable); disabling the screen
-// below (MainScene::showDialog does it before show).
+// Not here: which dialog a number means and what its buttons do (the DialogTable given at creation);
+// disabling the screen below (MainScene::showDialog does it before show).
 // Main thread only: MainScene::showDialog posts its call there, and the slide-out ends in the actions
 // step of a frame. Trace events: "dialog" {type} when a dialog is built and shown, "dialog-closed"
 // {type} when it has slid out.
@@ -29,7 +30,9 @@
 #include "engine/scene/LayerColor.h"
 #include "scene/BaseWidget.h"
 #include "ui/Dialog.h"
+#include "ui/DialogKind.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,7 +46,9 @@ public:
     static constexpr engine::Vec2 kAboveScreen{640, 1536};
     static constexpr engine::Vec2 kBelowScreen{640, -384};
 
-    static engine::RefPtr<DialogWidget> create();
+    // `table` outlives the widget; `screenFreed` runs whenever no dialog is left up (see above).
+    static engine::RefPtr<DialogWidget> create(const DialogTable& table, std::function<void()> screenFreed);
+    DialogWidget(const DialogTable& table, std::function<void()> screenFreed);
 
     // Builds dialog `type` and shows it (see the header comment). The account fields are the stored
     // ones; the login dialog prefills them.
@@ -58,7 +63,8 @@ public:
     void present(const engine::RefPtr<Dialog>& dialog, float restY = kRestY);
 
     // The play gate: true when online play may go on. Otherwise it has asked the main scene for the
-    // dialog that explains why (maintenance, update, waiting for an update), or for none.
+    // dialog that explains why (maintenance, update, waiting for an update), or for none. The table
+    // given at creation answers it.
     bool checkWarning();
 
     // A touch the main scene forwarded while the widget is visible (design points).
@@ -75,12 +81,12 @@ protected:
 
 private:
     void initialize();
-    // The online gate of the login and registration dialogs: true when they may be built.
-    bool passOnlineGate();
     // Takes `dialog` out of the scene and the list.
     void dropDialog(Dialog* dialog);
     void finishClosing();
 
+    const DialogTable& table_;
+    std::function<void()> screenFreed_;
     std::vector<engine::RefPtr<Dialog>> dialogs;
     engine::LayerColor* dim = nullptr; // child
     Dialog* closing_ = nullptr;        // the newest dialog while hide slides it out; in `dialogs`

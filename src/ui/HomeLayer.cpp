@@ -55,10 +55,6 @@ constexpr float kGiftMarkScale = 0.8f;
 constexpr float kGiftMarkInset = 10;          // from the button's top right corner, design points
 constexpr float kGiftMarkBlinkSeconds = 1.0f; // each way
 
-MainScene& scene() {
-    return *MainScene::getInstance();
-}
-
 void click() {
     AudioManager::playSound(kButtonSound, 1.0f, false);
 }

@@ -6,6 +6,7 @@
 #include "core/SettingsKeys.h"
 #include "engine/platform/Settings.h"
 #include "scene/MainScene.h"
+#include "ui/DialogButtons.h"
 #include "ui/DialogWidget.h"
 #include "ui/PracticeDialogs.h"
 
@@ -16,10 +17,6 @@ namespace {
 constexpr const char* kMatchMusic = "raw/mu-game.mp3";
 constexpr const char* kWinSound = "raw/so-win.mp3";
 constexpr const char* kFailSound = "raw/so-fail.mp3";
-
-MainScene& scene() {
-    return *MainScene::getInstance();
-}
 
 // Leaving the match screen for another one clears the match and stores the practice record.
 DialogAction goTo(const char* screen, bool withAdvert) {

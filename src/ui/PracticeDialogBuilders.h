@@ -14,7 +14,7 @@
 // which clears the match and stores the practice record (GameLayerPractice::hide).
 // Main thread only: builders run inside DialogWidget::show, their actions in the input step.
 
-#include "ui/DialogTable.h"
+#include "ui/DialogKind.h"
 
 engine::RefPtr<Dialog> buildPracticePause(DialogWidget& widget, const DialogRequest& request);
 engine::RefPtr<Dialog> buildPracticeResult(DialogWidget& widget, const DialogRequest& request);

@@ -1,7 +1,7 @@
 #pragma once
 // DesktopHost: the host of the desktop program and of the tests. Every call becomes a "host" trace
 // event carrying the method and its arguments by name; showPurchase also runs a sandbox store that
-// answers Natives::onPurchase about a second later, approving or declining as it was told.
+// answers through the purchase sink about a second later, approving or declining as it was told.
 //
 // Not here: real advertisements, payments, sharing or notifications.
 // Threads: call() may come from any thread; the store's answer is counted down in frames and given on

@@ -3,9 +3,11 @@
 // sandbox store on the desktop. Each game call is one static void method of the host class, all of
 // whose arguments are texts; the table below names them once for every host.
 //
-// Not here: the purchase result coming back (Natives::onPurchase) and choosing the host (Natives).
+// Not here: what the purchase result does once it is back (Natives::onPurchase) and choosing the host
+// (Natives).
 // Threads: call() runs on the thread that made the game call, main or socket receive thread.
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -39,4 +41,15 @@ public:
     // `args` holds method.argCount() texts (UTF-8). Never reports failure: a call the host cannot take
     // is dropped.
     virtual void call(const HostMethod& method, std::span<const std::string> args) = 0;
+
+    // Where a host that answers purchases itself gives the end of one (Natives::setHost points it at
+    // Natives::onPurchase before the host takes any call). The sink may be called from any thread.
+    using PurchaseSink = std::function<void(bool success)>;
+    void setPurchaseSink(PurchaseSink sink) { purchaseSink_ = std::move(sink); }
+
+protected:
+    const PurchaseSink& purchaseSink() const { return purchaseSink_; }
+
+private:
+    PurchaseSink purchaseSink_;
 };

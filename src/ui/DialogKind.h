@@ -1,0 +1,42 @@
+#pragma once
+// What a row of the dialog table holds, and the table as the dialog manager uses it. The rows and
+// their builders are in DialogTable.cpp; the start-up code hands the table to the dialog manager, which
+// so needs nothing of the main scene the builders work with.
+
+#include "engine/base/Ref.h"
+#include "ui/Dialog.h"
+
+#include <string>
+
+class DialogWidget;
+
+// What a builder is asked for.
+struct DialogRequest {
+    int type;
+    const std::string& userName; // the stored account, for the login dialog
+    const std::string& password;
+};
+
+// Makes the dialog, does what its opening does (sounds, stored values), and sets its button actions.
+// nullptr builds nothing.
+using DialogBuilder = engine::RefPtr<Dialog> (*)(DialogWidget& widget, const DialogRequest& request);
+
+// Whether a dialog waits on the server discovery answer before it is built.
+enum class DialogGate { None, Online };
+
+// One row of the table.
+struct DialogKind {
+    int type;
+    DialogGate gate;
+    DialogBuilder build; // nullptr: not wired yet
+    float restY;         // design points: the height the dialog slides to
+};
+
+// The table's two questions: the row of a number (nullptr when the number means no dialog), and
+// whether online play may go on (when it may not, the answer has already asked for the dialog that
+// says why, or for none).
+struct DialogTable {
+    const DialogKind* (*find)(int type);
+    bool (*onlineGate)();
+    bool (*checkWarning)();
+};

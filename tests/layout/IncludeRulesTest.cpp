@@ -1,0 +1,129 @@
+// The include rules of the tree: no circle among the game's files, and the libraries the engine wraps
+// reached only through it.
+//
+// A file pair (Name.h with Name.cpp) is one unit; a unit includes another when any of its files names
+// one of the other's in a quoted include. The same check, by hand: list a unit's quoted includes with
+// `grep -n '#include "' src/ui/DialogWidget.*`.
+
+#include "tests/support/Files.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+const fs::path kRoot = OREMARSH_SOURCE_DIR;
+
+using Graph = std::map<std::string, std::set<std::string>>; // unit -> units it includes
+
+bool isSource(const fs::path& path) {
+    return path.extension() == ".h" || path.extension() == ".cpp";
+}
+
+std::vector<fs::path> sourcesUnder(const fs::path& folder) {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(kRoot / folder))
+        if (isSource(entry.path())) files.push_back(entry.path());
+    return files;
+}
+
+// The game's includes are written from src/ ("ui/Toast.h"); a unit is its path there without extension.
+Graph unitGraph() {
+    static const std::regex quoted(R"(#include\s+"([^"]+)\.(h|cpp)\")");
+    Graph graph;
+    for (const auto& file : sourcesUnder("src")) {
+        const std::string unit = fs::relative(file, kRoot / "src").replace_extension().string();
+        auto& uses = graph[unit];
+        const std::string text = testsupport::readFile(file);
+        for (std::sregex_iterator it(text.begin(), text.end(), quoted), end; it != end; ++it)
+            if (fs::exists(kRoot / "src" / ((*it)[1].str() + ".h")) && (*it)[1] != unit) uses.insert((*it)[1]);
+    }
+    return graph;
+}
+
+// One circle of `graph` as the units along it, or empty when there is none (depth-first search).
+std::vector<std::string> findCircle(const Graph& graph) {
+    enum class Mark { Open, Done };
+    std::map<std::string, Mark> marks;
+    std::vector<std::string> path;
+    std::vector<std::string> circle;
+    auto visit = [&](auto& self, const std::string& unit) -> bool {
+        marks[unit] = Mark::Open;
+        path.push_back(unit);
+        auto uses = graph.find(unit);
+        for (const auto& next : uses == graph.end() ? std::set<std::string>{} : uses->second) {
+            auto mark = marks.find(next);
+            if (mark == marks.end()) {
+                if (self(self, next)) return true;
+            } else if (mark->second == Mark::Open) {
+                circle.assign(std::find(path.begin(), path.end(), next), path.end());
+                circle.push_back(next);
+                return true;
+            }
+        }
+        path.pop_back();
+        marks[unit] = Mark::Done;
+        return false;
+    };
+    for (const auto& [unit, uses] : graph)
+        if (!marks.count(unit) && visit(visit, unit)) return circle;
+    return {};
+}
+
+std::string joined(const std::vector<std::string>& units) {
+    std::string text;
+    for (const auto& unit : units)
+        text += (text.empty() ? "" : " -> ") + unit;
+    return text;
+}
+
+TEST(IncludeRules, TheCircleFinderFindsACircleAndOnlyACircle) {
+    EXPECT_EQ(joined(findCircle({{"a", {"b"}}, {"b", {"c"}}, {"c", {"a"}}})), "a -> b -> c -> a");
+    EXPECT_TRUE(findCircle({{"a", {"b", "c"}}, {"b", {"c"}}, {"c", {}}}).empty());
+}
+
+TEST(IncludeRules, NoCircleAmongTheGamesUnits) {
+    const Graph graph = unitGraph();
+    ASSERT_GT(graph.size(), 10u) << "the game's sources were not found under " << (kRoot / "src");
+    EXPECT_EQ(joined(findCircle(graph)), "");
+}
+
+// Libraries and the folders that may include them directly.
+struct LibraryRule {
+    const char* library;
+    const char* pattern; // an angle-bracket include of the library
+    std::vector<std::string> folders;
+};
+
+TEST(IncludeRules, WrappedLibrariesAreIncludedOnlyWhereTheyMayBe) {
+    const std::vector<LibraryRule> rules = {
+        {"SDL", R"(#include\s+<SDL)", {"engine/"}},
+        {"libcurl", R"(#include\s+<curl/)", {"engine/"}},
+        {"Box2D", R"(#include\s+<box2d/)", {"engine/"}},
+        {"msgpack-c", R"(#include\s+<msgpack)", {"engine/", "src/net/", "common/"}},
+    };
+    for (const auto& folder : {"src", "engine"}) {
+        for (const auto& file : sourcesUnder(folder)) {
+            const std::string path = fs::relative(file, kRoot).string();
+            const std::string text = testsupport::readFile(file);
+            for (const auto& rule : rules) {
+                bool allowed = false;
+                for (const auto& prefix : rule.folders)
+                    allowed = allowed || path.starts_with(prefix);
+                // The engine's headers are its public face: the libraries stay in its .cpp files.
+                if (path.starts_with("engine/") && file.extension() == ".h") allowed = false;
+                EXPECT_TRUE(allowed || !std::regex_search(text, std::regex(rule.pattern)))
+                    << path << " includes " << rule.library;
+            }
+        }
+    }
+}
+
+} // namespace
