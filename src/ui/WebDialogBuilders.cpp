@@ -6,16 +6,13 @@
 #include "net/HttpUtils.h"
 #include "scene/MainScene.h"
 #include "ui/AccountDialogs.h"
+#include "ui/DialogButtons.h"
 #include "ui/DialogWidget.h"
 
 namespace {
 
 constexpr float kToastSeconds = 2.0f;
 constexpr int kRegisterDialog = 2;
-
-MainScene& scene() {
-    return *MainScene::getInstance();
-}
 
 void toast(const char* key) {
     scene().showToast(LanguageManager::getString(key), kToastSeconds);

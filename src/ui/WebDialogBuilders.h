@@ -12,7 +12,7 @@
 //
 // Main thread only: builders run inside DialogWidget::show, their actions in the input step.
 
-#include "ui/DialogTable.h"
+#include "ui/DialogKind.h"
 
 engine::RefPtr<Dialog> buildLogin(DialogWidget& widget, const DialogRequest& request);
 engine::RefPtr<Dialog> buildRegister(DialogWidget& widget, const DialogRequest& request);
