@@ -59,7 +59,7 @@ void toast(const std::string& text) {
     if (auto* main = mainScene()) main->showToast(text, GameLayerPractice::kToastSeconds);
 }
 
-void askForDialog(int type) {
+void askForDialog(DialogType type) {
     if (auto* main = mainScene()) main->showDialog(type);
 }
 
@@ -288,7 +288,7 @@ void GameLayerPractice::onKeyBackReleased() {
 void GameLayerPractice::requestPause() {
     if (!running) return;
     AudioManager::playSound(kButtonSound, 1.0f, false);
-    askForDialog(kPauseDialog);
+    askForDialog(DialogType::PracticePause);
     Natives::showIntertitialByChance();
 }
 
@@ -449,7 +449,7 @@ void GameLayerPractice::checkTimeup() {
 
 // The dialog opens after this frame step, so it sees the final score.
 void GameLayerPractice::endMatch() {
-    askForDialog(kResultDialog);
+    askForDialog(DialogType::PracticeResult);
     clear();
 }
 

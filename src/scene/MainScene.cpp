@@ -187,7 +187,7 @@ void MainScene::quit() {
 
 // --- overlays and notices ---
 
-void MainScene::showDialog(int type) {
+void MainScene::showDialog(DialogType type) {
     runOnMain([this, type] {
         std::lock_guard lock(_uiMutex);
         disableCurrentLayer();

@@ -25,6 +25,7 @@
 #include "engine/scene/Layer.h"
 #include "net/HttpUtils.h"
 #include "scene/Singleton.h"
+#include "ui/DialogType.h"
 
 #include <atomic>
 #include <cassert>
@@ -97,7 +98,9 @@ public:
     Broadcast* getBroadcast() const { return _broadcast; }
 
     // --- overlays and notices ---
-    void showDialog(int type);
+    void showDialog(DialogType type);
+    // The same by number: a number outside the dialog table opens nothing.
+    void showDialog(int type) { showDialog(static_cast<DialogType>(type)); }
     bool isShowDialog() const;
     void showChatWidget();
     void closeChatWidget();

@@ -25,8 +25,6 @@ constexpr long kStatusOk = 200;
 constexpr long kStatusBadRequest = 400;
 constexpr long kStatusServerError = 500;
 
-constexpr int kLoginDialog = 1;
-constexpr int kReconnectDialog = 6;
 
 void toastText(MainScene& scene, const char* key) {
     scene.showToast(LanguageManager::getString(key), kToastSeconds);
@@ -172,7 +170,7 @@ void MainScene::onLoginHttp(const std::string& body) {
 // that follows a failed connect) hides it. Without a known server it is not raised at all: nothing
 // would ever hide it.
 void MainScene::connectToGameServer() {
-    if (_serverHost.empty() || _serverPort == 0) return showDialog(kReconnectDialog);
+    if (_serverHost.empty() || _serverPort == 0) return showDialog(DialogType::Reconnect);
     showProgress();
     if (!SocketClient::getInstance()->connectServer(_serverHost, _serverPort)) {
         // A connection is still held, or no socket could be made: no callback will come.
@@ -186,5 +184,5 @@ void MainScene::onSignUpHttp(const std::string& body) {
     if (!answer) return toastText(*this, "txt_failed_parse_data");
     if (answer->code != kWebSuccess) return toastCode(*this, kSignUpFailures, answer->code);
     toastText(*this, "txt_register_success");
-    showDialog(kLoginDialog); // prefilled from the session's account, which the form has just set
+    showDialog(DialogType::Login); // prefilled from the session's account, which the form has just set
 }

@@ -36,7 +36,7 @@ std::string text(const char* key) {
 
 } // namespace
 
-void AccountDialog::initializeAccount(const std::string& title, int dialogType, float buttonX) {
+void AccountDialog::initializeAccount(const std::string& title, DialogType dialogType, float buttonX) {
     initialize(title, dialogType);
     okAction = [this] {
         if (submitAction) submitAction(fieldTexts());
@@ -111,7 +111,7 @@ void AccountDialog::focusNextField() {
 
 engine::RefPtr<DialogLogin> DialogLogin::create(const std::string& account, const std::string& password) {
     auto dialog = engine::make<DialogLogin>();
-    dialog->initializeAccount(text("dg_login_title"), kType, kLoginButtonX);
+    dialog->initializeAccount(text("dg_login_title"), DialogType::Login, kLoginButtonX);
     engine::EditBox* accountField = dialog->addField("field_account", kLoginAccountY, false);
     engine::EditBox* passwordField = dialog->addField("field_password", kLoginPasswordY, true);
 
@@ -138,7 +138,7 @@ engine::RefPtr<DialogLogin> DialogLogin::create(const std::string& account, cons
 
 engine::RefPtr<DialogRegister> DialogRegister::create() {
     auto dialog = engine::make<DialogRegister>();
-    dialog->initializeAccount(text("dg_register_title"), kType, kRegisterButtonX);
+    dialog->initializeAccount(text("dg_register_title"), DialogType::Register, kRegisterButtonX);
     dialog->addField("field_account", kRegisterAccountY, false);
     dialog->addField("field_password", kRegisterPasswordY, true);
     dialog->addField("field_re_password", kRegisterRepeatY, true);

@@ -43,7 +43,7 @@ protected:
     ~AccountDialog() override = default;
 
     // Panel, title, keys, the OK and cancel buttons at ±`buttonX` on the panel's bottom edge.
-    void initializeAccount(const std::string& title, int dialogType, float buttonX);
+    void initializeAccount(const std::string& title, DialogType dialogType, float buttonX);
     // A field and its background, anchored at the bottom centre `y` points above the panel's bottom.
     engine::EditBox* addField(const char* placeholderKey, float y, bool password);
 
@@ -62,7 +62,6 @@ private:
 // Account name and password, with a button to register instead.
 class DialogLogin : public AccountDialog {
 public:
-    static constexpr int kType = 1;
     static constexpr const char* kRegisterButtonName = "register"; // in the menu
     // Prefilled with `account` and `password` when both are given, otherwise with the stored account
     // (DataHolder's name and password) when there is one.
@@ -79,7 +78,6 @@ private:
 // Account name, password and the password again.
 class DialogRegister : public AccountDialog {
 public:
-    static constexpr int kType = 2;
     static engine::RefPtr<DialogRegister> create();
 
 protected:

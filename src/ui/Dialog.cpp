@@ -4,13 +4,13 @@
 #include "engine/ui/MenuItemImage.h"
 #include "ui/GameButton.h"
 
-engine::RefPtr<Dialog> Dialog::create(const std::string& title, int type) {
+engine::RefPtr<Dialog> Dialog::create(const std::string& title, DialogType type) {
     auto dialog = engine::make<Dialog>();
     dialog->initialize(title, type);
     return dialog;
 }
 
-void Dialog::initialize(const std::string& title, int dialogType) {
+void Dialog::initialize(const std::string& title, DialogType dialogType) {
     type = dialogType;
     setSpriteFrame(ResourceManager::getInstance().getFrame(kPanelFrame));
     const engine::Size size = getContentSize();

@@ -9,6 +9,7 @@
 // children; the dialog manager keeps the dialog until it has slid out.
 
 #include "core/ResourceManager.h"
+#include "ui/DialogType.h"
 #include "engine/base/Color.h"
 #include "engine/input/EventListener.h"
 #include "engine/scene/Label.h"
@@ -35,13 +36,14 @@ public:
     static constexpr float kTitleInset = 20;      // points between the title and the panel's edges
     static constexpr engine::Color3B kContentColor{75, 60, 79};
 
-    static engine::RefPtr<Dialog> create(const std::string& title, int type);
+    static engine::RefPtr<Dialog> create(const std::string& title, DialogType type);
 
     // A touch that ended inside the panel and on none of its buttons (the manager forwards it).
     virtual void onTouchEnded(const engine::Touch&) {}
 
-    int getType() const { return type; }
-    bool isType(int number) const { return type == number; }
+    int getType() const { return dialogNumber(type); }
+    bool isType(DialogType other) const { return type == other; }
+    bool isType(int number) const { return getType() == number; }
     bool canHideTouched() const { return hideOnTouchOutside; }
 
     engine::Menu* menu = nullptr;        // child: at the panel's bottom centre
@@ -51,7 +53,7 @@ protected:
     ~Dialog() override = default;
 
     // The panel, the title and the menu; subclasses call it first thing in their factory.
-    void initialize(const std::string& title, int dialogType);
+    void initialize(const std::string& title, DialogType dialogType);
     // A content text in the dialogs' text style, centred on `position` (panel points), wrapped to
     // `wrapWidth` points.
     engine::Label* addContent(const std::string& text, engine::Vec2 position, float wrapWidth);
@@ -61,6 +63,6 @@ protected:
     engine::MenuItemImage* addButton(const std::string& frame, engine::Vec2 position,
                                      const DialogAction& action);
 
-    int type = -1;
+    DialogType type = DialogType::Exit;
     bool hideOnTouchOutside = false;
 };

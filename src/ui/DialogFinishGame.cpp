@@ -47,7 +47,7 @@ DialogFinishGame::create(const std::string& winnerName, std::int32_t winnerScore
                          const std::string& loserName, std::int32_t loserScore, const std::string& drawName1,
                          const std::string& drawName2, std::int32_t drawScore) {
     auto dialog = engine::make<DialogFinishGame>();
-    dialog->initialize("", kType);
+    dialog->initialize("", DialogType::FinishGame);
     const bool hasWinner = !winnerName.empty() && !loserName.empty();
     dialog->addPictures(hasWinner);
     dialog->addResultLabels();

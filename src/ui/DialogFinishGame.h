@@ -18,7 +18,6 @@ class MainScene;
 // The round result dialog, type 4.
 class DialogFinishGame : public Dialog {
 public:
-    static constexpr int kType = 4;
     static constexpr float kResultFontSize = 45; // points
     static constexpr float kLineSpacing = 20;    // points between the two lines
     static constexpr engine::Color3B kScoreColor{253, 189, 55};

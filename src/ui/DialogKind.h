@@ -5,6 +5,7 @@
 
 #include "engine/base/Ref.h"
 #include "ui/Dialog.h"
+#include "ui/DialogType.h"
 
 #include <string>
 
@@ -12,7 +13,7 @@ class DialogWidget;
 
 // What a builder is asked for.
 struct DialogRequest {
-    int type;
+    DialogType type;
     const std::string& userName; // the stored account, for the login dialog
     const std::string& password;
 };
@@ -26,17 +27,17 @@ enum class DialogGate { None, Online };
 
 // One row of the table.
 struct DialogKind {
-    int type;
+    DialogType type;
     DialogGate gate;
     DialogBuilder build; // nullptr: not wired yet
     float restY;         // design points: the height the dialog slides to
 };
 
-// The table's two questions: the row of a number (nullptr when the number means no dialog), and
+// The table's questions: the row of a dialog (nullptr when the number means no dialog), and
 // whether online play may go on (when it may not, the answer has already asked for the dialog that
 // says why, or for none).
 struct DialogTable {
-    const DialogKind* (*find)(int type);
+    const DialogKind* (*find)(DialogType type);
     bool (*onlineGate)();
     bool (*checkWarning)();
 };

@@ -26,7 +26,6 @@ constexpr const char* kUpdateNotification = "Please update the new version";
 constexpr const char* kShareText = "Can you beat me?";
 constexpr float kPurchaseRestY = 434; // design points: the coin packs rest 50 points above the middle
 constexpr std::int32_t kNeverAskToRate = -1;
-constexpr int kReconnectDialog = 6, kMaintainDialog = 8, kUpdateDialog = 9, kWaitingUpdateDialog = 10;
 
 void click() {
     AudioManager::playSound(kButtonSound, 1.0f, false);
@@ -97,21 +96,21 @@ engine::RefPtr<Dialog> buildRate(DialogWidget&, const DialogRequest&) {
 // question (4, 5), the coin packs (7) and the leaderboard (11). The practice pause and result (12, 13)
 // are built in PracticeDialogBuilders.cpp, the account dialogs (1, 2) in WebDialogBuilders.cpp.
 constexpr DialogKind kDialogKinds[] = {
-    {0, DialogGate::None, &buildExit, DialogWidget::kRestY},
-    {1, DialogGate::Online, &buildLogin, DialogWidget::kRestY},
-    {2, DialogGate::Online, &buildRegister, DialogWidget::kRestY},
-    {3, DialogGate::None, &buildAlert, DialogWidget::kRestY},
-    {4, DialogGate::None, nullptr, DialogWidget::kRestY},
-    {5, DialogGate::None, nullptr, DialogWidget::kRestY},
-    {6, DialogGate::None, &buildReconnect, DialogWidget::kRestY},
-    {7, DialogGate::None, nullptr, kPurchaseRestY},
-    {8, DialogGate::None, &buildMaintain, DialogWidget::kRestY},
-    {9, DialogGate::None, &buildUpdate, DialogWidget::kRestY},
-    {10, DialogGate::None, &buildWaitingUpdate, DialogWidget::kRestY},
-    {11, DialogGate::None, nullptr, DialogWidget::kRestY},
-    {12, DialogGate::None, &buildPracticePause, DialogWidget::kRestY},
-    {13, DialogGate::None, &buildPracticeResult, DialogWidget::kRestY},
-    {14, DialogGate::None, &buildRate, DialogWidget::kRestY},
+    {DialogType::Exit, DialogGate::None, &buildExit, DialogWidget::kRestY},
+    {DialogType::Login, DialogGate::Online, &buildLogin, DialogWidget::kRestY},
+    {DialogType::Register, DialogGate::Online, &buildRegister, DialogWidget::kRestY},
+    {DialogType::Alert, DialogGate::None, &buildAlert, DialogWidget::kRestY},
+    {DialogType::FinishGame, DialogGate::None, nullptr, DialogWidget::kRestY},
+    {DialogType::LeaveGame, DialogGate::None, nullptr, DialogWidget::kRestY},
+    {DialogType::Reconnect, DialogGate::None, &buildReconnect, DialogWidget::kRestY},
+    {DialogType::Purchase, DialogGate::None, nullptr, kPurchaseRestY},
+    {DialogType::Maintain, DialogGate::None, &buildMaintain, DialogWidget::kRestY},
+    {DialogType::Update, DialogGate::None, &buildUpdate, DialogWidget::kRestY},
+    {DialogType::WaitingUpdate, DialogGate::None, &buildWaitingUpdate, DialogWidget::kRestY},
+    {DialogType::Rank, DialogGate::None, nullptr, DialogWidget::kRestY},
+    {DialogType::PracticePause, DialogGate::None, &buildPracticePause, DialogWidget::kRestY},
+    {DialogType::PracticeResult, DialogGate::None, &buildPracticeResult, DialogWidget::kRestY},
+    {DialogType::Rate, DialogGate::None, &buildRate, DialogWidget::kRestY},
 };
 
 } // namespace
@@ -121,17 +120,17 @@ namespace {
 bool checkWarning() {
     MainScene& main = scene();
     if (!main._accessible) {
-        main.showDialog(kMaintainDialog);
+        main.showDialog(DialogType::Maintain);
         return false;
     }
     switch (main._forceUpdate) {
     case MGameInfo::kMayPlay:
         return true;
     case MGameInfo::kUpdateRequired:
-        main.showDialog(kUpdateDialog);
+        main.showDialog(DialogType::Update);
         return false;
     case MGameInfo::kUpdateAnnounced:
-        main.showDialog(kWaitingUpdateDialog);
+        main.showDialog(DialogType::WaitingUpdate);
         return false;
     default:
         return false; // an answer this version does not understand allows nothing and shows nothing
@@ -141,7 +140,7 @@ bool checkWarning() {
 // The gate of the login and registration dialogs: true when they may be built.
 bool passOnlineGate() {
     if (!scene()._hasServerInfo) {
-        scene().showDialog(kReconnectDialog);
+        scene().showDialog(DialogType::Reconnect);
         return false;
     }
     return checkWarning();
@@ -155,7 +154,7 @@ const DialogTable& dialogTable() {
     return kTable;
 }
 
-const DialogKind* findDialogKind(int type) {
+const DialogKind* findDialogKind(DialogType type) {
     auto it = std::find_if(std::begin(kDialogKinds), std::end(kDialogKinds),
                            [type](const DialogKind& kind) { return kind.type == type; });
     return it == std::end(kDialogKinds) ? nullptr : &*it;

@@ -12,5 +12,5 @@
 // The table the start-up code gives the dialog manager.
 const DialogTable& dialogTable();
 
-// The row of `type`, or nullptr when the number means no dialog.
-const DialogKind* findDialogKind(int type);
+// The row of `type`, or nullptr when its number means no dialog.
+const DialogKind* findDialogKind(DialogType type);

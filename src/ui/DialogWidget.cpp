@@ -12,7 +12,6 @@
 namespace {
 
 constexpr int kDimDepth = 0, kDialogDepth = 1;
-constexpr int kLeaveGameDialog = 5;
 constexpr const char* kMatchMusic = "raw/mu-game.mp3";
 
 // A dialog on its way out takes no more presses: a double click would run its button twice, and a
@@ -44,7 +43,7 @@ void DialogWidget::initialize() {
     setVisible(false);
 }
 
-void DialogWidget::show(int type, const std::string& userName, const std::string& password) {
+void DialogWidget::show(DialogType type, const std::string& userName, const std::string& password) {
     engine::RefPtr<Dialog> dialog;
     const DialogKind* kind = table_.find(type);
     // The gate runs even for a dialog not wired yet: what it asks for instead is wired.
@@ -55,7 +54,7 @@ void DialogWidget::show(int type, const std::string& userName, const std::string
         return;
     }
     // A type let through whose dialog is not built yet still shows in the trace that it was asked for.
-    if (allowed) engine::Trace::emit("dialog", {{"type", type}, {"built", false}});
+    if (allowed) engine::Trace::emit("dialog", {{"type", dialogNumber(type)}, {"built", false}});
     if (!isVisible()) screenFreed_(); // nothing came up: the screen below must not stay dead
 }
 
@@ -125,7 +124,7 @@ void DialogWidget::onTouchEnded(const engine::Touch& touch) {
         dialog->onTouchEnded(touch);
     } else if (dialog->canHideTouched()) {
         // The leave question paused the match music; closing it without a choice goes back to the match.
-        if (dialog->isType(kLeaveGameDialog)) AudioManager::playMusic(kMatchMusic, 1.0f, true);
+        if (dialog->isType(DialogType::LeaveGame)) AudioManager::playMusic(kMatchMusic, 1.0f, true);
         hide(0);
     }
 }

@@ -52,7 +52,11 @@ public:
 
     // Builds dialog `type` and shows it (see the header comment). The account fields are the stored
     // ones; the login dialog prefills them.
-    void show(int type, const std::string& userName, const std::string& password);
+    void show(DialogType type, const std::string& userName, const std::string& password);
+    // The same by number: a number outside the table opens nothing.
+    void show(int type, const std::string& userName, const std::string& password) {
+        show(static_cast<DialogType>(type), userName, password);
+    }
     using BaseWidget::show;
     // Closes the newest dialog; nothing when the widget is hidden. The argument is not used.
     void hide(float) override;

@@ -244,13 +244,13 @@ void HomeLayer::onKeyBackReleased() {
     click();
     Natives::showIntertitialByChance();
     // -1 (the player has rated) is below the threshold too: the exit question for good.
-    main.showDialog(DataHolder::_countRate < kLaunchesBeforeRate ? kExitDialog : kRateDialog);
+    main.showDialog(DataHolder::_countRate < kLaunchesBeforeRate ? DialogType::Exit : DialogType::Rate);
 }
 
 // --- the buttons (each after its click) ---
 
 void HomeLayer::onPlay() {
-    scene().showDialog(kOnlineDialog);
+    scene().showDialog(DialogType::Login);
 }
 
 void HomeLayer::onPractice() {

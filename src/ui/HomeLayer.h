@@ -27,9 +27,6 @@
 class HomeLayer : public BaseLayer {
 public:
     static constexpr int kFireFlyCount = 50;
-    static constexpr int kOnlineDialog = 1;
-    static constexpr int kExitDialog = 0;
-    static constexpr int kRateDialog = 14;
     // From this many launches on, the back key asks for a rating instead of the exit question.
     static constexpr int kLaunchesBeforeRate = 5;
     static constexpr engine::Vec2 kLogoPosition{640, 430}; // design points, the logo's bottom centre

@@ -17,7 +17,7 @@ std::string text(const char* key) {
 
 } // namespace
 
-void MessageDialog::initializeMessage(const std::string& title, int dialogType, const std::string& content,
+void MessageDialog::initializeMessage(const std::string& title, DialogType dialogType, const std::string& content,
                                       float rise, float margin) {
     initialize(title, dialogType);
     const engine::Size size = getContentSize();
@@ -26,14 +26,14 @@ void MessageDialog::initializeMessage(const std::string& title, int dialogType, 
 
 engine::RefPtr<DialogAlert> DialogAlert::create(const std::string& message) {
     auto dialog = engine::make<DialogAlert>();
-    dialog->initializeMessage(text("dg_alert_title"), kType, message, kRiseAlert);
+    dialog->initializeMessage(text("dg_alert_title"), DialogType::Alert, message, kRiseAlert);
     dialog->addButton("bt-v", kMiddleButton, dialog->okAction);
     return dialog;
 }
 
 engine::RefPtr<DialogExit> DialogExit::create() {
     auto dialog = engine::make<DialogExit>();
-    dialog->initializeMessage(text("dg_exist_title"), kType, text("dg_exist_content"), kRiseOverButtons);
+    dialog->initializeMessage(text("dg_exist_title"), DialogType::Exit, text("dg_exist_content"), kRiseOverButtons);
     dialog->addButton("bt-leave", kMiddleButton, dialog->okAction);
     dialog->hideOnTouchOutside = true;
     return dialog;
@@ -41,7 +41,7 @@ engine::RefPtr<DialogExit> DialogExit::create() {
 
 engine::RefPtr<DialogLeaveGame> DialogLeaveGame::create() {
     auto dialog = engine::make<DialogLeaveGame>();
-    dialog->initializeMessage(text("dg_leave_title"), kType, text("dg_leave_content"), kRiseOverButtons);
+    dialog->initializeMessage(text("dg_leave_title"), DialogType::LeaveGame, text("dg_leave_content"), kRiseOverButtons);
     dialog->addButton("bt-surrender", kRightButton, dialog->leaveAction);
     dialog->addButton("bt-find", kLeftButton, dialog->findNewMatchAction);
     dialog->hideOnTouchOutside = true;
@@ -50,14 +50,14 @@ engine::RefPtr<DialogLeaveGame> DialogLeaveGame::create() {
 
 engine::RefPtr<DialogMaintain> DialogMaintain::create(const std::string& message) {
     auto dialog = engine::make<DialogMaintain>();
-    dialog->initializeMessage(text("dg_maintain_title"), kType, message, kRiseNone, kMaintainContentMargin);
+    dialog->initializeMessage(text("dg_maintain_title"), DialogType::Maintain, message, kRiseNone, kMaintainContentMargin);
     dialog->hideOnTouchOutside = true;
     return dialog;
 }
 
 engine::RefPtr<DialogReconnect> DialogReconnect::create() {
     auto dialog = engine::make<DialogReconnect>();
-    dialog->initializeMessage(text("dg_reconnect_title"), kType, text("dg_reconnect_content"), kRiseNone);
+    dialog->initializeMessage(text("dg_reconnect_title"), DialogType::Reconnect, text("dg_reconnect_content"), kRiseNone);
     dialog->addButton("bt-v", kOnEdgeRight, dialog->okAction);
     dialog->addButton("bt-x", kOnEdgeLeft, dialog->exitAction);
     return dialog;
@@ -65,7 +65,7 @@ engine::RefPtr<DialogReconnect> DialogReconnect::create() {
 
 engine::RefPtr<DialogUpdate> DialogUpdate::create() {
     auto dialog = engine::make<DialogUpdate>();
-    dialog->initializeMessage(text("dg_update_title"), kType, text("dg_update_content"), kRiseNone);
+    dialog->initializeMessage(text("dg_update_title"), DialogType::Update, text("dg_update_content"), kRiseNone);
     dialog->addButton("bt-v", kOnEdgeRight, dialog->okAction);
     dialog->addButton("bt-x", kOnEdgeLeft, dialog->exitAction);
     return dialog;
@@ -73,14 +73,14 @@ engine::RefPtr<DialogUpdate> DialogUpdate::create() {
 
 engine::RefPtr<DialogWaitingUpdate> DialogWaitingUpdate::create() {
     auto dialog = engine::make<DialogWaitingUpdate>();
-    dialog->initializeMessage(text("dg_wait_title"), kType, text("dg_wait_content"), kRiseNone);
+    dialog->initializeMessage(text("dg_wait_title"), DialogType::WaitingUpdate, text("dg_wait_content"), kRiseNone);
     dialog->hideOnTouchOutside = true;
     return dialog;
 }
 
 engine::RefPtr<DialogRate> DialogRate::create() {
     auto dialog = engine::make<DialogRate>();
-    dialog->initializeMessage(text("dg_rate_title"), kType, text("dg_rate_content"), kRiseOverButtons);
+    dialog->initializeMessage(text("dg_rate_title"), DialogType::Rate, text("dg_rate_content"), kRiseOverButtons);
     dialog->addButton("bt-share", kRightButton, dialog->shareAction);
     dialog->addButton("bt-rate", kMiddleButton, dialog->rateAction);
     dialog->addButton("bt-leave", kLeftButton, dialog->exitAction);

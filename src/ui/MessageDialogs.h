@@ -23,14 +23,13 @@ public:
 protected:
     ~MessageDialog() override = default;
     // Title and text; the text is centred `rise` points above the panel's centre.
-    void initializeMessage(const std::string& title, int dialogType, const std::string& content, float rise,
+    void initializeMessage(const std::string& title, DialogType dialogType, const std::string& content, float rise,
                            float margin = kContentMargin);
 };
 
 // A notice with a text given by the game; closes with its ok button only.
 class DialogAlert : public MessageDialog {
 public:
-    static constexpr int kType = 3;
     static engine::RefPtr<DialogAlert> create(const std::string& text);
     void ok(const DialogAction& action) { okAction = action; }
 
@@ -41,7 +40,6 @@ private:
 // "Quit the game?"; a touch outside closes it.
 class DialogExit : public MessageDialog {
 public:
-    static constexpr int kType = 0;
     static engine::RefPtr<DialogExit> create();
     void ok(const DialogAction& action) { okAction = action; }
 
@@ -52,7 +50,6 @@ private:
 // Surrender the online match or look for another competitor; a touch outside closes it.
 class DialogLeaveGame : public MessageDialog {
 public:
-    static constexpr int kType = 5;
     static engine::RefPtr<DialogLeaveGame> create();
     void leave(const DialogAction& action) { leaveAction = action; }
     void findNewMatch(const DialogAction& action) { findNewMatchAction = action; }
@@ -65,14 +62,12 @@ private:
 // The web API's maintenance reason; no buttons, a touch outside closes it.
 class DialogMaintain : public MessageDialog {
 public:
-    static constexpr int kType = 8;
     static engine::RefPtr<DialogMaintain> create(const std::string& text);
 };
 
 // "Cannot reach the server, try again?"; closes with its buttons only.
 class DialogReconnect : public MessageDialog {
 public:
-    static constexpr int kType = 6;
     static engine::RefPtr<DialogReconnect> create();
     void ok(const DialogAction& action) { okAction = action; }
     void exit(const DialogAction& action) { exitAction = action; }
@@ -85,7 +80,6 @@ private:
 // A new version must be installed to play; closes with its buttons only.
 class DialogUpdate : public MessageDialog {
 public:
-    static constexpr int kType = 9;
     static engine::RefPtr<DialogUpdate> create();
     void ok(const DialogAction& action) { okAction = action; }
     void exit(const DialogAction& action) { exitAction = action; }
@@ -98,14 +92,12 @@ private:
 // A new version is on its way; no buttons, a touch outside closes it.
 class DialogWaitingUpdate : public MessageDialog {
 public:
-    static constexpr int kType = 10;
     static engine::RefPtr<DialogWaitingUpdate> create();
 };
 
 // Rate or share the game, or quit; a touch outside closes it.
 class DialogRate : public MessageDialog {
 public:
-    static constexpr int kType = 14;
     static engine::RefPtr<DialogRate> create();
     void share(const DialogAction& action) { shareAction = action; }
     void rate(const DialogAction& action) { rateAction = action; }

@@ -72,7 +72,7 @@ PracticeOutcome judgePractice(std::int32_t score, std::int32_t target) {
 
 engine::RefPtr<DialogPracticePause> DialogPracticePause::create() {
     auto dialog = engine::make<DialogPracticePause>();
-    dialog->initializeMessage(text("dg_pause_title"), kType, text("dg_pause_content"), kPauseContentRise);
+    dialog->initializeMessage(text("dg_pause_title"), DialogType::PracticePause, text("dg_pause_content"), kPauseContentRise);
     dialog->addButton("bt-replay", kRightButton, dialog->replayAction);
     dialog->addButton("bt-resume", kMiddleButton, dialog->resumeAction);
     dialog->addButton("bt-leave", kLeftButton, dialog->exitAction);
@@ -81,7 +81,7 @@ engine::RefPtr<DialogPracticePause> DialogPracticePause::create() {
 
 engine::RefPtr<DialogPracticeResult> DialogPracticeResult::create(std::int32_t score, std::int32_t target) {
     auto dialog = engine::make<DialogPracticeResult>();
-    dialog->initialize(text("dg_result_title"), kType);
+    dialog->initialize(text("dg_result_title"), DialogType::PracticeResult);
     dialog->outcome = judgePractice(score, target);
     const OutcomeRow& row = rowOf(dialog->outcome);
     dialog->setTitle(text(row.titleKey));

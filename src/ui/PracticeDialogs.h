@@ -23,7 +23,6 @@ PracticeOutcome judgePractice(std::int32_t score, std::int32_t target);
 // The practice pause question, type 12: replay (the match is abandoned), resume or leave.
 class DialogPracticePause : public MessageDialog {
 public:
-    static constexpr int kType = 12;
     static engine::RefPtr<DialogPracticePause> create();
 
     void replay(const DialogAction& action) { replayAction = action; }
@@ -43,7 +42,6 @@ private:
 // first), and the coins paid.
 class DialogPracticeResult : public Dialog {
 public:
-    static constexpr int kType = 13;
     static constexpr float kResultFontSize = 45; // points
     static constexpr float kLineSpacing = 20;    // points between the two lines
     static constexpr engine::Color3B kNumbersColor{253, 189, 55};

@@ -12,7 +12,6 @@
 namespace {
 
 constexpr float kToastSeconds = 2.0f;
-constexpr int kRegisterDialog = 2;
 
 void toast(const char* key) {
     scene().showToast(LanguageManager::getString(key), kToastSeconds);
@@ -53,7 +52,7 @@ AccountSubmit clickedSubmit(void (*submit)(const std::vector<std::string>&)) {
 engine::RefPtr<Dialog> buildLogin(DialogWidget& widget, const DialogRequest& request) {
     auto dialog = DialogLogin::create(request.userName, request.password);
     dialog->submit(clickedSubmit(&submitLogin));
-    dialog->regAcc(clicked([] { scene().showDialog(kRegisterDialog); }));
+    dialog->regAcc(clicked([] { scene().showDialog(DialogType::Register); }));
     dialog->cancel(closes(widget));
     return dialog;
 }

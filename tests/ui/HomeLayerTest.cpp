@@ -180,8 +180,8 @@ TEST_P(HomePlayGateTest, PlayAsksForTheOnlineEntryThroughTheGate) {
     }
     // Play may go on only with code 3, and then only the login dialog may open.
     if (c.mayPlay) {
-        EXPECT_EQ(askedFor(HomeLayer::kOnlineDialog), 1);
-        EXPECT_EQ(opened(), opened(HomeLayer::kOnlineDialog));
+        EXPECT_EQ(askedFor(dialogNumber(DialogType::Login)), 1);
+        EXPECT_EQ(opened(), opened(dialogNumber(DialogType::Login)));
     } else {
         EXPECT_EQ(opened(), 0);
     }
@@ -310,7 +310,7 @@ TEST_F(HomeLayerTest, BackKeyWithADialogUpOnlyClosesItAndTheNextPressAsksAgain) 
 
     back();
     step();
-    EXPECT_EQ(opened(HomeLayer::kExitDialog), 1);
+    EXPECT_EQ(opened(dialogNumber(DialogType::Exit)), 1);
 }
 
 TEST_F(HomeLayerTest, BackKeyRequestsAnInterstitialWhenTheDrawIsFiftyOrMore) {

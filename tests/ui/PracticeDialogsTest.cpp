@@ -60,7 +60,7 @@ protected:
         tapAt(kField);
         ASSERT_TRUE(stepUntil([this] { return match().isEnded(); }));
         step(kSettleFrames);
-        ASSERT_EQ(shownType(), DialogPracticeResult::kType);
+        ASSERT_EQ(shownType(), dialogNumber(DialogType::PracticeResult));
     }
     DialogPracticeResult& result() {
         return static_cast<DialogPracticeResult&>(*widget().getCurrentDialog());
@@ -167,7 +167,7 @@ TEST_F(PracticeDialogsTest, LeaveGoesHomeFromBothDialogs) {
     tapAt(kField); // a shot in flight when the player pauses
     back();
     step(kSettleFrames);
-    ASSERT_EQ(shownType(), DialogPracticePause::kType);
+    ASSERT_EQ(shownType(), dialogNumber(DialogType::PracticePause));
     tapInMenu(kLeave);
     expectScreen("home");
     EXPECT_FALSE(match().isVisible());
@@ -192,7 +192,7 @@ TEST_F(PracticeDialogsTest, PauseStopsTheMatchAndResumeGoesOnWhereItStopped) {
             press(match().getPauseButton());
         }
         step(kSettleFrames);
-        ASSERT_EQ(shownType(), DialogPracticePause::kType);
+        ASSERT_EQ(shownType(), dialogNumber(DialogType::PracticePause));
         EXPECT_FALSE(match().isRunning());
         EXPECT_EQ(count(kMusicPaused), pauses + 1);
 
@@ -200,7 +200,7 @@ TEST_F(PracticeDialogsTest, PauseStopsTheMatchAndResumeGoesOnWhereItStopped) {
         const auto angle = miner().getAngle();
         back(); // no second question
         step(10 * kFramesPerSecond);
-        EXPECT_EQ(count(dialogEvent(DialogPracticePause::kType)), byKey ? 2 : 1);
+        EXPECT_EQ(count(dialogEvent(dialogNumber(DialogType::PracticePause))), byKey ? 2 : 1);
         EXPECT_EQ(match().getRoomInfo().getSecondsLeft(), seconds);
         EXPECT_EQ(miner().getAngle(), angle);
 
@@ -240,7 +240,7 @@ TEST_F(PracticeDialogsTest, ReplayFromThePauseGoesToTheShopWithTheItemsGone) {
 
     press(match().getPauseButton());
     step(kSettleFrames);
-    ASSERT_EQ(shownType(), DialogPracticePause::kType);
+    ASSERT_EQ(shownType(), dialogNumber(DialogType::PracticePause));
     tapInMenu(kReplayOrNext);
     expectScreen("pshop");
     EXPECT_FALSE(match().isVisible());
