@@ -1,0 +1,33 @@
+#include "server/Log.h"
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+namespace server {
+
+namespace {
+std::atomic<int> currentLevel{static_cast<int>(LogLevel::Info)};
+std::mutex logMutex; // keeps lines whole when threads log at once
+} // namespace
+
+void setLogLevel(LogLevel level) {
+    currentLevel.store(static_cast<int>(level));
+}
+
+bool logs(LogLevel level) {
+    return static_cast<int>(level) <= currentLevel.load();
+}
+
+void logLine(LogLevel level, std::string_view text) {
+    if (!logs(level)) return;
+    std::string line = "oremarsh-server: ";
+    line += text;
+    line += '\n';
+    std::lock_guard lock(logMutex);
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
+} // namespace server

@@ -1,0 +1,100 @@
+#include "server/ServerOptions.h"
+
+#include <charconv>
+#include <cstdlib>
+
+namespace server {
+
+namespace {
+constexpr int kMaxPort = 65535;
+constexpr int kMaxSeconds = 24 * 60 * 60;
+
+std::optional<int> readNumber(const std::string& text, int low, int high) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < low || value > high) return std::nullopt;
+    return value;
+}
+
+std::optional<LogLevel> readLevel(const std::string& text) {
+    if (text == "error") return LogLevel::Error;
+    if (text == "info") return LogLevel::Info;
+    if (text == "debug") return LogLevel::Debug;
+    return std::nullopt;
+}
+} // namespace
+
+std::string serverUsage() {
+    return "usage: oremarsh-server [options]\n"
+           "  --web-port N       port of the web API (0, the default: chosen by the system)\n"
+           "  --game-port N      port of the game server (0, the default: chosen by the system)\n"
+           "  --host ADDR        address both listen on and discovery announces (default 127.0.0.1)\n"
+           "  --data DIR         folder of the database (default: the user's data directory)\n"
+           "  --match-seconds N  length of a match, 1 to 86400 (default: each level's own time)\n"
+           "  --first-level N    built-in level of the first match, 0 to 25 (default 0)\n"
+           "  --idle-seconds N   a player who sends nothing this long is dropped (default 300)\n"
+           "  --broadcast TEXT   banner text announced by discovery\n"
+           "  --log-level L      error, info (default) or debug\n"
+           "  --help             this text\n"
+           "On start it prints one line with its ports: {\"web\":P,\"game\":Q}. SIGTERM stops it cleanly.\n";
+}
+
+std::optional<ServerOptions> parseServerOptions(const std::vector<std::string>& arguments, std::string& error) {
+    ServerOptions options;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& name = arguments[i];
+        if (name == "--help") {
+            options.help = true;
+            return options;
+        }
+        if (i + 1 >= arguments.size()) {
+            error = name.starts_with("--") ? name + " needs a value" : "unknown argument " + name;
+            return std::nullopt;
+        }
+        const std::string& value = arguments[++i];
+        auto number = [&](int low, int high, int& into) {
+            const auto read = readNumber(value, low, high);
+            if (!read) error = name + " takes a number from " + std::to_string(low) + " to " + std::to_string(high);
+            if (read) into = *read;
+            return read.has_value();
+        };
+        bool ok = true;
+        if (name == "--web-port") {
+            ok = number(0, kMaxPort, options.webPort);
+        } else if (name == "--game-port") {
+            ok = number(0, kMaxPort, options.gamePort);
+        } else if (name == "--match-seconds") {
+            ok = number(1, kMaxSeconds, options.matchSeconds);
+        } else if (name == "--first-level") {
+            ok = number(0, 25, options.firstLevel);
+        } else if (name == "--idle-seconds") {
+            ok = number(1, kMaxSeconds, options.idleSeconds);
+        } else if (name == "--host") {
+            options.host = value;
+        } else if (name == "--data") {
+            options.dataDir = value;
+        } else if (name == "--broadcast") {
+            options.broadcast = value;
+        } else if (name == "--log-level") {
+            const auto level = readLevel(value);
+            if (!level) error = "--log-level takes error, info or debug";
+            ok = level.has_value();
+            if (level) options.logLevel = *level;
+        } else {
+            error = "unknown option " + name;
+            ok = false;
+        }
+        if (!ok) return std::nullopt;
+    }
+    return options;
+}
+
+std::filesystem::path defaultDataDir() {
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data)
+        return std::filesystem::path(data) / "oremarsh-server";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".local" / "share" / "oremarsh-server";
+    return "oremarsh-server-data";
+}
+
+} // namespace server

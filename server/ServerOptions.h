@@ -1,0 +1,33 @@
+#pragma once
+// The oremarsh-server command line. A mistake stops the program before anything starts, with a
+// message that names the option.
+
+#include "server/Log.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace server {
+
+struct ServerOptions {
+    std::string host = "127.0.0.1"; // both ports listen here, and discovery announces it
+    int webPort = 0;                // 0: chosen by the system
+    int gamePort = 0;
+    std::filesystem::path dataDir; // empty: the user's data directory
+    int matchSeconds = 0;          // 0: each level's own time
+    int firstLevel = 0;
+    int idleSeconds = 300;
+    LogLevel logLevel = LogLevel::Info;
+    std::string broadcast;
+    bool help = false;
+};
+
+// The options, or nothing with `error` set. `--help` sets help and stops reading.
+std::optional<ServerOptions> parseServerOptions(const std::vector<std::string>& arguments, std::string& error);
+std::string serverUsage();
+// $XDG_DATA_HOME/oremarsh-server, else ~/.local/share/oremarsh-server, else ./oremarsh-server-data.
+std::filesystem::path defaultDataDir();
+
+} // namespace server

@@ -1,0 +1,65 @@
+#pragma once
+// GameServer: the game port — one Asio event loop on one thread, no thread per client. A connection is
+// a small object with its socket, its frame splitter and its queue of frames to write; every complete
+// frame goes to the lobby at once. Limits: the lobby closes what it refuses; a client whose unwritten
+// frames pass kMaxQueuedBytes (it stopped reading) is dropped, so it never holds up another; beyond
+// kMaxConnections new connections are closed at once. A frame is at most 65,535 bytes, so the splitter
+// never holds more than one frame and one read.
+//
+// Threads: run() drives everything on the calling thread; stop() may be called from any thread. The
+// lobby and every connection are touched by the loop's thread only.
+
+#include "server/game/Lobby.h"
+
+#include <asio.hpp>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace server {
+
+// The game port and its event loop.
+class GameServer final : public Outbox {
+public:
+    static constexpr std::size_t kMaxConnections = 512;
+    static constexpr std::size_t kMaxQueuedBytes = 1 << 20;
+    static constexpr std::size_t kReadBytes = 1024;
+    static constexpr std::chrono::milliseconds kStepPeriod{100}; // rooms, matches and time-outs
+    static constexpr std::chrono::seconds kShutdownGrace{2};     // for the last frames to go out
+
+    GameServer(Store& store, LobbyConfig config);
+    ~GameServer();
+
+    // Binds `host`:`port` (0: chosen by the system); returns the bound port, or -1.
+    int listen(const std::string& host, int port);
+    // Runs the loop until stop(): matches in progress end, every connection closes.
+    void run();
+    void stop();
+    // Stops on SIGTERM or SIGINT as well (the program; tests use stop()).
+    void stopOnSignals();
+
+    void send(ConnectionId connection, std::string frame) override;
+    void close(ConnectionId connection) override;
+
+private:
+    struct Connection;
+    void accept();
+    void read(const std::shared_ptr<Connection>& connection);
+    void write(const std::shared_ptr<Connection>& connection);
+    void finish(const std::shared_ptr<Connection>& connection);
+    void tick();
+    void shutdown();
+
+    asio::io_context io_;
+    asio::ip::tcp::acceptor acceptor_{io_};
+    asio::steady_timer stepTimer_{io_};
+    asio::steady_timer graceTimer_{io_};
+    asio::signal_set signals_{io_};
+    Lobby lobby_;
+    std::map<ConnectionId, std::shared_ptr<Connection>> connections_;
+    ConnectionId nextConnection_ = 1;
+    bool stopping_ = false;
+};
+
+} // namespace server

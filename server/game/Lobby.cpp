@@ -1,0 +1,413 @@
+#include "server/game/Lobby.h"
+
+#include "common/game/PracticeMaps.h"
+#include "server/Log.h"
+#include "server/web/WebApi.h"
+
+#include <strings.h>
+
+namespace server {
+
+namespace {
+bool sameName(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
+}
+
+std::string seatText(int seat, const std::string& name, int status, int wins) {
+    return std::to_string(seat) + ',' + name + ',' + std::to_string(status) + ',' + std::to_string(wins);
+}
+
+constexpr std::string_view kNoMessage = "null";
+} // namespace
+
+// One two-seat room; the match's events go to the seated players' connections.
+struct Lobby::Room final : MatchSink {
+    Room(Lobby& owner, int roomNumber) : lobby(owner), number(roomNumber) {}
+
+    void toSeat(int seat, const std::string& frame) override {
+        if (const auto& connection = seats[static_cast<std::size_t>(seat)]) lobby.outbox_.send(*connection, frame);
+    }
+    int occupants() const { return int(seats[0].has_value()) + int(seats[1].has_value()); }
+
+    Lobby& lobby;
+    int number;
+    std::array<std::optional<ConnectionId>, 2> seats;
+    RoomState state = RoomState::Open;
+    Clock::time_point countdownEnds{};
+    std::unique_ptr<Match> match;
+};
+
+Lobby::Lobby(Store& store, Outbox& outbox, LobbyConfig config)
+    : store_(store), outbox_(outbox), config_(config), levels_(createPracticeMaps()),
+      nextLevel_(((config.firstLevel % kPracticeMapCount) + kPracticeMapCount) % kPracticeMapCount) {}
+
+Lobby::~Lobby() = default;
+
+void Lobby::onConnected(ConnectionId connection, Clock::time_point now) {
+    sessions_[connection] = Session{now, now, false, false};
+}
+
+void Lobby::onFrame(ConnectionId connection, std::string_view body, Clock::time_point now) {
+    const auto session = sessions_.find(connection);
+    if (session == sessions_.end()) return; // dropped already; its last bytes are ignored
+    session->second.lastHeard = now;
+    try {
+        dispatch(connection, parseRequest(body), now);
+    } catch (const std::exception& error) {
+        // The store failed; the player hears of it and keeps the connection.
+        logLine(LogLevel::Error, std::string("game: a request failed: ") + error.what());
+        outbox_.send(connection, eventFrame(EventCode::SystemError));
+    }
+}
+
+void Lobby::dispatch(ConnectionId connection, const Request& request, Clock::time_point now) {
+    if (const auto* rejected = std::get_if<Rejected>(&request)) return reject(connection, rejected->error, now);
+    Session& session = sessions_.at(connection);
+    if (const auto* loginRequest = std::get_if<LoginRequest>(&request)) {
+        if (session.loggedIn) return reject(connection, ErrorCode::InvalidRequest, now);
+        return login(connection, *loginRequest, now);
+    }
+    if (!session.loggedIn) return reject(connection, ErrorCode::InvalidRequest, now);
+    Player& player = players_.at(connection);
+    Match* match = matchOf(player);
+    std::visit(
+        [&](const auto& value) {
+            using T = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<T, PlainRequest>) {
+                plain(player, value.code, now);
+            } else if constexpr (std::is_same_v<T, ShoppingDoneRequest>) {
+                shoppingDone(player, value);
+            } else if constexpr (std::is_same_v<T, PurchaseRequest>) {
+                purchase(player);
+            } else if constexpr (std::is_same_v<T, ChatRequest>) {
+                chat(player, value);
+            } else if constexpr (std::is_same_v<T, IgnoreTimeoutRequest>) {
+                session.timeoutSuspended = value.on;
+            } else if constexpr (std::is_same_v<T, ShootRequest>) {
+                if (match) match->shoot(player.seat, value);
+            } else if constexpr (std::is_same_v<T, ScanTntsRequest>) {
+                if (match) match->scanTnts(player.seat, value);
+            } else if constexpr (std::is_same_v<T, EmotionRequest>) {
+                if (match) match->emotion(player.seat, value.emotion);
+            } else if constexpr (std::is_same_v<T, LeaveGameRequest>) {
+                leaveGame(player, value.mode, now);
+            }
+        },
+        request);
+}
+
+void Lobby::plain(Player& player, RequestCode code, Clock::time_point now) {
+    Match* match = matchOf(player);
+    switch (code) {
+    case RequestCode::Ready: return ready(player, now);
+    case RequestCode::Shopping:
+        if (match) return;
+        player.status = SeatStatus::Shopping;
+        if (roomOf(player).state == RoomState::Countdown) roomOf(player).state = RoomState::Open;
+        return toRoom(roomOf(player), eventFrame(EventCode::PlayerShopping, {player.seat}));
+    case RequestCode::LeaveRoom:
+        if (!match) findAnother(player, now);
+        return;
+    case RequestCode::Pulled:
+        if (match) match->pulled(player.seat);
+        return;
+    case RequestCode::ThrowBomb:
+        if (match) match->throwBomb(player.seat);
+        return;
+    case RequestCode::RequestLeftObjs:
+        if (match) match->objectsLeft(player.seat);
+        return;
+    case RequestCode::LogOut: return drop(player.connection, now);
+    default: return;
+    }
+}
+
+void Lobby::login(ConnectionId connection, const LoginRequest& request, Clock::time_point now) {
+    const auto account = store_.accountOfToken(request.token, Store::Clock::now());
+    if (!account || !sameName(*account, request.name)) {
+        logLine(LogLevel::Info, "game: refused a login as " + request.name + " (unknown or expired session)");
+        return reject(connection, ErrorCode::InvalidRequest, now);
+    }
+    for (auto& [other, player] : players_) {
+        if (sameName(player.record.name, *account)) {
+            logLine(LogLevel::Info, "game: " + *account + " logged in again; the older connection is dropped");
+            reject(other, ErrorCode::DuplicatedPlayer, now);
+            break;
+        }
+    }
+    store_.creditPurchases(*account); // coins paid for while away
+    const auto record = store_.loadRecord(*account);
+    if (!record) return reject(connection, ErrorCode::InvalidRequest, now);
+    sessions_.at(connection).loggedIn = true;
+    Player& player = players_[connection];
+    player.connection = connection;
+    player.record = *record;
+    player.status = SeatStatus::Shopping;
+    logLine(LogLevel::Info, "game: " + player.record.name + " logged in");
+    send(player, stateFrame(player.record));
+    const Prices& prices = config_.prices;
+    send(player, eventFrame(EventCode::ItemPrices, {prices.bomb, prices.clover, prices.solution, prices.strength}));
+    std::vector<EventValue> packs;
+    for (const CoinPack& pack : coinPacks()) {
+        packs.emplace_back(pack.title);
+        packs.emplace_back(pack.coins);
+    }
+    send(player, eventFrame(EventCode::CoinPacks, packs));
+    seat(player, 0);
+    send(player, screenFrame(ScreenCode::Shop));
+}
+
+// Sits the player down in a room where someone waits alone (not `excludedRoom`), else in a new room.
+void Lobby::seat(Player& player, int excludedRoom) {
+    Room* chosen = nullptr;
+    for (auto& [number, room] : rooms_) {
+        if (number != excludedRoom && room->state == RoomState::Open && room->occupants() == 1) {
+            chosen = room.get();
+            break;
+        }
+    }
+    if (!chosen) {
+        const int number = nextRoomNumber_++;
+        chosen = rooms_.emplace(number, std::make_unique<Room>(*this, number)).first->second.get();
+    }
+    const int seatIndex = chosen->seats[0] ? 1 : 0;
+    chosen->seats[static_cast<std::size_t>(seatIndex)] = player.connection;
+    player.room = chosen->number;
+    player.seat = seatIndex;
+    send(player, eventFrame(EventCode::RoomNumber, {std::to_string(chosen->number)}));
+    sendSeats(*chosen);
+    toRoom(*chosen, eventFrame(EventCode::PlayersOnline, {static_cast<int>(players_.size())}));
+}
+
+void Lobby::sendSeats(const Room& room) {
+    std::vector<EventValue> seats;
+    for (int seatIndex = 0; seatIndex < 2; ++seatIndex) {
+        if (const Player* player = playerAt(room, seatIndex))
+            seats.emplace_back(seatText(seatIndex, player->record.name, static_cast<int>(player->status),
+                                        player->record.win));
+    }
+    toRoom(room, eventFrame(EventCode::RoomJoin, seats));
+}
+
+void Lobby::ready(Player& player, Clock::time_point now) {
+    Room& room = roomOf(player);
+    if (room.state != RoomState::Open) return;
+    player.status = SeatStatus::Ready;
+    toRoom(room, eventFrame(EventCode::PlayerReady, {player.seat}));
+    const Player* first = playerAt(room, 0);
+    const Player* second = playerAt(room, 1);
+    if (!first || !second || first->status != SeatStatus::Ready || second->status != SeatStatus::Ready) return;
+    room.state = RoomState::Countdown;
+    room.countdownEnds = now + config_.countdown;
+    toRoom(room, eventFrame(EventCode::Countdown, {static_cast<int>(config_.countdown.count())}));
+}
+
+void Lobby::startMatch(Room& room, Clock::time_point now) {
+    const MMap& level = levels_[static_cast<std::size_t>(nextLevel_)];
+    nextLevel_ = (nextLevel_ + 1) % kPracticeMapCount;
+    Player& first = *playerAt(room, 0);
+    Player& second = *playerAt(room, 1);
+    first.status = second.status = SeatStatus::Playing;
+    room.state = RoomState::Playing;
+    const int seconds = config_.matchSeconds > 0 ? config_.matchSeconds : level.time;
+    room.match = std::make_unique<Match>(level, seconds, std::array{first.record, second.record}, room);
+    logLine(LogLevel::Info, "game: room " + std::to_string(room.number) + " starts a match: " + first.record.name +
+                                " against " + second.record.name);
+    toRoom(room, screenFrame(ScreenCode::Match));
+    room.match->begin(now);
+}
+
+// Records first, then the answer that reports them.
+void Lobby::endMatch(Room& room, std::optional<int> winner) {
+    const MatchOutcome outcome = room.match->outcome(winner);
+    std::vector<PlayerRecord> records(outcome.records.begin(), outcome.records.end());
+    bool saved = true;
+    try {
+        store_.saveRecords(records);
+    } catch (const std::exception& error) {
+        saved = false;
+        logLine(LogLevel::Error, std::string("game: the match's records cannot be saved: ") + error.what());
+    }
+    for (int seatIndex = 0; seatIndex < 2; ++seatIndex) {
+        if (Player* player = playerAt(room, seatIndex)) {
+            player->status = SeatStatus::Shopping;
+            if (saved) player->record = outcome.records[static_cast<std::size_t>(seatIndex)];
+        }
+    }
+    if (saved) {
+        room.match->announce(outcome);
+    } else {
+        toRoom(room, eventFrame(EventCode::SystemError));
+    }
+    logLine(LogLevel::Info, "game: room " + std::to_string(room.number) + " match over, " +
+                                std::to_string(outcome.scores[0]) + " to " + std::to_string(outcome.scores[1]));
+    room.match.reset();
+    room.state = RoomState::Open;
+}
+
+void Lobby::shoppingDone(Player& player, const ShoppingDoneRequest& request) {
+    if (matchOf(player)) return;
+    const Prices& prices = config_.prices;
+    PlayerRecord wanted = player.record;
+    int cost = request.bombs * prices.bomb;
+    wanted.bomb += request.bombs;
+    // Items already held stay held and cost nothing again.
+    auto buy = [&cost](bool& held, bool asked, int price) {
+        if (asked && !held) {
+            cost += price;
+            held = true;
+        }
+    };
+    buy(wanted.strength, request.strength, prices.strength);
+    buy(wanted.solution, request.solution, prices.solution);
+    buy(wanted.clover, request.clover, prices.clover);
+    const bool affordable = cost <= player.record.coin;
+    if (affordable) {
+        wanted.coin -= cost;
+        player.record = wanted;
+        saveRecord(player);
+        player.status = SeatStatus::None;
+    }
+    const PlayerRecord& now = player.record;
+    send(player, eventFrame(EventCode::ShoppingResult,
+                            {affordable, now.coin, now.bomb, now.strength, now.solution, now.clover}));
+}
+
+void Lobby::purchase(Player& player) {
+    const int credited = store_.creditPurchases(player.record.name);
+    player.record.coin += credited;
+    if (credited > 0) logLine(LogLevel::Info, "game: " + player.record.name + " credited " + std::to_string(credited));
+    send(player, eventFrame(EventCode::PurchaseResult, {credited > 0, player.record.coin, std::string(kNoMessage)}));
+}
+
+void Lobby::chat(Player& player, const ChatRequest& request) {
+    if (request.text.empty()) return;
+    toRoom(roomOf(player), eventFrame(EventCode::RoomChat, {player.seat, request.text}));
+}
+
+void Lobby::leaveGame(Player& player, LeaveMode mode, Clock::time_point now) {
+    Room& room = roomOf(player);
+    if (!room.match) return;
+    if (mode == LeaveMode::Surrender) toRoom(room, eventFrame(EventCode::Surrender, {player.seat}));
+    endMatch(room, 1 - player.seat);
+    if (mode == LeaveMode::FindAnother) findAnother(player, now);
+}
+
+void Lobby::findAnother(Player& player, Clock::time_point now) {
+    const int oldRoom = player.room;
+    const bool wasInShop = player.status == SeatStatus::Shopping;
+    leaveRoom(player, now);
+    player.status = wasInShop ? SeatStatus::Shopping : SeatStatus::None;
+    seat(player, oldRoom);
+    if (wasInShop) send(player, screenFrame(ScreenCode::Shop));
+}
+
+// The player stands up: a match in progress is lost, a countdown stops, and the one left behind moves
+// to seat 0 (the client's room screen puts itself there when its competitor leaves).
+void Lobby::leaveRoom(Player& player, Clock::time_point) {
+    Room& room = roomOf(player);
+    if (room.match) endMatch(room, 1 - player.seat);
+    room.state = RoomState::Open;
+    room.seats[static_cast<std::size_t>(player.seat)].reset();
+    if (Player* remaining = playerAt(room, 1 - player.seat)) {
+        room.seats[1].reset();
+        room.seats[0] = remaining->connection;
+        remaining->seat = 0;
+        remaining->status = SeatStatus::Shopping;
+        send(*remaining, eventFrame(EventCode::CompetitorLeft, {player.record.name}));
+    }
+    if (room.occupants() == 0) rooms_.erase(room.number);
+    player.room = 0;
+}
+
+void Lobby::reject(ConnectionId connection, ErrorCode error, Clock::time_point now) {
+    outbox_.send(connection, errorFrame(error));
+    drop(connection, now);
+}
+
+void Lobby::drop(ConnectionId connection, Clock::time_point now) {
+    const auto found = players_.find(connection);
+    if (found != players_.end()) {
+        logLine(LogLevel::Info, "game: " + found->second.record.name + " left");
+        if (found->second.room != 0) leaveRoom(found->second, now);
+        players_.erase(found);
+    }
+    if (sessions_.erase(connection) > 0) outbox_.close(connection);
+}
+
+void Lobby::onClosed(ConnectionId connection, Clock::time_point now) {
+    const auto found = players_.find(connection);
+    if (found != players_.end()) {
+        logLine(LogLevel::Info, "game: " + found->second.record.name + "'s connection ended");
+        if (found->second.room != 0) leaveRoom(found->second, now);
+        players_.erase(found);
+    }
+    sessions_.erase(connection);
+}
+
+void Lobby::step(Clock::time_point now) {
+    std::vector<std::pair<ConnectionId, bool>> expired; // connection, idle (else: never logged in)
+    for (const auto& [connection, session] : sessions_) {
+        if (!session.loggedIn && now - session.connectedAt > config_.loginDeadline) expired.emplace_back(connection, false);
+        if (session.loggedIn && !session.timeoutSuspended && now - session.lastHeard > config_.idleTimeout)
+            expired.emplace_back(connection, true);
+    }
+    for (const auto& [connection, idle] : expired) {
+        if (idle) outbox_.send(connection, eventFrame(EventCode::TimeOut));
+        drop(connection, now);
+    }
+    std::vector<Room*> rooms;
+    for (auto& [number, room] : rooms_) rooms.push_back(room.get());
+    for (Room* room : rooms) stepRoom(*room, now);
+}
+
+void Lobby::stepRoom(Room& room, Clock::time_point now) {
+    if (room.state == RoomState::Countdown && now >= room.countdownEnds) {
+        if (room.occupants() == 2) {
+            startMatch(room, now);
+        } else {
+            room.state = RoomState::Open;
+        }
+    } else if (room.state == RoomState::Playing && room.match->step(now)) {
+        endMatch(room, std::nullopt);
+    }
+}
+
+void Lobby::shutdown(Clock::time_point now) {
+    for (auto& [number, room] : rooms_)
+        if (room->match) endMatch(*room, std::nullopt);
+    std::vector<ConnectionId> connections;
+    for (const auto& [connection, session] : sessions_) connections.push_back(connection);
+    for (ConnectionId connection : connections) drop(connection, now);
+}
+
+Match* Lobby::matchOf(const Player& player) {
+    if (player.room == 0 || player.status != SeatStatus::Playing) return nullptr;
+    return roomOf(player).match.get();
+}
+
+void Lobby::send(const Player& player, std::string frame) {
+    outbox_.send(player.connection, std::move(frame));
+}
+
+void Lobby::toRoom(const Room& room, const std::string& frame) {
+    for (const auto& connection : room.seats)
+        if (connection) outbox_.send(*connection, frame);
+}
+
+Lobby::Player* Lobby::playerAt(const Room& room, int seatIndex) {
+    const auto& connection = room.seats[static_cast<std::size_t>(seatIndex)];
+    if (!connection) return nullptr;
+    const auto found = players_.find(*connection);
+    return found == players_.end() ? nullptr : &found->second;
+}
+
+Lobby::Room& Lobby::roomOf(const Player& player) {
+    return *rooms_.at(player.room);
+}
+
+void Lobby::saveRecord(const Player& player) {
+    store_.saveRecord(player.record);
+}
+
+} // namespace server

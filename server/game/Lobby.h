@@ -1,0 +1,143 @@
+#pragma once
+// Lobby: everything the game server knows about the players online — the sessions, the two-seat rooms
+// with matchmaking, the shop, the chat, the countdown and the matches — fed with checked requests and
+// stepped by the loop's timer. It never touches a socket: frames go out through an Outbox, and the
+// store keeps what must outlive the process (records are written before the answer that reports them).
+//
+// A session: Connected (10 s to log in) -> LoggedIn (seated in a room) -> gone. A request other than
+// the login before it, a second login, or any request that is refused drops the connection with the
+// error code ("c"). A logged-in player who sends nothing for the idle time-out gets 111 and is dropped,
+// unless a coin purchase suspended the time-out.
+//
+// A room:
+//   | state     | event                                  | next      |
+//   | Open      | both seated players ready              | Countdown | 107 [3] to both
+//   | Countdown | the deadline                           | Playing   | "h" 3, 200, 202, 201, 203
+//   | Countdown | a player goes shopping or leaves       | Open      |
+//   | Playing   | time up, surrender, a player leaves    | Open      | 209, 212, 215; both shopping
+// A waiting player (alone in an Open room) is paired with the next one to log in or look for another
+// competitor; a player who leaves sits down in another room.
+//
+// Game loop thread only.
+
+#include "common/game/MapLayout.h"
+#include "server/game/Match.h"
+#include "server/game/Protocol.h"
+#include "server/store/Store.h"
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace server {
+
+using ConnectionId = std::uint64_t;
+
+// Where the lobby's frames go; implemented by the game server's network layer.
+class Outbox {
+public:
+    virtual void send(ConnectionId connection, std::string frame) = 0;
+    // Closes once the frames already sent have gone out.
+    virtual void close(ConnectionId connection) = 0;
+
+protected:
+    ~Outbox() = default;
+};
+
+// The item prices of the shop, in coins.
+struct Prices {
+    int bomb = 50;
+    int clover = 200;
+    int solution = 300;
+    int strength = 250;
+};
+
+struct LobbyConfig {
+    int matchSeconds = 0; // 0: each level's own time
+    int firstLevel = 0;   // index of the first level played; the next match plays the next one
+    std::chrono::seconds idleTimeout{300};
+    std::chrono::seconds loginDeadline{10};
+    std::chrono::seconds countdown{3};
+    Prices prices;
+};
+
+// The players, rooms and matches of one game server.
+class Lobby {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    Lobby(Store& store, Outbox& outbox, LobbyConfig config);
+    ~Lobby();
+
+    void onConnected(ConnectionId connection, Clock::time_point now);
+    void onFrame(ConnectionId connection, std::string_view body, Clock::time_point now);
+    // The connection is gone (closed by the client, or after close()): the player leaves.
+    void onClosed(ConnectionId connection, Clock::time_point now);
+    void step(Clock::time_point now);
+    // Ends every match by its scores (records saved) and closes every connection.
+    void shutdown(Clock::time_point now);
+
+    std::size_t playersOnline() const { return players_.size(); }
+    std::size_t roomCount() const { return rooms_.size(); }
+
+private:
+    enum class SeatStatus { None = 0, Shopping = 1, Ready = 2, Playing = 3 };
+    enum class RoomState { Open, Countdown, Playing };
+    struct Player {
+        ConnectionId connection = 0;
+        PlayerRecord record;
+        int room = 0;
+        int seat = 0;
+        SeatStatus status = SeatStatus::Shopping;
+    };
+    struct Session {
+        Clock::time_point connectedAt;
+        Clock::time_point lastHeard;
+        bool loggedIn = false;
+        bool timeoutSuspended = false;
+    };
+    struct Room;
+
+    void dispatch(ConnectionId connection, const Request& request, Clock::time_point now);
+    void login(ConnectionId connection, const LoginRequest& request, Clock::time_point now);
+    void plain(Player& player, RequestCode code, Clock::time_point now);
+    void shoppingDone(Player& player, const ShoppingDoneRequest& request);
+    void purchase(Player& player);
+    void chat(Player& player, const ChatRequest& request);
+    void leaveGame(Player& player, LeaveMode mode, Clock::time_point now);
+    Match* matchOf(const Player& player);
+
+    void reject(ConnectionId connection, ErrorCode error, Clock::time_point now);
+    void drop(ConnectionId connection, Clock::time_point now);
+    void seat(Player& player, int excludedRoom);
+    void leaveRoom(Player& player, Clock::time_point now);
+    void findAnother(Player& player, Clock::time_point now);
+    void ready(Player& player, Clock::time_point now);
+    void startMatch(Room& room, Clock::time_point now);
+    void endMatch(Room& room, std::optional<int> winner);
+    void stepRoom(Room& room, Clock::time_point now);
+
+    void send(const Player& player, std::string frame);
+    void toRoom(const Room& room, const std::string& frame);
+    void sendSeats(const Room& room);
+    Player* playerAt(const Room& room, int seat);
+    Room& roomOf(const Player& player);
+    void saveRecord(const Player& player);
+
+    Store& store_;
+    Outbox& outbox_;
+    LobbyConfig config_;
+    std::vector<MMap> levels_;
+    int nextLevel_;
+    int nextRoomNumber_ = 1;
+    std::map<ConnectionId, Session> sessions_;
+    std::map<ConnectionId, Player> players_;
+    std::map<int, std::unique_ptr<Room>> rooms_; // by room number; a room's address never moves
+};
+
+} // namespace server

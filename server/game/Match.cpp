@@ -1,0 +1,247 @@
+#include "server/game/Match.h"
+
+#include "common/game/ObjKinds.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace server {
+
+namespace {
+int other(int seat) {
+    return 1 - seat;
+}
+
+bool isGold(char kind) {
+    return kind == static_cast<char>(ObjType::GOLD_BIG) || kind == static_cast<char>(ObjType::GOLD_MEDIUM) ||
+           kind == static_cast<char>(ObjType::GOLD_SMALL);
+}
+
+constexpr char kTnt = static_cast<char>(ObjType::TNT);
+} // namespace
+
+Match::Match(const MMap& level, int seconds, std::array<PlayerRecord, 2> players, MatchSink& sink)
+    : level_(level), seconds_(seconds), sink_(sink) {
+    for (const MObj& entry : parseLayout(level.layout)) {
+        const auto kind = findObjKindOfId(entry.id);
+        if (!kind) continue;
+        objects_.push_back({entry.id, entry.id.front(), {{double(entry.x), double(entry.y)}, kind->width, kind->height}});
+    }
+    for (std::size_t i = 0; i < 2; ++i) seats_[i].record = std::move(players[i]);
+    tntTables_.resize(objects_.size());
+    tntTabled_.resize(objects_.size(), false);
+}
+
+void Match::begin(Clock::time_point now) {
+    endsAt_ = now + std::chrono::seconds(seconds_);
+    nextClock_ = now + kClockPeriod;
+    sink_.toBoth(eventFrame(EventCode::MatchSetup, {level_.swingSpeed, seconds_}));
+    sink_.toBoth(eventFrame(EventCode::Strengths, {0, seats_[0].record.strength, 1, seats_[1].record.strength}));
+    std::vector<EventValue> entries;
+    for (const MatchObject& object : objects_)
+        entries.emplace_back(object.id + ',' + std::to_string(int(object.box.centre.x)) + ',' +
+                             std::to_string(int(object.box.centre.y)));
+    sink_.toBoth(eventFrame(EventCode::MatchMap, entries));
+    sink_.toBoth(eventFrame(EventCode::MatchStart));
+}
+
+std::optional<std::size_t> Match::find(std::string_view id) const {
+    for (std::size_t i = 0; i < objects_.size(); ++i)
+        if (objects_[i].id == id) return i;
+    return std::nullopt;
+}
+
+// The nearest listed object that is free and that the server's own shot line really touches.
+std::optional<std::size_t> Match::choose(int seatIndex, const ShootRequest& shot) const {
+    std::optional<std::size_t> best;
+    double bestDistance = 0.0;
+    for (const ListedObject& listed : shot.listed) {
+        const auto index = find(listed.id);
+        if (!index || objects_[*index].state != ObjectState::Free) continue;
+        const auto distance =
+            distanceAlongShot(kRestPoints[seatIndex], shot.angle, objects_[*index].box);
+        if (!distance) continue;
+        if (!best || *distance < bestDistance) {
+            best = index;
+            bestDistance = *distance;
+        }
+    }
+    return best;
+}
+
+void Match::shoot(int seatIndex, const ShootRequest& shot) {
+    Seat& shooter = seat(seatIndex);
+    if (shooter.hook != HookState::Swinging) return;
+    shooter.hook = HookState::Out;
+    const auto target = choose(seatIndex, shot);
+    if (!target) {
+        sink_.toBoth(eventFrame(EventCode::ShotMissed, {seatIndex, shot.angle}));
+        return;
+    }
+    MatchObject& object = objects_[*target];
+    sink_.toBoth(eventFrame(EventCode::ShotCatch, {seatIndex, shot.angle, object.id}));
+    if (object.kind == kTnt) {
+        explode(*target); // the hook comes back empty
+        return;
+    }
+    object.state = ObjectState::Hooked;
+    shooter.onHook = target;
+}
+
+void Match::pulled(int seatIndex) {
+    Seat& puller = seat(seatIndex);
+    if (puller.hook != HookState::Out) return;
+    puller.hook = HookState::Swinging;
+    const auto object = puller.onHook;
+    puller.onHook.reset();
+    if (object) award(seatIndex, *object);
+}
+
+void Match::throwBomb(int seatIndex) {
+    Seat& thrower = seat(seatIndex);
+    if (thrower.record.bomb < 1 || !thrower.onHook) return;
+    thrower.record.bomb -= 1;
+    objects_[*thrower.onHook].state = ObjectState::Gone;
+    thrower.onHook.reset(); // the hook comes back empty and scores nothing
+    sink_.toSeat(other(seatIndex), eventFrame(EventCode::CompetitorBomb));
+}
+
+// Each entry is kept only when the map agrees: a TNT that is on the map, and members that are other
+// objects on the map, not TNT, within reach of it. A later table for the same TNT adds to the first.
+void Match::scanTnts(int, const ScanTntsRequest& table) {
+    for (const auto& group : table.groups) {
+        const auto tnt = find(group.front());
+        if (!tnt || objects_[*tnt].kind != kTnt) continue;
+        tntTabled_[*tnt] = true;
+        auto& members = tntTables_[*tnt];
+        for (std::size_t i = 1; i < group.size(); ++i) {
+            const auto member = find(group[i]);
+            if (!member || *member == *tnt || objects_[*member].kind == kTnt) continue;
+            if (!inTntReach(objects_[*tnt].box.centre, objects_[*member].box.centre)) continue;
+            if (std::find(members.begin(), members.end(), *member) == members.end()) members.push_back(*member);
+        }
+    }
+}
+
+// The TNT, the members of its table (or of the server's own reach when no client sent one) and every
+// other TNT within reach; objects on a hook are never reached.
+std::vector<std::size_t> Match::reachOf(std::size_t tnt) const {
+    std::vector<std::size_t> reach{tnt};
+    const Point centre = objects_[tnt].box.centre;
+    for (std::size_t i = 0; i < objects_.size(); ++i) {
+        if (i == tnt || objects_[i].state != ObjectState::Free) continue;
+        const bool tabled = tntTabled_[tnt]
+                                ? std::find(tntTables_[tnt].begin(), tntTables_[tnt].end(), i) != tntTables_[tnt].end()
+                                : inTntReach(centre, objects_[i].box.centre);
+        const bool otherTnt = objects_[i].kind == kTnt && inTntReach(centre, objects_[i].box.centre);
+        if (tabled || otherTnt) reach.push_back(i);
+    }
+    return reach;
+}
+
+void Match::explode(std::size_t tnt) {
+    for (std::size_t index : reachOf(tnt)) objects_[index].state = ObjectState::Gone;
+}
+
+void Match::award(int seatIndex, std::size_t index) {
+    MatchObject& object = objects_[index];
+    object.state = ObjectState::Gone;
+    Seat& winner = seat(seatIndex);
+    const auto kind = findObjKind(object.kind);
+    if (object.kind >= static_cast<char>(ObjType::BAG_BOMB)) return awardBag(seatIndex, object);
+    const int points = winner.record.solution && isGold(object.kind) ? kind->solutionValue : kind->practiceValue;
+    winner.score += points;
+    sink_.toBoth(eventFrame(EventCode::Points, {seatIndex, std::string(1, object.kind), points, winner.score}));
+}
+
+// Bags give their item; the clover makes bomb and coin bags give more.
+void Match::awardBag(int seatIndex, const MatchObject& bag) {
+    PlayerRecord& record = seat(seatIndex).record;
+    int value = 0;
+    switch (static_cast<ObjType>(bag.kind)) {
+    case ObjType::BAG_BOMB:
+        value = record.clover ? kCloverBagBombs : kBagBombs;
+        record.bomb += value;
+        break;
+    case ObjType::BAG_COINS:
+        value = record.clover ? kCloverBagCoins : kBagCoins;
+        record.coin += value;
+        break;
+    case ObjType::BAG_STRENGTH: record.strength = true; break;
+    case ObjType::BAG_CLOVER: record.clover = true; break;
+    case ObjType::BAG_SOLUTION: record.solution = true; break;
+    default: return;
+    }
+    sink_.toBoth(eventFrame(EventCode::BagItem, {seatIndex, std::string(1, bag.kind), value, record.bomb}));
+}
+
+void Match::emotion(int seatIndex, int emotion) {
+    sink_.toBoth(eventFrame(EventCode::Emotion, {seatIndex, emotion}));
+}
+
+std::vector<std::string> Match::leftIds() const {
+    std::vector<std::string> ids;
+    for (const MatchObject& object : objects_)
+        if (object.state != ObjectState::Gone) ids.push_back(object.id);
+    return ids;
+}
+
+void Match::objectsLeft(int seatIndex) {
+    std::vector<EventValue> ids;
+    for (std::string& id : leftIds()) ids.emplace_back(std::move(id));
+    sink_.toSeat(seatIndex, eventFrame(EventCode::ObjectsLeft, ids));
+}
+
+int Match::secondsLeft(Clock::time_point now) const {
+    const auto left = std::chrono::ceil<std::chrono::seconds>(endsAt_ - now).count();
+    return static_cast<int>(std::max<long long>(left, 0));
+}
+
+bool Match::step(Clock::time_point now) {
+    if (now >= endsAt_) return true;
+    if (now >= nextClock_) {
+        nextClock_ = now + kClockPeriod;
+        sink_.toBoth(eventFrame(EventCode::TimeLeft, {secondsLeft(now)}));
+    }
+    return false;
+}
+
+MatchOutcome Match::outcome(std::optional<int> winner) const {
+    MatchOutcome result;
+    result.scores = {seats_[0].score, seats_[1].score};
+    if (!winner && result.scores[0] != result.scores[1]) winner = result.scores[0] > result.scores[1] ? 0 : 1;
+    result.winner = winner;
+    for (int i = 0; i < 2; ++i) {
+        PlayerRecord record = seats_[static_cast<std::size_t>(i)].record;
+        record.coin += result.scores[static_cast<std::size_t>(i)] / kPointsPerCoin;
+        if (!winner) {
+            record.draw += 1;
+        } else if (*winner == i) {
+            record.win += 1;
+        } else {
+            record.lose += 1;
+        }
+        record.strength = record.clover = record.solution = false; // items last one match
+        result.records[static_cast<std::size_t>(i)] = record;
+    }
+    return result;
+}
+
+void Match::announce(const MatchOutcome& outcome) {
+    if (outcome.winner) {
+        const int winner = *outcome.winner;
+        sink_.toBoth(eventFrame(EventCode::MatchEnd, {winner, static_cast<int>(MatchResult::Won),
+                                                      outcome.scores[std::size_t(winner)],
+                                                      outcome.scores[std::size_t(other(winner))]}));
+    } else {
+        sink_.toBoth(eventFrame(EventCode::MatchEnd,
+                                {0, static_cast<int>(MatchResult::Draw), outcome.scores[0], outcome.scores[1]}));
+    }
+    for (int i = 0; i < 2; ++i) {
+        const PlayerRecord& record = outcome.records[std::size_t(i)];
+        sink_.toSeat(i, eventFrame(EventCode::Totals, {record.coin, record.bomb, record.win, record.draw, record.lose}));
+    }
+    sink_.toBoth(eventFrame(EventCode::Wins, {0, outcome.records[0].win, 1, outcome.records[1].win}));
+}
+
+} // namespace server

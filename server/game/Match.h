@@ -1,0 +1,122 @@
+#pragma once
+// Match: one online match between the two seats of a room, refereed here. The server places the
+// objects (a built-in level), answers each shot with the nearest listed object that is still free and
+// really lies on the shot line, awards points and bag items when the hook is back, lets a bomb destroy
+// the object on the hook, sets off TNT by the tables the clients sent (each entry checked against the
+// map), and keeps the clock. It knows nothing of sockets or the store: events go to a MatchSink, and
+// the room turns the outcome into records.
+//
+// Per seat, the hook:
+//   | state    | event                          | next     | sent                          |
+//   | Swinging | shoot                          | Out      | 204 or 205 to both            |
+//   | Out      | throwBomb (object on the hook) | Out      | 208 to the other seat         |
+//   | Out      | pulled                         | Swinging | 206 or 207 to both, when any  |
+//   | Swinging | pulled, throwBomb              | Swinging | nothing (a stray request)     |
+//   | Out      | shoot                          | Out      | nothing (the hook is busy)    |
+// The match: Playing from begin() until step() reports the time up or the room ends it.
+//
+// Game loop thread only.
+
+#include "common/game/MapLayout.h"
+#include "server/game/Geometry.h"
+#include "server/game/Protocol.h"
+#include "server/store/Records.h"
+
+#include <array>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace server {
+
+// Where a match's events go; seat 0 or 1.
+class MatchSink {
+public:
+    virtual void toSeat(int seat, const std::string& frame) = 0;
+    void toBoth(const std::string& frame) {
+        toSeat(0, frame);
+        toSeat(1, frame);
+    }
+
+protected:
+    ~MatchSink() = default;
+};
+
+// The end of a match as the room records it.
+struct MatchOutcome {
+    std::optional<int> winner; // nothing for a draw
+    std::array<int, 2> scores{};
+    std::array<PlayerRecord, 2> records; // the totals after the match, items cleared
+};
+
+// One match on one map.
+class Match {
+public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::seconds kClockPeriod{5}; // between time corrections
+    static constexpr int kPointsPerCoin = 10;               // a match's score also pays coins
+    static constexpr int kBagBombs = 1, kCloverBagBombs = 3;
+    static constexpr int kBagCoins = 300, kCloverBagCoins = 600;
+
+    Match(const MMap& level, int seconds, std::array<PlayerRecord, 2> players, MatchSink& sink);
+
+    // Set-up, strengths, the map and the start, to both seats.
+    void begin(Clock::time_point now);
+
+    void shoot(int seat, const ShootRequest& shot);
+    void pulled(int seat);
+    void throwBomb(int seat);
+    void scanTnts(int seat, const ScanTntsRequest& table);
+    void emotion(int seat, int emotion);
+    void objectsLeft(int seat);
+
+    // Sends the time left now and then; true once the time is up.
+    bool step(Clock::time_point now);
+    // Scores decide unless `winner` is forced (a surrender, a player gone).
+    MatchOutcome outcome(std::optional<int> winner) const;
+    // The end event, the new totals and the wins, to both seats.
+    void announce(const MatchOutcome& outcome);
+
+    int score(int seat) const { return seats_[static_cast<std::size_t>(seat)].score; }
+    // Ids of the objects not yet taken or destroyed, in map order.
+    std::vector<std::string> leftIds() const;
+
+private:
+    enum class ObjectState { Free, Hooked, Gone };
+    struct MatchObject {
+        std::string id;
+        char kind;
+        Box box;
+        ObjectState state = ObjectState::Free;
+    };
+    enum class HookState { Swinging, Out };
+    struct Seat {
+        PlayerRecord record; // bombs, coins and items change during the match
+        int score = 0;
+        HookState hook = HookState::Swinging;
+        std::optional<std::size_t> onHook; // the object the hook brings back
+    };
+
+    std::optional<std::size_t> find(std::string_view id) const;
+    std::optional<std::size_t> choose(int seat, const ShootRequest& shot) const;
+    void explode(std::size_t tnt);
+    std::vector<std::size_t> reachOf(std::size_t tnt) const;
+    void award(int seat, std::size_t object);
+    void awardBag(int seat, const MatchObject& bag);
+    int secondsLeft(Clock::time_point now) const;
+    Seat& seat(int index) { return seats_[static_cast<std::size_t>(index)]; }
+
+    MMap level_;
+    int seconds_;
+    MatchSink& sink_;
+    std::vector<MatchObject> objects_;
+    std::array<Seat, 2> seats_;
+    // Per TNT (by object index): the checked members the clients' tables gave it.
+    std::vector<std::vector<std::size_t>> tntTables_;
+    std::vector<bool> tntTabled_;
+    Clock::time_point endsAt_{};
+    Clock::time_point nextClock_{};
+};
+
+} // namespace server

@@ -1,0 +1,301 @@
+#include "server/game/Protocol.h"
+
+#include "common/net/Frame.h"
+#include "common/net/MessageCodec.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <msgpack.hpp>
+
+namespace server {
+
+namespace {
+using Packer = msgpack::packer<msgpack::sbuffer>;
+constexpr char kPartSeparator = '`';
+constexpr char kShotEntryEnd = ':';
+constexpr char kShotFieldSeparator = ',';
+constexpr char kTntGroupSeparator = ':';
+constexpr char kTntIdSeparator = ',';
+constexpr std::string_view kNoObjects = "null";
+
+Rejected badRequest() {
+    return {ErrorCode::BadRequest};
+}
+Rejected invalid() {
+    return {ErrorCode::InvalidRequest};
+}
+
+std::vector<std::string_view> split(std::string_view text, char separator) {
+    std::vector<std::string_view> parts;
+    while (true) {
+        const std::size_t at = text.find(separator);
+        parts.push_back(text.substr(0, at));
+        if (at == std::string_view::npos) return parts;
+        text.remove_prefix(at + 1);
+    }
+}
+
+// A whole decimal integer, optional minus sign, nothing else around it.
+std::optional<int> readInt(std::string_view text) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    return value;
+}
+
+std::optional<bool> readFlag(std::string_view text) {
+    if (text == "true") return true;
+    if (text == "false") return false;
+    return std::nullopt;
+}
+
+// A finite decimal number in C's "%f" form (digits, one optional point and sign).
+std::optional<float> readDistance(std::string_view text) {
+    if (text.empty() || text.size() > 32) return std::nullopt;
+    for (char c : text)
+        if (!((c >= '0' && c <= '9') || c == '.' || c == '-')) return std::nullopt;
+    const std::string copy(text);
+    char* end = nullptr;
+    const double value = std::strtod(copy.c_str(), &end);
+    if (end != copy.c_str() + copy.size() || !std::isfinite(value)) return std::nullopt;
+    return static_cast<float>(value);
+}
+
+const rapidjson::Value* member(const rapidjson::Value& map, const char* key) {
+    const auto found = map.FindMember(key);
+    return found == map.MemberEnd() ? nullptr : &found->value;
+}
+
+std::string textOf(const rapidjson::Value& value) {
+    return std::string(value.GetString(), value.GetStringLength());
+}
+
+Request login(const rapidjson::Value& map) {
+    const auto* o = member(map, "o");
+    const auto* u = member(map, "u");
+    const auto* s = member(map, "s");
+    if (!o || !o->IsString() || textOf(*o) != "1") return badRequest();
+    if (!u || !u->IsString() || !s || !s->IsString()) return badRequest();
+    if (u->GetStringLength() == 0 || u->GetStringLength() > kMaxNameBytes) return invalid();
+    if (s->GetStringLength() == 0 || s->GetStringLength() > kMaxTokenBytes) return invalid();
+    return LoginRequest{textOf(*u), textOf(*s)};
+}
+
+Request shot(std::string_view text) {
+    const std::size_t separator = text.find(kPartSeparator);
+    if (separator == std::string_view::npos) return invalid();
+    const auto angle = readInt(text.substr(0, separator));
+    if (!angle || std::abs(*angle) > kMaxShotAngle) return invalid();
+    ShootRequest request{*angle, {}};
+    std::string_view list = text.substr(separator + 1);
+    if (list == kNoObjects) return request;
+    if (list.empty() || list.back() != kShotEntryEnd) return invalid();
+    list.remove_suffix(1);
+    const auto entries = split(list, kShotEntryEnd);
+    if (entries.size() > kMaxListedObjects) return invalid();
+    for (std::string_view entry : entries) {
+        const std::size_t comma = entry.find(kShotFieldSeparator);
+        if (comma == std::string_view::npos) return invalid();
+        const std::string_view id = entry.substr(0, comma);
+        const auto distance = readDistance(entry.substr(comma + 1));
+        if (!isObjectId(id) || !distance || *distance < 0.0f || *distance > kMaxListedDistance) return invalid();
+        request.listed.push_back({std::string(id), *distance});
+    }
+    return request;
+}
+
+Request shoppingDone(std::string_view text) {
+    const auto parts = split(text, kPartSeparator);
+    if (parts.size() != 4) return invalid();
+    const auto bombs = readInt(parts[0]);
+    const auto strength = readFlag(parts[1]);
+    const auto solution = readFlag(parts[2]);
+    const auto clover = readFlag(parts[3]);
+    if (!bombs || *bombs < 0 || *bombs > kMaxBombsBought || !strength || !solution || !clover) return invalid();
+    return ShoppingDoneRequest{*bombs, *strength, *solution, *clover};
+}
+
+Request tntTable(std::string_view text) {
+    const auto groups = split(text, kTntGroupSeparator);
+    if (groups.size() > kMaxTntGroups) return invalid();
+    ScanTntsRequest request;
+    for (std::string_view group : groups) {
+        const auto ids = split(group, kTntIdSeparator);
+        if (ids.size() > kMaxTntGroupSize || ids.front().empty() || ids.front().front() != 'j') return invalid();
+        std::vector<std::string> members;
+        for (std::string_view id : ids) {
+            if (!isObjectId(id)) return invalid();
+            members.emplace_back(id);
+        }
+        request.groups.push_back(std::move(members));
+    }
+    return request;
+}
+
+// The first `limit` UTF-8 characters (a character starts at every byte that is not 10xxxxxx).
+std::string cutCharacters(std::string_view text, std::size_t limit) {
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && characters++ == limit)
+            return std::string(text.substr(0, i));
+    }
+    return std::string(text);
+}
+
+Request withData(RequestCode code, const rapidjson::Value& d) {
+    switch (code) {
+    case RequestCode::ShoppingDone: return d.IsString() ? shoppingDone(textOf(d)) : invalid();
+    case RequestCode::Shoot: return d.IsString() ? shot(textOf(d)) : invalid();
+    case RequestCode::ScanTNTs: return d.IsString() ? tntTable(textOf(d)) : invalid();
+    case RequestCode::Chat: return d.IsString() ? Request(ChatRequest{cutCharacters(textOf(d), kMaxChatCharacters)}) : invalid();
+    case RequestCode::Purchase:
+        return d.IsInt() && d.GetInt() >= 0 ? Request(PurchaseRequest{d.GetInt()}) : invalid();
+    case RequestCode::IgnoreTimeout: return d.IsBool() ? Request(IgnoreTimeoutRequest{d.GetBool()}) : invalid();
+    case RequestCode::Emotion:
+        return d.IsInt() && d.GetInt() >= 1 && d.GetInt() <= kEmotionCount ? Request(EmotionRequest{d.GetInt()})
+                                                                            : invalid();
+    case RequestCode::LeaveGame:
+        return d.IsInt() && (d.GetInt() == 1 || d.GetInt() == 2) ? Request(LeaveGameRequest{LeaveMode(d.GetInt())})
+                                                                 : invalid();
+    default: return invalid();
+    }
+}
+
+bool hasData(RequestCode code) {
+    switch (code) {
+    case RequestCode::ShoppingDone:
+    case RequestCode::Shoot:
+    case RequestCode::ScanTNTs:
+    case RequestCode::Chat:
+    case RequestCode::Purchase:
+    case RequestCode::IgnoreTimeout:
+    case RequestCode::Emotion:
+    case RequestCode::LeaveGame: return true;
+    default: return false;
+    }
+}
+
+bool isKnown(int code) {
+    switch (static_cast<RequestCode>(code)) {
+    case RequestCode::Ready:
+    case RequestCode::Shopping:
+    case RequestCode::ShoppingDone:
+    case RequestCode::Purchase:
+    case RequestCode::LeaveRoom:
+    case RequestCode::Chat:
+    case RequestCode::IgnoreTimeout:
+    case RequestCode::Shoot:
+    case RequestCode::Pulled:
+    case RequestCode::ThrowBomb:
+    case RequestCode::ScanTNTs:
+    case RequestCode::Emotion:
+    case RequestCode::LeaveGame:
+    case RequestCode::RequestLeftObjs:
+    case RequestCode::LogOut: return true;
+    }
+    return false;
+}
+
+void packText(Packer& packer, std::string_view text) {
+    packer.pack_str(static_cast<std::uint32_t>(text.size()));
+    packer.pack_str_body(text.data(), static_cast<std::uint32_t>(text.size()));
+}
+
+void packValue(Packer& packer, const EventValue& value) {
+    if (const int* number = std::get_if<int>(&value)) {
+        packer.pack_int32(*number);
+    } else if (const bool* flag = std::get_if<bool>(&value)) {
+        if (*flag) {
+            packer.pack_true();
+        } else {
+            packer.pack_false();
+        }
+    } else {
+        packText(packer, std::get<std::string>(value));
+    }
+}
+
+std::string framed(const msgpack::sbuffer& body) {
+    std::string frame;
+    appendFrame(frame, std::string_view(body.data(), body.size())); // events stay far below the limit
+    return frame;
+}
+
+// {key: number}, framed.
+std::string singleNumberFrame(std::string_view key, int value) {
+    msgpack::sbuffer buffer;
+    Packer packer(buffer);
+    packer.pack_map(1);
+    packText(packer, key);
+    packer.pack_int32(value);
+    return framed(buffer);
+}
+} // namespace
+
+bool isObjectId(std::string_view id) {
+    if (id.size() < 2 || id.size() > kMaxObjectIdBytes || id.front() < 'a' || id.front() > 'o') return false;
+    for (char c : id.substr(1))
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+Request parseRequest(std::string_view body) {
+    const MessageDocument document = msgToJSON(body.data(), body.size());
+    if (document.parseFailed() || document.ObjectEmpty()) return badRequest();
+    if (member(document, "o")) return login(document);
+    const auto* r = member(document, "r");
+    if (!r || !r->IsInt() || !isKnown(r->GetInt())) return invalid();
+    const auto code = static_cast<RequestCode>(r->GetInt());
+    if (!hasData(code)) return PlainRequest{code};
+    const auto* d = member(document, "d");
+    return d ? withData(code, *d) : invalid();
+}
+
+std::string eventFrame(EventCode code, const std::vector<EventValue>& data) {
+    msgpack::sbuffer buffer;
+    Packer packer(buffer);
+    packer.pack_map(2);
+    packText(packer, "r");
+    packer.pack_int32(static_cast<std::int32_t>(code));
+    packText(packer, "d");
+    packer.pack_array(static_cast<std::uint32_t>(data.size()));
+    for (const EventValue& value : data) packValue(packer, value);
+    return framed(buffer);
+}
+
+std::string eventFrame(EventCode code) {
+    return singleNumberFrame("r", static_cast<int>(code));
+}
+
+std::string errorFrame(ErrorCode code) {
+    return singleNumberFrame("c", static_cast<int>(code));
+}
+
+std::string screenFrame(ScreenCode screen) {
+    return singleNumberFrame("h", static_cast<int>(screen));
+}
+
+std::string broadcastFrame(std::string_view text) {
+    msgpack::sbuffer buffer;
+    Packer packer(buffer);
+    packer.pack_map(1);
+    packText(packer, "b");
+    packText(packer, text);
+    return framed(buffer);
+}
+
+std::string stateFrame(const PlayerRecord& record) {
+    msgpack::sbuffer buffer;
+    Packer packer(buffer);
+    packer.pack_map(1);
+    packText(packer, "s");
+    packer.pack_array(8);
+    for (const EventValue& value : std::initializer_list<EventValue>{record.coin, record.bomb, record.clover,
+                                                                     record.strength, record.solution, record.win,
+                                                                     record.draw, record.lose})
+        packValue(packer, value);
+    return framed(buffer);
+}
+
+} // namespace server

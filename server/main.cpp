@@ -1,0 +1,66 @@
+// oremarsh-server: the web API and the game server of Oremarsh on one machine.
+#include "server/ServerOptions.h"
+#include "server/game/GameServer.h"
+#include "server/store/Store.h"
+#include "server/web/WebApi.h"
+
+#include <cstdio>
+#include <iostream>
+
+namespace {
+constexpr int kUsageError = 2;
+constexpr int kStartError = 1;
+constexpr const char* kDatabaseFile = "oremarsh.db";
+
+int serve(const server::ServerOptions& options) {
+    std::error_code error;
+    const auto dataDir = options.dataDir.empty() ? server::defaultDataDir() : options.dataDir;
+    std::filesystem::create_directories(dataDir, error);
+    std::filesystem::permissions(dataDir, std::filesystem::perms::owner_all, error);
+    server::Store store(dataDir / kDatabaseFile);
+
+    server::LobbyConfig config;
+    config.matchSeconds = options.matchSeconds;
+    config.firstLevel = options.firstLevel;
+    config.idleTimeout = std::chrono::seconds(options.idleSeconds);
+    server::GameServer game(store, config);
+    const int gamePort = game.listen(options.host, options.gamePort);
+    if (gamePort < 0) {
+        std::cerr << "oremarsh-server: cannot listen on " << options.host << ":" << options.gamePort << "\n";
+        return kStartError;
+    }
+    server::WebApi web(store, {options.host, gamePort, options.broadcast, ""});
+    const int webPort = web.start(options.host, options.webPort);
+    if (webPort < 0) {
+        std::cerr << "oremarsh-server: cannot listen on " << options.host << ":" << options.webPort << "\n";
+        return kStartError;
+    }
+    std::printf("{\"web\":%d,\"game\":%d}\n", webPort, gamePort);
+    std::fflush(stdout);
+    game.stopOnSignals();
+    game.run(); // until SIGTERM: matches end, connections close
+    web.stop();
+    server::logLine(server::LogLevel::Info, "stopped");
+    return 0;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    const auto options = server::parseServerOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+    if (!options) {
+        std::cerr << "oremarsh-server: " << error << "\n" << server::serverUsage();
+        return kUsageError;
+    }
+    if (options->help) {
+        std::cout << server::serverUsage();
+        return 0;
+    }
+    server::setLogLevel(options->logLevel);
+    try {
+        return serve(*options);
+    } catch (const std::exception& failure) {
+        std::cerr << "oremarsh-server: " << failure.what() << "\n";
+        return kStartError;
+    }
+}

@@ -1,0 +1,20 @@
+#include "server/store/Passwords.h"
+
+#include <sodium.h>
+
+namespace server {
+
+std::optional<std::string> hashPassword(const std::string& password) {
+    char hash[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(hash, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+        return std::nullopt;
+    return std::string(hash);
+}
+
+bool verifyPassword(const std::string& hash, const std::string& password) {
+    if (hash.size() >= crypto_pwhash_STRBYTES) return false;
+    return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
+}
+
+} // namespace server

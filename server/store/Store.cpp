@@ -1,0 +1,260 @@
+#include "server/store/Store.h"
+
+#include <sodium.h>
+#include <sqlite3.h>
+#include <stdexcept>
+
+namespace server {
+
+namespace {
+constexpr int kBusyTimeout = 5000; // milliseconds another process's lock is waited for
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS accounts (
+    name TEXT PRIMARY KEY COLLATE NOCASE,
+    hash TEXT NOT NULL,
+    coin INTEGER NOT NULL, bomb INTEGER NOT NULL DEFAULT 0,
+    clover INTEGER NOT NULL DEFAULT 0, strength INTEGER NOT NULL DEFAULT 0,
+    solution INTEGER NOT NULL DEFAULT 0,
+    win INTEGER NOT NULL DEFAULT 0, draw INTEGER NOT NULL DEFAULT 0, lose INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE IF NOT EXISTS tokens (
+    token TEXT PRIMARY KEY, name TEXT NOT NULL COLLATE NOCASE, expires INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS purchases (
+    id TEXT PRIMARY KEY, name TEXT NOT NULL COLLATE NOCASE, pack INTEGER NOT NULL DEFAULT 0,
+    coins INTEGER NOT NULL DEFAULT 0,
+    state TEXT NOT NULL CHECK (state IN ('requested', 'confirmed', 'credited')));
+)sql";
+
+std::int64_t secondsOf(Store::Clock::time_point at) {
+    return std::chrono::duration_cast<std::chrono::seconds>(at.time_since_epoch()).count();
+}
+} // namespace
+
+// One prepared statement, reset and unbound when it goes out of scope. Columns and parameters count
+// from 0 here (SQLite's parameters count from 1).
+class Store::Statement {
+public:
+    Statement(sqlite3* db, const char* sql) : db_(db) {
+        if (sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr) != SQLITE_OK)
+            throw std::runtime_error(std::string("store: ") + sqlite3_errmsg(db));
+    }
+    ~Statement() { sqlite3_finalize(statement_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& bind(int index, const std::string& text) {
+        sqlite3_bind_text(statement_, index + 1, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Statement& bind(int index, std::int64_t number) {
+        sqlite3_bind_int64(statement_, index + 1, number);
+        return *this;
+    }
+    // True while a row is there to read.
+    bool step() {
+        const int result = sqlite3_step(statement_);
+        if (result == SQLITE_ROW) return true;
+        if (result == SQLITE_DONE) return false;
+        throw std::runtime_error(std::string("store: ") + sqlite3_errmsg(db_));
+    }
+    void run() {
+        while (step()) {
+        }
+    }
+    std::string text(int column) const {
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+        return bytes ? std::string(bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)))
+                     : std::string();
+    }
+    int number(int column) const { return sqlite3_column_int(statement_, column); }
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* statement_ = nullptr;
+};
+
+std::string randomToken() {
+    unsigned char bytes[32];
+    randombytes_buf(bytes, sizeof bytes);
+    char hex[sizeof bytes * 2 + 1];
+    sodium_bin2hex(hex, sizeof hex, bytes, sizeof bytes);
+    return hex;
+}
+
+Store::Store(const std::filesystem::path& file, int startCoins) : startCoins_(startCoins) {
+    if (sodium_init() < 0) throw std::runtime_error("store: libsodium cannot start");
+    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                        nullptr) != SQLITE_OK) {
+        const std::string reason = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        sqlite3_close(db_);
+        throw std::runtime_error("store: cannot open " + file.string() + ": " + reason);
+    }
+    try {
+        setUp();
+    } catch (const std::exception& error) {
+        sqlite3_close(db_);
+        throw std::runtime_error("store: cannot set up " + file.string() + ": " + error.what());
+    }
+}
+
+Store::~Store() {
+    sqlite3_close(db_);
+}
+
+void Store::setUp() {
+    sqlite3_busy_timeout(db_, kBusyTimeout);
+    execute("PRAGMA journal_mode=WAL");
+    execute("PRAGMA synchronous=FULL");
+    execute(kSchema);
+}
+
+void Store::execute(const char* sql) {
+    char* message = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+        const std::string reason = message ? message : "unknown error";
+        sqlite3_free(message);
+        throw std::runtime_error(reason);
+    }
+}
+
+bool Store::createAccount(const std::string& name, const std::string& passwordHash) {
+    std::lock_guard lock(storeMutex);
+    Statement insert(db_, "INSERT OR IGNORE INTO accounts (name, hash, coin) VALUES (?, ?, ?)");
+    insert.bind(0, name).bind(1, passwordHash).bind(2, static_cast<std::int64_t>(startCoins_)).run();
+    return sqlite3_changes(db_) == 1;
+}
+
+std::optional<std::pair<std::string, std::string>> Store::findAccount(const std::string& name) {
+    std::lock_guard lock(storeMutex);
+    Statement select(db_, "SELECT hash, name FROM accounts WHERE name = ?");
+    select.bind(0, name);
+    if (!select.step()) return std::nullopt;
+    return std::make_pair(select.text(0), select.text(1));
+}
+
+std::string Store::issueToken(const std::string& name, Clock::time_point expires) {
+    std::string token = randomToken();
+    std::lock_guard lock(storeMutex);
+    Statement insert(db_, "INSERT INTO tokens (token, name, expires) VALUES (?, ?, ?)");
+    insert.bind(0, token).bind(1, name).bind(2, secondsOf(expires)).run();
+    return token;
+}
+
+std::optional<std::string> Store::accountOfToken(const std::string& token, Clock::time_point now) {
+    std::lock_guard lock(storeMutex);
+    Statement select(db_, "SELECT accounts.name FROM tokens JOIN accounts ON accounts.name = tokens.name "
+                          "WHERE token = ? AND expires > ?");
+    select.bind(0, token).bind(1, secondsOf(now));
+    if (!select.step()) return std::nullopt;
+    return select.text(0);
+}
+
+std::optional<PlayerRecord> Store::loadRecord(const std::string& name) {
+    std::lock_guard lock(storeMutex);
+    Statement select(db_, "SELECT name, coin, bomb, clover, strength, solution, win, draw, lose "
+                          "FROM accounts WHERE name = ?");
+    select.bind(0, name);
+    if (!select.step()) return std::nullopt;
+    PlayerRecord record;
+    record.name = select.text(0);
+    record.coin = select.number(1);
+    record.bomb = select.number(2);
+    record.clover = select.number(3) != 0;
+    record.strength = select.number(4) != 0;
+    record.solution = select.number(5) != 0;
+    record.win = select.number(6);
+    record.draw = select.number(7);
+    record.lose = select.number(8);
+    return record;
+}
+
+void Store::saveRecordLocked(const PlayerRecord& record) {
+    Statement update(db_, "UPDATE accounts SET coin = ?, bomb = ?, clover = ?, strength = ?, solution = ?, "
+                          "win = ?, draw = ?, lose = ? WHERE name = ?");
+    update.bind(0, std::int64_t{record.coin}).bind(1, std::int64_t{record.bomb});
+    update.bind(2, std::int64_t{record.clover}).bind(3, std::int64_t{record.strength});
+    update.bind(4, std::int64_t{record.solution}).bind(5, std::int64_t{record.win});
+    update.bind(6, std::int64_t{record.draw}).bind(7, std::int64_t{record.lose}).bind(8, record.name);
+    update.run();
+}
+
+void Store::saveRecord(const PlayerRecord& record) {
+    saveRecords({record});
+}
+
+void Store::saveRecords(const std::vector<PlayerRecord>& records) {
+    std::lock_guard lock(storeMutex);
+    execute("BEGIN IMMEDIATE");
+    try {
+        for (const PlayerRecord& record : records) saveRecordLocked(record);
+        execute("COMMIT");
+    } catch (...) {
+        execute("ROLLBACK");
+        throw;
+    }
+}
+
+std::vector<RankRow> Store::topPlayers(int count) {
+    std::lock_guard lock(storeMutex);
+    Statement select(db_, "SELECT name, win, draw, lose FROM accounts ORDER BY win DESC, lose ASC, name LIMIT ?");
+    select.bind(0, std::int64_t{count});
+    std::vector<RankRow> rows;
+    while (select.step())
+        rows.push_back({select.text(0), select.number(1), select.number(2), select.number(3),
+                        static_cast<int>(rows.size()) + 1});
+    return rows;
+}
+
+std::optional<RankRow> Store::rankOf(const std::string& name) {
+    std::lock_guard lock(storeMutex);
+    Statement select(db_, "SELECT me.name, me.win, me.draw, me.lose, "
+                          "(SELECT COUNT(*) FROM accounts other WHERE other.win > me.win OR "
+                          " (other.win = me.win AND other.lose < me.lose) OR "
+                          " (other.win = me.win AND other.lose = me.lose AND other.name < me.name)) + 1 "
+                          "FROM accounts me WHERE me.name = ?");
+    select.bind(0, name);
+    if (!select.step()) return std::nullopt;
+    return RankRow{select.text(0), select.number(1), select.number(2), select.number(3), select.number(4)};
+}
+
+std::string Store::openPurchase(const std::string& name) {
+    std::string id = randomToken().substr(0, 24);
+    std::lock_guard lock(storeMutex);
+    Statement insert(db_, "INSERT INTO purchases (id, name, state) VALUES (?, ?, 'requested')");
+    insert.bind(0, id).bind(1, name).run();
+    return id;
+}
+
+ConfirmResult Store::confirmPurchase(const std::string& name, const std::string& id, int pack, int coins) {
+    std::lock_guard lock(storeMutex);
+    Statement update(db_, "UPDATE purchases SET state = 'confirmed', pack = ?, coins = ? "
+                          "WHERE id = ? AND name = ? AND state = 'requested'");
+    update.bind(0, std::int64_t{pack}).bind(1, std::int64_t{coins}).bind(2, id).bind(3, name).run();
+    if (sqlite3_changes(db_) == 1) return ConfirmResult::Confirmed;
+    Statement select(db_, "SELECT 1 FROM purchases WHERE id = ? AND name = ?");
+    select.bind(0, id).bind(1, name);
+    return select.step() ? ConfirmResult::AlreadyConfirmed : ConfirmResult::Unknown;
+}
+
+int Store::creditPurchases(const std::string& name) {
+    std::lock_guard lock(storeMutex);
+    execute("BEGIN IMMEDIATE");
+    try {
+        Statement sum(db_, "SELECT COALESCE(SUM(coins), 0) FROM purchases WHERE name = ? AND state = 'confirmed'");
+        sum.bind(0, name);
+        const int coins = sum.step() ? sum.number(0) : 0;
+        if (coins > 0) {
+            Statement credit(db_, "UPDATE accounts SET coin = coin + ? WHERE name = ?");
+            credit.bind(0, std::int64_t{coins}).bind(1, name).run();
+            Statement mark(db_, "UPDATE purchases SET state = 'credited' WHERE name = ? AND state = 'confirmed'");
+            mark.bind(0, name).run();
+        }
+        execute("COMMIT");
+        return coins;
+    } catch (...) {
+        execute("ROLLBACK");
+        throw;
+    }
+}
+
+} // namespace server
