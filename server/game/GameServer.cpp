@@ -151,6 +151,7 @@ void GameServer::finish(const std::shared_ptr<Connection>& connection) {
     connection->socket.close(ignored);
     logLine(LogLevel::Info, "game: connection " + std::to_string(connection->id) + " closed");
     lobby_.onClosed(connection->id, Lobby::Clock::now());
+    if (stopping_ && connections_.empty()) io_.stop(); // the last frames are out: no need to wait longer
 }
 
 void GameServer::tick() {
