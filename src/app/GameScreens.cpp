@@ -8,12 +8,35 @@
 #include "ui/RoomLayer.h"
 #include "ui/ShopLayer.h"
 
+#include <cassert>
+
 namespace {
 
-// In the order the main scene registers them.
+template <typename T> engine::RefPtr<BaseLayer> make() {
+    return T::create();
+}
+
+// Which class each screen is, in the order the main scene registers them.
+struct ScreenBuilder {
+    ScreenName screen;
+    engine::RefPtr<BaseLayer> (*create)();
+};
+constexpr ScreenBuilder kScreenBuilders[] = {
+    {ScreenName::Home, &make<HomeLayer>},
+    {ScreenName::Shop, &make<ShopLayer>},
+    {ScreenName::Room, &make<RoomLayer>},
+    {ScreenName::Game, &make<GameLayer>},
+    {ScreenName::PracticeShop, &make<ShopLayerPractice>},
+    {ScreenName::PracticeGame, &make<GameLayerPractice>},
+};
+
 std::vector<engine::RefPtr<BaseLayer>> buildScreens() {
-    return {HomeLayer::create(),         ShopLayer::create(), RoomLayer::create(), GameLayer::create(),
-            ShopLayerPractice::create(), GameLayerPractice::create()};
+    std::vector<engine::RefPtr<BaseLayer>> screens;
+    for (const auto& builder : kScreenBuilders) {
+        screens.push_back(builder.create());
+        assert(screens.back()->getLayerName() == screenName(builder.screen) && "a screen built under another name");
+    }
+    return screens;
 }
 
 } // namespace
@@ -23,12 +46,12 @@ MainSceneParts gameSceneParts() {
     parts.dialogs = &dialogTable();
     parts.buildScreens = &buildScreens;
     parts.clearChatAlerts = [] {
-        scene().getScreen<ShopLayer>("shop")->hasMessage(false);
-        scene().getScreen<RoomLayer>("room")->hasMessage(-1);
+        scene().getScreen<ShopLayer>(ScreenName::Shop)->hasMessage(false);
+        scene().getScreen<RoomLayer>(ScreenName::Room)->hasMessage(-1);
     };
-    parts.showGiftAlert = [](bool on) { scene().getScreen<HomeLayer>("home")->showGiftAlert(on); };
+    parts.showGiftAlert = [](bool on) { scene().getScreen<HomeLayer>(ScreenName::Home)->showGiftAlert(on); };
     parts.pausePracticeGame = [](bool pause) {
-        auto* match = scene().getScreen<GameLayerPractice>("pgame");
+        auto* match = scene().getScreen<GameLayerPractice>(ScreenName::PracticeGame);
         if (pause)
             match->pause();
         else

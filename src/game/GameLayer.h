@@ -6,7 +6,7 @@
 class GameLayer : public StandInScreen {
 public:
     static engine::RefPtr<GameLayer> create() { return engine::make<GameLayer>(); }
-    GameLayer() : StandInScreen("game", "drawable/textures/bg-game.jpg", "raw/mu-game.mp3") {}
+    GameLayer() : StandInScreen(ScreenName::Game, "drawable/textures/bg-game.jpg", "raw/mu-game.mp3") {}
     // Per-frame step of the online match while it is current.
     void update(float) override {}
 

@@ -86,7 +86,7 @@ engine::RefPtr<GameLayerPractice> GameLayerPractice::create() {
     return layer;
 }
 
-GameLayerPractice::GameLayerPractice() : BaseLayer("pgame") {}
+GameLayerPractice::GameLayerPractice() : BaseLayer(ScreenName::PracticeGame) {}
 
 void GameLayerPractice::initialize() {
     levels_ = createPracticeMaps();

@@ -95,7 +95,7 @@ engine::RefPtr<ShopLayerPractice> ShopLayerPractice::create() {
     return layer;
 }
 
-ShopLayerPractice::ShopLayerPractice() : BaseLayer("pshop") {}
+ShopLayerPractice::ShopLayerPractice() : BaseLayer(ScreenName::PracticeShop) {}
 
 void ShopLayerPractice::initialize() {
     createBG();
@@ -331,7 +331,7 @@ void ShopLayerPractice::notEnoughCoins() {
 
 void ShopLayerPractice::onGo() {
     playSound(kButtonSound);
-    if (auto* main = MainScene::getInstance()) main->showLayer("pgame");
+    if (auto* main = MainScene::getInstance()) main->showLayer(ScreenName::PracticeGame);
 }
 
 void ShopLayerPractice::onBack() {

@@ -5,6 +5,7 @@
 // Main thread only.
 
 #include "scene/BaseWidget.h"
+#include "scene/ScreenName.h"
 
 #include <functional>
 #include <string>
@@ -12,6 +13,8 @@
 // One screen of the game, registered in the main scene under its name.
 class BaseLayer : public BaseWidget {
 public:
+    explicit BaseLayer(ScreenName screen) : BaseLayer(screenName(screen)) {}
+    // A layer outside the main scene's six screens (the developer tools' layers) has a name of its own.
     explicit BaseLayer(std::string name) : _layerName(std::move(name)) {}
 
     virtual void enable() {}

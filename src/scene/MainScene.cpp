@@ -95,14 +95,8 @@ void MainScene::initializeLayers() {
 
     for (const auto& screen : parts_.buildScreens())
         addScreen(screen);
-    getLayer("home")->show(0.5f);
+    getLayer(ScreenName::Home)->show(0.5f);
     if (!GameConfig::firstScreen.empty()) showLayer(GameConfig::firstScreen);
-}
-
-bool MainScene::isScreenName(const std::string& name) {
-    for (const char* known : kScreenNames)
-        if (name == known) return true;
-    return false;
 }
 
 void MainScene::onEnter() {
@@ -139,16 +133,20 @@ void MainScene::setCurLayerName(const std::string& name) {
     engine::Trace::emit("screen", {{"name", name}});
 }
 
-void MainScene::showLayer(const std::string& name) {
-    runOnMain([this, name] {
+void MainScene::showLayer(ScreenName screen) {
+    runOnMain([this, screen] {
         std::lock_guard lock(_uiMutex);
         _chatWidget->hide(0);
         _dialogWidget->hide(0.5f);
         if (auto* current = getLayer(getCurLayerName())) current->hide(1.0f);
-        BaseLayer* next = getLayer(name);
-        assert(next && "showLayer: no screen of that name");
-        if (next) next->show(1.0f);
+        getLayer(screen)->show(1.0f);
     });
+}
+
+void MainScene::showLayer(const std::string& name) {
+    const std::optional<ScreenName> screen = screenNamed(name);
+    assert(screen && "showLayer: no screen of that name");
+    if (screen) showLayer(*screen);
 }
 
 void MainScene::enableCurrentLayer() {
@@ -162,11 +160,12 @@ void MainScene::disableCurrentLayer() {
 void MainScene::backToHome() {
     closeAllWidgets();
     runOnMain([this] {
-        if (isInCurLayer("home")) return;
+        if (isInCurLayer(ScreenName::Home)) return;
         std::lock_guard lock(_uiMutex);
+        BaseLayer* home = getLayer(ScreenName::Home);
         for (auto& [name, screen] : _layers)
-            if (name != "home") screen->hide(1.0f);
-        getLayer("home")->show(0.5f);
+            if (screen != home) screen->hide(1.0f);
+        home->show(0.5f);
     });
 }
 
@@ -274,18 +273,13 @@ void MainScene::onTouchEnded(const engine::Touch& touch) {
         _dialogWidget->onTouchEnded(touch);
     else if (_chatWidget->isVisible())
         _chatWidget->onTouchEnded(touch);
-    else if (isInCurLayer("game") || isInCurLayer("pgame"))
-        getLayer(getCurLayerName())->onTouchEnded(touch);
+    else if (const auto current = currentScreen(); current == ScreenName::Game || current == ScreenName::PracticeGame)
+        getLayer(*current)->onTouchEnded(touch);
 }
 
 void MainScene::onKeyReleased(engine::KeyCode key) {
     if (key != engine::KeyCode::Back) return;
-    for (const char* name : kScreenNames) { // the order the back key tests them in
-        if (isInCurLayer(name)) {
-            getLayer(name)->onKeyBackReleased();
-            return;
-        }
-    }
+    if (BaseLayer* current = getLayer(getCurLayerName())) current->onKeyBackReleased();
 }
 
 // --- per-frame step ---
@@ -297,6 +291,7 @@ void MainScene::update(float dt) {
         // The confirmation goes to the web API here once the coin-pack client exists.
     }
     // The two match screens and the room have a frame step: the scene runs the current one's.
-    if (isInCurLayer("game") || isInCurLayer("pgame") || isInCurLayer("room"))
-        getLayer(getCurLayerName())->update(dt);
+    const std::optional<ScreenName> current = currentScreen();
+    if (current == ScreenName::Game || current == ScreenName::PracticeGame || current == ScreenName::Room)
+        getLayer(*current)->update(dt);
 }

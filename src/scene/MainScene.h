@@ -24,6 +24,7 @@
 #include "engine/input/EventListener.h"
 #include "engine/scene/Layer.h"
 #include "net/HttpUtils.h"
+#include "scene/ScreenName.h"
 #include "scene/Singleton.h"
 #include "ui/DialogType.h"
 
@@ -34,6 +35,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,16 +69,17 @@ struct MainSceneParts {
 class MainScene : public engine::Layer, public Singleton<MainScene> {
 public:
     static engine::RefPtr<engine::Scene> createScene(MainSceneParts parts);
-    // The names the six screens are registered under.
-    static constexpr const char* kScreenNames[] = {"home", "shop", "room", "game", "pshop", "pgame"};
-    static bool isScreenName(const std::string& name);
+    // Whether `name` is one of the six screen names (kScreenNaming).
+    static bool isScreenName(const std::string& name) { return screenNamed(name).has_value(); }
     using Singleton<MainScene>::getInstance;
 
     explicit MainScene(MainSceneParts parts);
 
-    // --- navigation ---
+    // --- navigation (screens by ScreenName; the string forms take the names of kScreenNaming) ---
+    void showLayer(ScreenName screen);
     void showLayer(const std::string& name);
     std::string getCurLayerName() const { return _curLayerName.get(); }
+    bool isInCurLayer(ScreenName screen) const { return isInCurLayer(screenName(screen)); }
     bool isInCurLayer(const std::string& name) const { return getCurLayerName() == name; }
     // Written by a screen's show (main thread).
     void setCurLayerName(const std::string& name);
@@ -85,11 +88,12 @@ public:
     void backToHome();
     void closeAllWidgets();
     void quit();
+    BaseLayer* getLayer(ScreenName screen) const { return getLayer(screenName(screen)); }
     BaseLayer* getLayer(const std::string& name) const;
-    // The screen registered under `name`, as the type the caller knows it has.
-    template <typename T> T* getScreen(const std::string& name) const {
-        assert(dynamic_cast<T*>(getLayer(name)) && "getScreen: no screen of that name and type");
-        return static_cast<T*>(getLayer(name));
+    // The screen `screen`, as the type the caller knows it has.
+    template <typename T> T* getScreen(ScreenName screen) const {
+        assert(dynamic_cast<T*>(getLayer(screen)) && "getScreen: that screen is of another type");
+        return static_cast<T*>(getLayer(screen));
     }
     DialogWidget* getDialogWidget() const { return _dialogWidget; }
     ChatWidget* getChatWidget() const { return _chatWidget; }
@@ -172,6 +176,8 @@ private:
     void registerTouchListener();
     void addScreen(const engine::RefPtr<BaseLayer>& screen);
     void runOnMain(std::function<void()> work);
+    // The current screen, when one is.
+    std::optional<ScreenName> currentScreen() const { return screenNamed(getCurLayerName()); }
 
     MainSceneParts parts_;
     std::map<std::string, engine::RefPtr<BaseLayer>> _layers;

@@ -72,7 +72,7 @@ engine::RefPtr<HomeLayer> HomeLayer::create() {
     return layer;
 }
 
-HomeLayer::HomeLayer() : BaseLayer("home") {}
+HomeLayer::HomeLayer() : BaseLayer(ScreenName::Home) {}
 
 void HomeLayer::initialize() {
     addBackground();
@@ -254,7 +254,7 @@ void HomeLayer::onPlay() {
 }
 
 void HomeLayer::onPractice() {
-    scene().showLayer("pshop");
+    scene().showLayer(ScreenName::PracticeShop);
 }
 
 void HomeLayer::onSocial() {

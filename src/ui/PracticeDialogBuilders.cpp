@@ -19,7 +19,7 @@ constexpr const char* kWinSound = "raw/so-win.mp3";
 constexpr const char* kFailSound = "raw/so-fail.mp3";
 
 // Leaving the match screen for another one clears the match and stores the practice record.
-DialogAction goTo(const char* screen, bool withAdvert) {
+DialogAction goTo(ScreenName screen, bool withAdvert) {
     return [screen, withAdvert] {
         if (withAdvert) Natives::showIntertitialByChance();
         scene().showLayer(screen);
@@ -40,12 +40,12 @@ engine::RefPtr<Dialog> buildPracticePause(DialogWidget& widget, const DialogRequ
     AudioManager::pauseMusic(false);
     auto dialog = DialogPracticePause::create();
     scene().pausePracticeGame(true);
-    dialog->replay(closes(widget, goTo("pshop", true)));
+    dialog->replay(closes(widget, goTo(ScreenName::PracticeShop, true)));
     dialog->resume(closes(widget, [] {
         AudioManager::playMusic(kMatchMusic, 1.0f, true);
         scene().pausePracticeGame(false);
     }));
-    dialog->exit(closes(widget, goTo("home", true)));
+    dialog->exit(closes(widget, goTo(ScreenName::Home, true)));
     return dialog;
 }
 
@@ -59,8 +59,8 @@ engine::RefPtr<Dialog> buildPracticeResult(DialogWidget& widget, const DialogReq
         advancePracticeLevel();
     }
     auto dialog = DialogPracticeResult::create(score, target);
-    dialog->replay(closes(widget, goTo("pshop", false)));
-    dialog->next(closes(widget, goTo("pshop", true)));
-    dialog->exit(closes(widget, goTo("home", true)));
+    dialog->replay(closes(widget, goTo(ScreenName::PracticeShop, false)));
+    dialog->next(closes(widget, goTo(ScreenName::PracticeShop, true)));
+    dialog->exit(closes(widget, goTo(ScreenName::Home, true)));
     return dialog;
 }

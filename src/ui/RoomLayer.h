@@ -6,7 +6,7 @@
 class RoomLayer : public StandInScreen {
 public:
     static engine::RefPtr<RoomLayer> create() { return engine::make<RoomLayer>(); }
-    RoomLayer() : StandInScreen("room", "drawable/textures/bg-room.jpg", "raw/mu-room.mp3") {}
+    RoomLayer() : StandInScreen(ScreenName::Room, "drawable/textures/bg-room.jpg", "raw/mu-room.mp3") {}
     // The chat-message alert: -1 clears it.
     void hasMessage(int) {}
     // Per-frame step while the room is current.

@@ -6,7 +6,7 @@
 class ShopLayer : public StandInScreen {
 public:
     static engine::RefPtr<ShopLayer> create() { return engine::make<ShopLayer>(); }
-    ShopLayer() : StandInScreen("shop", "drawable/textures/bg-room.jpg", "raw/mu-room.mp3") {}
+    ShopLayer() : StandInScreen(ScreenName::Shop, "drawable/textures/bg-room.jpg", "raw/mu-room.mp3") {}
     // Lights or clears the chat-message alert of the shop.
     void hasMessage(bool) {}
 

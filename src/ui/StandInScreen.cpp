@@ -5,8 +5,8 @@
 #include "engine/render/Texture.h"
 #include "engine/scene/Sprite.h"
 
-StandInScreen::StandInScreen(std::string name, std::string backgroundTexture, std::string music)
-    : BaseLayer(std::move(name)), music_(std::move(music)) {
+StandInScreen::StandInScreen(ScreenName screen, std::string backgroundTexture, std::string music)
+    : BaseLayer(screen), music_(std::move(music)) {
     auto background =
         engine::Sprite::createWithTexture(ResourceManager::getInstance().getTexture(backgroundTexture));
     background->setPosition(640, 384);

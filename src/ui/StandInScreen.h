@@ -9,7 +9,7 @@
 // A screen with a background texture and a music track, and nothing else.
 class StandInScreen : public BaseLayer {
 public:
-    StandInScreen(std::string name, std::string backgroundTexture, std::string music);
+    StandInScreen(ScreenName screen, std::string backgroundTexture, std::string music);
 
     void show(float) override;
     void hide(float) override;

@@ -54,7 +54,7 @@ protected:
 TEST_F(MainSceneTest, StartsOnHomeWithSixScreensAndHiddenOverlays) {
     auto& main = mainScene();
     EXPECT_EQ(main.getCurLayerName(), "home");
-    for (const char* name : MainScene::kScreenNames) {
+    for (const auto& [screen, name] : kScreenNaming) {
         ASSERT_NE(main.getLayer(name), nullptr) << name;
         EXPECT_EQ(main.getLayer(name)->isVisible(), std::string(name) == "home") << name;
     }
@@ -136,7 +136,7 @@ TEST_F(MainSceneTest, BackKeyGoesToTheCurrentScreenOnlyAndOtherKeysToNone) {
     back();
     key(engine::KeyCode::Space);
     step();
-    for (const char* name : MainScene::kScreenNames) { // the stand-ins count what reached them
+    for (const auto& [screen, name] : kScreenNaming) { // the stand-ins count what reached them
         if (auto* standIn = dynamic_cast<StandInScreen*>(main.getLayer(name))) {
             EXPECT_EQ(standIn->backKeys(), std::string(name) == "room" ? 1 : 0) << name;
         }
