@@ -17,6 +17,7 @@
 #include "engine/director/Director.h"
 #include "engine/platform/CredentialStore.h"
 #include "engine/platform/Diagnostics.h"
+#include "engine/platform/Keyring.h"
 #include "engine/platform/Settings.h"
 #include "engine/platform/System.h"
 #include "engine/platform/Trace.h"
@@ -66,6 +67,7 @@ void openStores(const std::string& dataDir) {
     auto& settings = engine::Settings::getInstance();
     if (!settings.open(dataDir)) warnAboutBadSettings(settings);
     engine::CredentialStore::getInstance().open(dataDir);
+    engine::Keyring::getInstance().open(dataDir); // the password goes there when a keyring answers
 }
 
 void openSound(bool verbose) {

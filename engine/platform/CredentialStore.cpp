@@ -26,6 +26,12 @@ std::string CredentialStore::get(std::string_view key, std::string_view defaultV
     return secret ? *secret : std::string(defaultValue);
 }
 
+bool CredentialStore::has(std::string_view key) const {
+    std::lock_guard lock(mutex_);
+    const StoredValue* value = file_.find(key);
+    return value && std::holds_alternative<std::string>(*value);
+}
+
 bool CredentialStore::set(std::string_view key, std::string_view secret) {
     std::lock_guard lock(mutex_);
     return file_.set(key, std::string(secret));

@@ -33,6 +33,8 @@ public:
     bool open(const std::filesystem::path& dataDirectory);
 
     std::string get(std::string_view key, std::string_view defaultValue = {}) const;
+    // Whether a secret is kept under `key`.
+    bool has(std::string_view key) const;
     // Both false when the file could not be written; memory still holds the change.
     bool set(std::string_view key, std::string_view secret);
     bool remove(std::string_view key);

@@ -2,7 +2,7 @@
 
 #include "core/AudioManager.h"
 #include "core/SettingsKeys.h"
-#include "engine/platform/CredentialStore.h"
+#include "engine/platform/SecretStore.h"
 #include "engine/platform/Settings.h"
 
 std::atomic<bool> DataHolder::is_hide{false};
@@ -32,7 +32,7 @@ void DataHolder::loadStoredSettings() {
     if (_countRate != -1) store.setIntegerForKey(kCountRate, ++_countRate);
 
     _userName.set(store.getStringForKey(kUserName, ""));
-    _userPass = engine::CredentialStore::getInstance().get(kPassword, "");
+    _userPass = engine::SecretStore::get(kPassword);
     gift_url = store.getStringForKey(kGift, "");
     hasGift = store.getBoolForKey(kHasGift, false);
 
@@ -68,7 +68,7 @@ void DataHolder::savePractice() {
 }
 
 void DataHolder::savePassword(const std::string& password) {
-    engine::CredentialStore::getInstance().set(settings::kPassword, password);
+    engine::SecretStore::set(settings::kPassword, password);
 }
 
 std::string DataHolder::formatRoomNumber(const std::string& number) {

@@ -21,7 +21,7 @@ public:
     static std::atomic<bool> is_hide; // the application is in the background
 
     static Guarded<std::string> _userName;   // account name
-    static std::string _userPass;            // main thread; kept in the credential store, never in settings
+    static std::string _userPass;            // main thread; kept in the keyring or the credential file
     static Guarded<std::string> _signature;  // session token of the last login; never stored
     static std::string gift_url;             // main thread
     static bool hasGift;                     // main thread
@@ -42,7 +42,8 @@ public:
     // Writes the eight practice keys from _practice, always together and in their fixed order.
     static void savePractice();
 
-    // Remembers the password in the credential store (never the settings file).
+    // Remembers the password in the desktop keyring, or without one in the owner-only credential file
+    // (never the settings file).
     static void savePassword(const std::string& password);
 
     // "7" -> "007", "42" -> "042"; an empty or longer number unchanged.

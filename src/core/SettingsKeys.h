@@ -1,5 +1,6 @@
 #pragma once
-// The keys of the stored settings with their defaults. "pass_word" lives in the credential store.
+// The keys of the stored settings with their defaults. "pass_word" lives in the desktop keyring, or
+// without one in the credential file.
 
 #include <cstdint>
 
@@ -8,7 +9,7 @@ namespace settings {
 inline constexpr const char* kCountRate = "c_rate"; // launch counter, -1 = never ask to rate again
 inline constexpr std::int32_t kCountRateDefault = 0;
 inline constexpr const char* kUserName = "user_name";
-inline constexpr const char* kPassword = "pass_word"; // credential store only
+inline constexpr const char* kPassword = "pass_word"; // keyring or credential file only
 inline constexpr const char* kGift = "gift";
 inline constexpr const char* kHasGift = "has_gift";
 inline constexpr const char* kSoundEnabled = "sound_en";
