@@ -67,7 +67,6 @@ void openStores(const std::string& dataDir) {
     auto& settings = engine::Settings::getInstance();
     if (!settings.open(dataDir)) warnAboutBadSettings(settings);
     engine::CredentialStore::getInstance().open(dataDir);
-    engine::Keyring::getInstance().open(dataDir); // the password goes there when a keyring answers
 }
 
 void openSound(bool verbose) {
@@ -89,6 +88,9 @@ void setUpGame(const oremarsh::Options& options, const std::string& dataDir, eng
     for (const auto& shot : options.screenshots)
         backend.requestScreenshot(shot.frame, shot.path);
     if (!options.headless) {
+        // The password goes to the desktop's keyring when one answers. Headless runs are automation:
+        // they keep to their data folder and never reach the player's keyring.
+        engine::Keyring::getInstance().open(dataDir);
         openSound(options.verbose);
         engine::System::setLaunchEnabled(true); // headless runs only trace the addresses they would open
     }

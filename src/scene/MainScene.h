@@ -131,6 +131,9 @@ public:
     void onLoginHttp(const std::string& body);
     // Registration: a success opens the login dialog, prefilled with the account just made.
     void onSignUpHttp(const std::string& body);
+    // The top players: a success replaces the list (and the own row, when the answer has one) and
+    // opens the leaderboard; a failure keeps the old ones and opens nothing.
+    void onTopPlayersHttp(const std::string& body);
 
     // --- input (bound to the scene's listeners) ---
     bool onTouchBegan(const engine::Touch& touch);

@@ -109,6 +109,8 @@ void MainScene::routeAnswer(HttpUtils::Type kind, const std::string& body) {
         return onLoginHttp(body);
     case HttpUtils::Type::SignUp:
         return onSignUpHttp(body);
+    case HttpUtils::Type::TopPlayers:
+        return onTopPlayersHttp(body);
     default:
         return; // a kind without a handler drops its answer
     }
@@ -185,4 +187,13 @@ void MainScene::onSignUpHttp(const std::string& body) {
     if (answer->code != kWebSuccess) return toastCode(*this, kSignUpFailures, answer->code);
     toastText(*this, "txt_register_success");
     showDialog(DialogType::Login); // prefilled from the session's account, which the form has just set
+}
+
+void MainScene::onTopPlayersHttp(const std::string& body) {
+    std::optional<MTopAnswer> answer = parseTopAnswer(body);
+    if (!answer) return toastText(*this, "txt_failed_parse_data");
+    if (answer->code != kWebSuccess) return toastText(*this, "txt_failed_to_get_top");
+    _topPlayers = std::move(answer->players);
+    if (answer->me) _myTop = std::move(*answer->me);
+    showDialog(DialogType::Rank);
 }

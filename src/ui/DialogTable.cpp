@@ -93,8 +93,9 @@ engine::RefPtr<Dialog> buildRate(DialogWidget&, const DialogRequest&) {
 }
 
 // Rows without a builder belong to dialogs wired elsewhere: the online match's result and leave
-// question (4, 5), the coin packs (7) and the leaderboard (11). The practice pause and result (12, 13)
-// are built in PracticeDialogBuilders.cpp, the account dialogs (1, 2) in WebDialogBuilders.cpp.
+// question (4, 5) and the coin packs (7). The practice pause and result (12, 13) are built in
+// PracticeDialogBuilders.cpp, the account dialogs (1, 2) and the leaderboard (11) in
+// WebDialogBuilders.cpp.
 constexpr DialogKind kDialogKinds[] = {
     {DialogType::Exit, DialogGate::None, &buildExit, DialogWidget::kRestY},
     {DialogType::Login, DialogGate::Online, &buildLogin, DialogWidget::kRestY},
@@ -107,7 +108,7 @@ constexpr DialogKind kDialogKinds[] = {
     {DialogType::Maintain, DialogGate::None, &buildMaintain, DialogWidget::kRestY},
     {DialogType::Update, DialogGate::None, &buildUpdate, DialogWidget::kRestY},
     {DialogType::WaitingUpdate, DialogGate::None, &buildWaitingUpdate, DialogWidget::kRestY},
-    {DialogType::Rank, DialogGate::None, nullptr, DialogWidget::kRestY},
+    {DialogType::Rank, DialogGate::None, &buildRank, DialogWidget::kRestY},
     {DialogType::PracticePause, DialogGate::None, &buildPracticePause, DialogWidget::kRestY},
     {DialogType::PracticeResult, DialogGate::None, &buildPracticeResult, DialogWidget::kRestY},
     {DialogType::Rate, DialogGate::None, &buildRate, DialogWidget::kRestY},

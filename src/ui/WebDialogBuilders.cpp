@@ -7,6 +7,7 @@
 #include "scene/MainScene.h"
 #include "ui/AccountDialogs.h"
 #include "ui/DialogButtons.h"
+#include "ui/DialogRank.h"
 #include "ui/DialogWidget.h"
 
 namespace {
@@ -62,4 +63,8 @@ engine::RefPtr<Dialog> buildRegister(DialogWidget& widget, const DialogRequest&)
     dialog->submit(clickedSubmit(&submitRegistration));
     dialog->cancel(closes(widget));
     return dialog;
+}
+
+engine::RefPtr<Dialog> buildRank(DialogWidget&, const DialogRequest&) {
+    return DialogRank::create(scene()._myTop, scene()._topPlayers);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The dialog manager's builders for the dialogs that lead to the web API: login (1) and
-// registration (2).
+// The dialog manager's builders for the dialogs of the web API's services: login (1), registration (2)
+// and the leaderboard (11).
 //
 //   login:        OK with both fields filled keeps them as the session's account and sends the login;
 //                 with one empty it asks to fill the fields and sends nothing. Register opens the
@@ -8,7 +8,9 @@
 //   registration: OK with every field filled and the password repeated byte for byte keeps the account
 //                 and sends the registration; otherwise a toast says what is missing and nothing is
 //                 sent (no busy indicator). Cancel closes.
-// Every button clicks first. The answers are the main scene's (onLoginHttp, onSignUpHttp).
+//   leaderboard:  the main scene's own row and list as they are now; no buttons.
+// Every button clicks first. The answers are the main scene's (onLoginHttp, onSignUpHttp,
+// onTopPlayersHttp).
 //
 // Main thread only: builders run inside DialogWidget::show, their actions in the input step.
 
@@ -16,3 +18,4 @@
 
 engine::RefPtr<Dialog> buildLogin(DialogWidget& widget, const DialogRequest& request);
 engine::RefPtr<Dialog> buildRegister(DialogWidget& widget, const DialogRequest& request);
+engine::RefPtr<Dialog> buildRank(DialogWidget& widget, const DialogRequest& request);

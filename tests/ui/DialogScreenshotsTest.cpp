@@ -18,17 +18,18 @@ using testsupport::Picture;
 
 const engine::Vec2 kPanelMargin{280, 200}; // inside every panel, clear of its texts and buttons
 constexpr float kStripWidth = 150;         // the screen's left edge, off every panel and its ribbons
+constexpr float kNarrowStripWidth = 90;    // off the leaderboard, the widest panel
 
 int brightness(engine::Color4B c) {
     return c.r + c.g + c.b;
 }
 
 // Mean brightness of the left strip: a sprite moving on the screen behind barely changes it.
-double stripBrightness(const Picture& picture) {
+double stripBrightness(const Picture& picture, float width) {
     constexpr float kStep = 8; // points between samples
     double sum = 0;
     int samples = 0;
-    for (float x = 0; x < kStripWidth; x += kStep)
+    for (float x = 0; x < width; x += kStep)
         for (float y = 0; y < 768; y += kStep, ++samples)
             sum += brightness(picture.at(x, y));
     return sum / samples;
@@ -48,7 +49,7 @@ protected:
     static std::string folder() { return OREMARSH_BINARY_DIR "/screens/dialogs"; }
 
     // Opens the dialog, takes its picture and checks the dim and the panel.
-    void shoot(const std::string& name, const std::function<void()>& open) {
+    void shoot(const std::string& name, const std::function<void()>& open, float strip = kStripWidth) {
         SCOPED_TRACE(name);
         open();
         const std::string path = folder() + "/" + name + ".png";
@@ -56,8 +57,8 @@ protected:
         auto shot = testsupport::readPicture(path);
         ASSERT_TRUE(shot);
         // 178 of 255 black over the screen leaves 30 % of its light.
-        EXPECT_NEAR(stripBrightness(*shot), stripBrightness(home) * (255 - DialogWidget::kDimOpacity) / 255,
-                    4);
+        EXPECT_NEAR(stripBrightness(*shot, strip),
+                    stripBrightness(home, strip) * (255 - DialogWidget::kDimOpacity) / 255, 4);
         EXPECT_GT(brightness(shot->at(kPanelMargin)), brightness(home.at(kPanelMargin)) / 2 + 40);
         mainScene().closeAllWidgets();
         step(kGoneFrames);
@@ -83,6 +84,16 @@ TEST_F(DialogScreenshotsTest, EveryDialogRestsWholeOverTheDimmedScreen) {
     DataHolder::_userPass = "secret";
     shoot("login", [&] { openDialog(1); });
     shoot("register", [&] { openDialog(2); });
+    const std::vector<MTop> players = {
+        {0, "GOLDFINDER", 412, 12, 37}, {0, "DIGGER", 398, 20, 55}, {0, "NUGGET", 377, 9, 61},
+        {0, "PEBBLE", 301, 30, 80},     {0, "QUARTZ", 288, 14, 92}, {0, "MAGPIE", 260, 7, 100},
+        {0, "BAO NGOC", 241, 3, 58},    {0, "ORE", 199, 21, 77},    {0, "SLATE", 150, 9, 64},
+        {0, "FLINT", 149, 0, 150}};
+    mainScene()._myTop = {57, "GOLDFINDER", 412, 12, 37};
+    mainScene()._topPlayers.assign(players.begin(), players.begin() + 3);
+    shoot("rank-3", [&] { openDialog(11); }, kNarrowStripWidth);
+    mainScene()._topPlayers = players;
+    shoot("rank-10", [&] { openDialog(11); }, kNarrowStripWidth);
     shoot("finish-win",
           [&] { presentDialog(DialogFinishGame::create("Goldfinder", 1250, "Digger", 830, "", "", 0)); });
     shoot("finish-draw",

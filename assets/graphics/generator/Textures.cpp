@@ -197,11 +197,12 @@ void leaderboard(cairo_t* cr, double w, double h) {
     drawInset(cr, 120, 14, w - 240, 92, 20, rgb(120, 34, 26));
     drawMedal(cr, 72, 58, 64, kGold, 1);
     drawMedal(cr, w - 72, 58, 64, kGold, 1);
-    // The player's own row band, and a rule under it.
-    roundRect(cr, 40, h - 540 - 44, w - 80, 48, 12);
+    // The player's own row band (its row lies 500 to 540 points above the bottom), and a rule under
+    // it, above the list (66 to 464).
+    roundRect(cr, 40, h - 544, w - 80, 48, 12);
     fillWith(cr, withAlpha(kAmber, 0.35));
-    cairo_move_to(cr, 50, h - 470);
-    cairo_line_to(cr, w - 50, h - 470);
+    cairo_move_to(cr, 50, h - 480);
+    cairo_line_to(cr, w - 50, h - 480);
     strokeWith(cr, withAlpha(kAmberDark, 0.6), 2.5);
 }
 
@@ -250,7 +251,8 @@ void writeTextures(const std::filesystem::path& assets) {
     writeJpeg(paint(kScreenWidth, kScreenHeight, roomScene), textures / "bg-room.jpg");
     writeJpeg(paint(kScreenWidth, kScreenHeight, gameScene), textures / "bg-game.jpg");
     writePng(paint(440, 215, roomBoard), textures / "tx-room.png");
-    writePng(paint(1080, 620, leaderboard), textures / "tx-leaderboard.png");
+    // Tall enough for the title banner above the own row.
+    writePng(paint(1080, 700, leaderboard), textures / "tx-leaderboard.png");
     writePng(paint(720, 96, toast), textures / "tx-toast.png");
     writePng(paint(900, 64, broadcast), textures / "tx-broadcast.png");
     writePng(paint(1040, 80, chatField), textures / "field-chat.png");
