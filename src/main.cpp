@@ -7,6 +7,7 @@
 #include "app/StartupChecks.h"
 #include "app/TemporaryDataFolder.h"
 #include "core/GameConfig.h"
+#include "core/LanguageManager.h"
 #include "core/Natives.h"
 #include "core/host/DesktopHost.h"
 #include "engine/assets/FileUtils.h"
@@ -78,6 +79,7 @@ void openSound(bool verbose) {
 // What the options set once every check has passed; nothing here stops the program.
 void setUpGame(const oremarsh::Options& options, const std::string& dataDir, engine::Backend& backend) {
     engine::FileUtils::getInstance().setAssetRoot(options.assetsDir);
+    LanguageManager::choose(options.lang.value_or(LanguageManager::desktopLanguage()));
     openStores(dataDir);
     if (!options.apiUrl.empty()) GameConfig::apiBaseUrl = options.apiUrl;
     GameConfig::firstScreen = options.screen;

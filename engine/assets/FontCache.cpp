@@ -3,6 +3,8 @@
 #include "engine/assets/FileUtils.h"
 
 #include <SDL_ttf.h>
+#include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -19,6 +21,14 @@ FontCache::~FontCache() {
 
 TTF_Font* FontCache::getFont(const std::string& path, int pointSize, int outline) {
     if (path.empty() || pointSize <= 0 || outline < 0) return nullptr;
+    if (const auto replaced = replacements_.find(path); replaced != replacements_.end()) {
+        const auto& [file, scale] = replaced->second;
+        return openCached(file, std::max(1, int(std::lround(float(pointSize) * scale))), outline);
+    }
+    return openCached(path, pointSize, outline);
+}
+
+TTF_Font* FontCache::openCached(const std::string& path, int pointSize, int outline) {
     const std::string fullPath = FileUtils::getInstance().fullPathForFilename(path);
     const Key key{fullPath, pointSize, outline};
     if (auto found = fonts_.find(key); found != fonts_.end()) return found->second;
@@ -30,6 +40,14 @@ TTF_Font* FontCache::getFont(const std::string& path, int pointSize, int outline
 TTF_Font* FontCache::getSystemFont(int pointSize, int outline) {
     if (TTF_Font* shipped = getFont(kSystemFontPath, pointSize, outline)) return shipped;
     return getFont(kSystemFontFallback, pointSize, outline);
+}
+
+void FontCache::setReplacement(const std::string& path, const std::string& replacement, float sizeScale) {
+    if (replacement.empty()) {
+        replacements_.erase(path);
+        return;
+    }
+    replacements_[path] = {replacement, sizeScale};
 }
 
 TTF_Font* FontCache::open(const std::string& fullPath, int pointSize, int outline) {

@@ -7,6 +7,9 @@
 // and measure zero). Only faces that opened are kept: a missing file costs a look-up per request and
 // is found once it appears. SDL_ttf is started on the first request.
 //
+// A face asked for by one file can be opened from another instead (setReplacement): the game keeps
+// naming its fonts as it always does and gets a face with the glyphs of the language it speaks.
+//
 // Not here: shaping or measuring text (Label and TextLayout do that with the faces handed out).
 //
 // Main thread only (SDL_ttf is not thread-safe). Faces stay valid until the process ends.
@@ -33,16 +36,28 @@ public:
     TTF_Font* getFont(const std::string& path, int pointSize, int outline = 0);
     TTF_Font* getSystemFont(int pointSize, int outline = 0);
 
+    // From now on `path` (as given to getFont, or kSystemFontPath) opens `replacement`, at its point
+    // sizes times `sizeScale` (faces whose glyphs fill more of the em than the original's); an empty
+    // replacement, or clearReplacements(), puts the file back. Faces handed out before stay valid.
+    void setReplacement(const std::string& path, const std::string& replacement, float sizeScale = 1.0f);
+    void clearReplacements() { replacements_.clear(); }
+
     ~FontCache();
     FontCache(const FontCache&) = delete;
     FontCache& operator=(const FontCache&) = delete;
 
 private:
     FontCache() = default;
+    TTF_Font* openCached(const std::string& path, int pointSize, int outline);
     TTF_Font* open(const std::string& fullPath, int pointSize, int outline);
 
     using Key = std::tuple<std::string, int, int>; // full path, size, outline
     std::map<Key, TTF_Font*> fonts_;               // owned, never null; closed in the destructor
+    struct Replacement {
+        std::string path;
+        float sizeScale;
+    };
+    std::map<std::string, Replacement> replacements_; // asked-for path -> the file opened instead
     bool startedTtf_ = false;
 };
 

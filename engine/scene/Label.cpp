@@ -264,4 +264,9 @@ void Label::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
     renderer.drawQuad(quad, nodeToWorld);
 }
 
+void Label::scaleToFitWidth(float maxWidth) {
+    const float width = getContentSize().width;
+    setScale(width > maxWidth && width > 0 ? maxWidth / width : 1.0f);
+}
+
 } // namespace engine

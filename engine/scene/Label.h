@@ -92,6 +92,10 @@ public:
     void setLineSpacing(float spacing);
     float getLineSpacing() const { return lineSpacing_; }
 
+    // Scales the label down (both ways) so that the current text is at most `maxWidth` points wide;
+    // scale 1 when it fits. For a text that must stay on one line inside a panel, in every language.
+    void scaleToFitWidth(float maxWidth);
+
     int getStringNumLines() const { return int(lines_.size()); }
     // The lines as broken for display.
     const std::vector<std::string>& getLines() const { return lines_; }

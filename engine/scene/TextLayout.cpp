@@ -6,6 +6,19 @@ namespace engine {
 
 namespace {
 
+// Japanese punctuation and small kana that never begin a line (the character before them moves down
+// with them instead): closing brackets and marks, the long-vowel mark, the small kana.
+constexpr std::string_view kNoLineStart[] = {
+    "。", "、", "，", "．", "・", "：", "；", "？", "！", "ー", "…", "）", "」", "』", "】", "〕", "〉", "》",
+    "ぁ", "ぃ", "ぅ", "ぇ", "ぉ", "っ", "ゃ", "ゅ", "ょ", "ァ", "ィ", "ゥ", "ェ", "ォ", "ッ", "ャ", "ュ", "ョ"};
+
+bool mayStartLine(std::string_view text, std::size_t pos) {
+    const std::string_view character = text.substr(pos, utf8::characterLength(text, pos));
+    for (std::string_view mark : kNoLineStart)
+        if (character == mark) return false;
+    return true;
+}
+
 // Greedy filling of one paragraph (a text without '\n').
 class ParagraphBreaker {
 public:
@@ -52,6 +65,12 @@ private:
                 const std::size_t next = end + utf8::characterLength(word, end);
                 if (!fits(word.substr(start, next - start))) break;
                 end = next;
+            }
+            // Step back over characters that may not open the next line, keeping one on this one.
+            for (std::size_t back = end; back < word.size() && !mayStartLine(word, back);) {
+                back = start + utf8::lastCharacterStart(word.substr(start, back - start));
+                if (back == start) break;
+                end = back;
             }
             line_ = std::string(word.substr(start, end - start));
             open_ = true;

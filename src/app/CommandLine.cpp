@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "core/LanguageManager.h"
+
 #include "common/game/PracticeMaps.h"
 
 #include <algorithm>
@@ -85,6 +87,11 @@ std::string checkToolCombinations(const Options& o) {
     return "";
 }
 
+std::string setLanguage(Options& o, const std::string& v) {
+    o.lang = LanguageManager::languageOfCode(v);
+    return o.lang ? "" : "--lang needs en, vi or ja, got '" + v + "'";
+}
+
 const std::vector<OptionRule>& optionTable() {
     using namespace std::placeholders;
     static const std::vector<OptionRule> table = {
@@ -106,6 +113,8 @@ const std::vector<OptionRule>& optionTable() {
          std::bind(setText, &Options::screen, "--screen", _1, _2)},
         {"--store", "approve|decline", "what the sandbox store answers to a coin purchase (default approve)",
          setStore},
+        {"--lang", "en|vi|ja", "the language of the texts (default: the desktop's, from LC_ALL, LC_MESSAGES or LANG)",
+         setLanguage},
         {"--verbose", "", "say on stderr what the program does without (no sound device)",
          [](Options& o, const std::string&) { return o.verbose = true, std::string(); }},
         {"--tool", "preview|editor", "development aid: run the map preview or the map template editor",

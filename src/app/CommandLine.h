@@ -34,6 +34,7 @@ struct Options {
     std::string apiUrl;                       // web API base address, empty = none (offline)
     std::string screen;                       // development aid: show this registered screen first
     StoreAnswer store = StoreAnswer::Approve; // what the sandbox store answers to a coin purchase
+    std::optional<int> lang;                  // LanguageManager's number; none = the desktop's locale
     bool verbose = false;                     // say on stderr what the program did without (sound)
     DevTool tool = DevTool::None;             // development aid: run this tool instead of the game
     std::optional<int> toolLevel;             // the layout the preview scans

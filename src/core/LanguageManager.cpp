@@ -1,10 +1,20 @@
 #include "core/LanguageManager.h"
 
+#include "core/ResourceManager.h"
 #include "engine/assets/FileUtils.h"
+#include "engine/assets/FontCache.h"
+
+#include <cstdlib>
 
 #include <rapidjson/document.h>
 
 int LanguageManager::_lang = 0;
+
+namespace {
+// VL Gothic's kana and kanji fill nearly the whole em, DejaVu's capitals about three quarters of it:
+// at 85 % of the asked size the Japanese texts stand as tall as the English ones in the same panels.
+constexpr float kJapaneseFontScale = 0.85f;
+} // namespace
 
 struct LanguageManager::Table {
     rapidjson::Document document;
@@ -33,6 +43,35 @@ std::string LanguageManager::tableFileFor(int lang) {
     default:
         return "en.json";
     }
+}
+
+std::optional<int> LanguageManager::languageOfCode(std::string_view code) {
+    if (code == "en") return kEnglish;
+    if (code == "vi") return kVietnamese;
+    if (code == "ja") return kJapanese;
+    return std::nullopt;
+}
+
+int LanguageManager::languageOfLocale(std::string_view locale) {
+    // "ll", "ll_CC", "ll_CC.charset@modifier": the language is what comes before the first of "_.@".
+    return languageOfCode(locale.substr(0, locale.find_first_of("_.@"))).value_or(kEnglish);
+}
+
+int LanguageManager::desktopLanguage() {
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"})
+        if (const char* value = std::getenv(variable); value && *value) return languageOfLocale(value);
+    return kEnglish;
+}
+
+void LanguageManager::choose(int lang) {
+    _lang = lang;
+    auto& fonts = engine::FontCache::getInstance();
+    fonts.clearReplacements();
+    if (lang == kJapanese) {
+        fonts.setReplacement(ResourceManager::kFont, ResourceManager::kJapaneseFont, kJapaneseFontScale);
+        fonts.setReplacement(engine::FontCache::kSystemFontPath, ResourceManager::kJapaneseFont, kJapaneseFontScale);
+    }
+    getInstance().reload();
 }
 
 void LanguageManager::reload() {

@@ -6,13 +6,26 @@
 // screen and in tests instead of crashing. Main thread only.
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 // The text table of the chosen language.
 class LanguageManager {
 public:
     // 1 = Vietnamese, 2 = Japanese, anything else English; read when the instance is created.
     static int _lang;
+    static constexpr int kEnglish = 0, kVietnamese = 1, kJapanese = 2;
+
+    // The language of a code ("en", "vi", "ja"); nothing for any other text.
+    static std::optional<int> languageOfCode(std::string_view code);
+    // The language a POSIX locale name asks for ("ja_JP.UTF-8" -> Japanese); English for the rest.
+    static int languageOfLocale(std::string_view locale);
+    // The desktop's language: the first of LC_ALL, LC_MESSAGES and LANG that is set, as POSIX reads them.
+    static int desktopLanguage();
+    // Switches to `lang`: its table (from the current asset root) and, for Japanese, the Japanese
+    // face in place of the game's two fonts. Main thread, before the texts are shown.
+    static void choose(int lang);
 
     static LanguageManager& getInstance();
     static std::string getString(const std::string& key);

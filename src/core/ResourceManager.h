@@ -19,6 +19,8 @@ class ResourceManager {
 public:
     // The game's TrueType face, used by every label not drawn in the system face.
     static constexpr const char* kFont = "fonts/font-en.ttf";
+    // Takes the place of kFont and the system font while the game speaks Japanese.
+    static constexpr const char* kJapaneseFont = "fonts/font-ja.ttf";
 
     static ResourceManager& getInstance();
 

@@ -55,6 +55,7 @@ constexpr float kBombsLabelX = 70;
 const engine::Vec2 kCoinsLabelLeft{80, 20};
 constexpr float kGoCaptionY = 20;
 
+constexpr float kTitleRibbonTail = 45; // each end of the title banner, where no text belongs
 constexpr float kTitleSize = 70, kGoSize = 68, kHolderSize = 30, kBombsBoughtSize = 40;
 constexpr engine::Color3B kTitleColour{255, 189, 36};
 constexpr engine::Color3B kGoColour{255, 210, 0};
@@ -122,6 +123,7 @@ void ShopLayerPractice::createBG() {
     title->setPosition(kTitleTop);
     auto titleText = caption("txt_shop", kTitleSize, kTitleColour);
     titleText->setPosition(title->getContentSize().width / 2, 0);
+    titleText->scaleToFitWidth(title->getContentSize().width - 2 * kTitleRibbonTail);
     title->addChild(titleText);
     addChild(title, kBoardDepth);
 

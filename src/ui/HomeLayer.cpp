@@ -50,6 +50,7 @@ constexpr engine::Vec2 kMailPosition{25, 40};
 constexpr float kPracticeFontSize = 40;
 constexpr engine::Color3B kPracticeTextColour{107, 66, 25};
 constexpr engine::Vec2 kPracticeTextBottomLeft{72, 28}; // inside the button
+constexpr float kPracticeTextRightMargin = 20;          // longer captions are narrowed to keep it
 
 constexpr float kGiftMarkScale = 0.8f;
 constexpr float kGiftMarkInset = 10;          // from the button's top right corner, design points
@@ -159,6 +160,7 @@ void HomeLayer::addPracticeCaption(engine::MenuItemImage& button) {
     caption->setColor(kPracticeTextColour);
     caption->setAnchorPoint({0, 0});
     caption->setPosition(kPracticeTextBottomLeft);
+    caption->scaleToFitWidth(button.getContentSize().width - kPracticeTextBottomLeft.x - kPracticeTextRightMargin);
     button.addChild(caption);
 }
 

@@ -28,6 +28,7 @@ constexpr float kNameMaxWidth = 150;    // the gold bar is 160 wide; longer name
 constexpr float kMonkeyRightOfCentre = 40, kMonkeyY = 6;
 constexpr float kColumnsLeft = 24, kColumnWidth = 77; // the inner frame, in three columns
 constexpr float kMarkY = 266, kCountY = 234, kHintY = 212;
+constexpr float kHintPadding = 6; // between the words of two columns
 constexpr engine::Color3B kWinsColour{30, 164, 153};
 constexpr engine::Color3B kLossesColour{165, 62, 29};
 constexpr engine::Color3B kDrawsColour{135, 121, 156};
@@ -93,6 +94,7 @@ engine::RefPtr<engine::Label> PlayerInfo::addCounter(int column, const char* mar
     hint->setColor(colour);
     hint->setAnchorPoint({0.5f, 0});
     hint->setPosition(centre, kHintY);
+    hint->scaleToFitWidth(kColumnWidth - kHintPadding);
     addChild(hint);
 
     auto count = engine::Label::createWithTTF("0", ResourceManager::kFont, kCounterSize);
@@ -105,8 +107,7 @@ engine::RefPtr<engine::Label> PlayerInfo::addCounter(int column, const char* mar
 
 void PlayerInfo::pushData(const MPlayer& player) {
     nameLabel->setString(player.name);
-    const float width = nameLabel->getContentSize().width;
-    nameLabel->setScale(width > kNameMaxWidth ? kNameMaxWidth / width : 1.0f);
+    nameLabel->scaleToFitWidth(kNameMaxWidth);
     winsLabel->setString(std::to_string(player.win));
     drawsLabel->setString(std::to_string(player.draw));
     lossesLabel->setString(std::to_string(player.lose));

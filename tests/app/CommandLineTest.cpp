@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "core/LanguageManager.h"
+
 #include <gtest/gtest.h>
 
 namespace oremarsh {
@@ -31,6 +33,9 @@ TEST(CommandLineTest, EveryOptionSetsItsField) {
     EXPECT_EQ(o.screen, "home");
     EXPECT_EQ(parse({"--store", "decline"}).options.store, StoreAnswer::Decline);
     EXPECT_EQ(parse({"--store=approve"}).options.store, StoreAnswer::Approve);
+    EXPECT_EQ(parse({"--lang", "ja"}).options.lang, LanguageManager::kJapanese);
+    EXPECT_EQ(parse({"--lang=vi"}).options.lang, LanguageManager::kVietnamese);
+    EXPECT_FALSE(parse({}).options.lang) << "no --lang: the desktop's locale decides";
     auto tool = parse({"--tool", "preview", "--level", "25", "--tool-out", "scan.json"});
     ASSERT_TRUE(tool.ok()) << tool.error;
     EXPECT_EQ(tool.options.tool, DevTool::Preview);
@@ -72,6 +77,7 @@ TEST(CommandLineTest, MistakesNameTheProblem) {
         {{"--trace", ""}, "--trace needs a value"},
         {{"--realtime"}, "--realtime needs --headless"},
         {{"--store", "maybe"}, "--store needs approve or decline, got 'maybe'"},
+        {{"--lang", "fr"}, "--lang needs en, vi or ja, got 'fr'"},
         {{"--headless", "--frames", "10", "--screenshot", "11:a.png"}, "frame 11 comes after the last frame (--frames 10)"},
         {{"--screenshot", "11:a.png", "--headless", "--frames", "10"}, "frame 11 comes after the last frame"},
         {{"--tool", "scanner"}, "--tool needs preview or editor, got 'scanner'"},
@@ -97,6 +103,19 @@ TEST(CommandLineTest, HelpListsEveryOption) {
           "--data-dir DIR", "--assets DIR", "--api URL", "--screen NAME", "--store approve|decline",
           "--verbose", "--tool preview|editor", "--level N", "--tool-out FILE", "--version", "--help"})
         EXPECT_NE(help.find(name), std::string::npos) << name;
+}
+
+TEST(CommandLineTest, TheLocaleNamesTheLanguageBeforeItsTerritory) {
+    const std::pair<const char*, int> cases[] = {
+        {"ja_JP.UTF-8", LanguageManager::kJapanese}, {"ja", LanguageManager::kJapanese},
+        {"vi_VN", LanguageManager::kVietnamese},     {"vi@x", LanguageManager::kVietnamese},
+        {"en_GB.UTF-8", LanguageManager::kEnglish},  {"C", LanguageManager::kEnglish},
+        {"POSIX", LanguageManager::kEnglish},        {"", LanguageManager::kEnglish},
+        {"jv_ID", LanguageManager::kEnglish},        {"jav", LanguageManager::kEnglish}, // Javanese is not ja
+        {"fr_FR", LanguageManager::kEnglish},
+    };
+    for (const auto& [locale, language] : cases)
+        EXPECT_EQ(LanguageManager::languageOfLocale(locale), language) << locale;
 }
 
 } // namespace

@@ -121,6 +121,40 @@ TEST_F(ProgramStartTest, AHeadlessRunWithoutDataDirUsesAFreshFolderAndRemovesIt)
     EXPECT_TRUE(isEmptyFolder(path("tmp"))) << "the temporary data folder was left behind";
 }
 
+TEST_F(ProgramStartTest, TheLanguageComesFromLangElseFromTheDesktopLocale) {
+    const std::string english = "The server is not responding.", vietnamese = "Máy chủ không phản hồi.",
+                      japanese = "サーバーから応答がありません。";
+    struct Case {
+        std::vector<std::string> args;
+        const char* lcAll;
+        const char* lcMessages;
+        const char* lang;
+        const std::string& notice; // the start-up notice of an offline run
+    };
+    const Case cases[] = {
+        {{"--lang", "ja"}, nullptr, nullptr, "vi_VN.UTF-8", japanese},
+        {{"--lang", "en"}, "ja_JP.UTF-8", nullptr, nullptr, english},
+        {{}, nullptr, nullptr, "vi_VN.UTF-8", vietnamese},
+        {{}, nullptr, "ja_JP.UTF-8", "vi_VN.UTF-8", japanese}, // LC_MESSAGES before LANG
+        {{}, "vi_VN", "ja_JP.UTF-8", "ja_JP.UTF-8", vietnamese}, // LC_ALL before both
+        {{}, nullptr, nullptr, "C.UTF-8", english},
+        {{}, nullptr, nullptr, nullptr, english},
+    };
+    const auto variable = [](const char* value) { return value ? std::optional<std::string>(value) : std::nullopt; };
+    for (const auto& c : cases) {
+        RunEnvironment locale;
+        locale.variables = {{"LC_ALL", variable(c.lcAll)}, {"LC_MESSAGES", variable(c.lcMessages)},
+                            {"LANG", variable(c.lang)}};
+        std::vector<std::string> args = {"--headless", "--frames", "120", "--trace", "t.jsonl"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        auto run = runProgram(dir_.path(), args, locale);
+        ASSERT_EQ(run.status, 0) << run.errors;
+        EXPECT_NE(testsupport::readFile(path("t.jsonl")).find("\"event\":\"toast\",\"text\":\"" + c.notice + "\""),
+                  std::string::npos)
+            << c.notice;
+    }
+}
+
 TEST_F(ProgramStartTest, VersionIsTheOneTheHomeScreenShows) {
     auto run = runProgram(dir_.path(), {"--version"});
     EXPECT_EQ(run.status, 0);

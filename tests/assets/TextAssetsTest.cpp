@@ -198,16 +198,23 @@ TEST(TextAssets, PlaceholderScanFindsConversionsOnly) {
     EXPECT_TRUE(placeholders("no conversions").empty());
 }
 
-// The labels draw with fonts/font-en.ttf, or fonts/system.ttf when they ask for the system font.
-// DejaVu has no Japanese glyphs, so only English and Vietnamese are held to these two fonts.
-TEST(TextAssets, EnglishAndVietnameseDrawWithTheGameFonts) {
+// The labels draw with fonts/font-en.ttf, or fonts/system.ttf when they ask for the system font; in
+// Japanese, fonts/font-ja.ttf takes the place of both (DejaVu has no Japanese glyphs).
+TEST(TextAssets, EveryLanguageDrawsWithTheFontsItIsShownIn) {
+    struct Case {
+        const char* language;
+        std::vector<const char*> fontFiles;
+    };
+    const Case cases[] = {{"en", {"font-en.ttf", "system.ttf"}},
+                          {"vi", {"font-en.ttf", "system.ttf"}},
+                          {"ja", {"font-ja.ttf"}}};
     ASSERT_EQ(TTF_Init(), 0) << TTF_GetError();
-    for (const char* fontFile : {"font-en.ttf", "system.ttf"}) {
-        TTF_Font* font = TTF_OpenFont((kAssets / "fonts" / fontFile).c_str(), 40);
-        ASSERT_NE(font, nullptr) << fontFile << ": " << TTF_GetError();
-        for (const char* language : {"en", "vi"}) {
-            const Table table = readLanguage(language);
-            ASSERT_EQ(table.error, "");
+    for (const auto& [language, fontFiles] : cases) {
+        const Table table = readLanguage(language);
+        ASSERT_EQ(table.error, "");
+        for (const char* fontFile : fontFiles) {
+            TTF_Font* font = TTF_OpenFont((kAssets / "fonts" / fontFile).c_str(), 40);
+            ASSERT_NE(font, nullptr) << fontFile << ": " << TTF_GetError();
             for (const auto& [key, text] : table.texts) {
                 for (char32_t point : codePoints(text)) {
                     if (point == U'\n') {
@@ -218,15 +225,16 @@ TEST(TextAssets, EnglishAndVietnameseDrawWithTheGameFonts) {
                         << language << " " << key;
                 }
             }
+            TTF_CloseFont(font);
         }
-        TTF_CloseFont(font);
     }
     TTF_Quit();
 }
 
-TEST(TextAssets, FontLicenceSitsBesideTheFonts) {
-    const std::string text = testsupport::readFile(kAssets / "fonts" / "LICENSE-DejaVu.txt");
-    EXPECT_NE(text.find("Bitstream"), std::string::npos);
+TEST(TextAssets, FontLicencesSitBesideTheFonts) {
+    EXPECT_NE(testsupport::readFile(kAssets / "fonts" / "LICENSE-DejaVu.txt").find("Bitstream"), std::string::npos);
+    EXPECT_NE(testsupport::readFile(kAssets / "fonts" / "LICENSE-VLGothic.txt").find("BSD-3-Clause"),
+              std::string::npos);
 }
 
 } // namespace

@@ -64,7 +64,10 @@ INSTANTIATE_TEST_SUITE_P(
                           "LongWordBrokenBetweenCharacters", "abcdefgh ij", 3, {"abc", "def", "gh", "ij"}},
                       BreakCase{"TailOfLongWordTakesNextWord", "abcde f", 3, {"abc", "de", "f"}},
                       BreakCase{"MultiByteCharactersStayWhole", "日本語", 6, {"日本", "語"}},
-                      BreakCase{"NarrowerThanOneCharacterStillProgresses", "日本", 1, {"日", "本"}}),
+                      BreakCase{"NarrowerThanOneCharacterStillProgresses", "日本", 1, {"日", "本"}},
+                      BreakCase{"ClosingMarkTakesThePreviousCharacterDown", "日本。語", 6, {"日", "本。", "語"}},
+                      BreakCase{"SmallKanaNeverOpensALine", "アイッ", 6, {"ア", "イッ"}},
+                      BreakCase{"OnlyMarksStillProgress", "。。。", 3, {"。", "。", "。"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- sizes with the real font ---
