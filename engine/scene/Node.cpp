@@ -16,6 +16,23 @@ namespace engine {
 namespace {
 // Increases with every insertion and z change so equal z keeps the order things happened.
 std::uint64_t nextOrderOfArrival = 0;
+
+// Cosine and sine of a clockwise turn (y up: clockwise is the negative angle). Whole quarter turns are
+// exact: in float sin(180 degrees) is 8.7e-8, enough to round the edges of an upside-down list's
+// pieces to different pixels and leave seams between them.
+void turnCosSin(float degrees, float& cosine, float& sine) {
+    constexpr float kQuarterTurn = 90; // degrees
+    if (std::fmod(degrees, kQuarterTurn) == 0) {
+        constexpr float kCos[] = {1, 0, -1, 0}, kSin[] = {0, -1, 0, 1};
+        const int quarter = ((int(degrees / kQuarterTurn) % 4) + 4) % 4;
+        cosine = kCos[quarter];
+        sine = kSin[quarter];
+        return;
+    }
+    const float radians = -degreesToRadians(degrees);
+    cosine = std::cos(radians);
+    sine = std::sin(radians);
+}
 } // namespace
 
 Node::Node() = default;
@@ -168,9 +185,7 @@ const AffineTransform& Node::getNodeToParentTransform() const {
     if (!transformDirty_) return toParent_;
     // translate(position) * rotate(clockwise) * scale * translate(-anchor in points)
     if (rotation_ != trigRotation_) { // most nodes move without turning: keep the last cosine and sine
-        const float radians = -degreesToRadians(rotation_); // y up: clockwise is the negative angle
-        trigCos_ = std::cos(radians);
-        trigSin_ = std::sin(radians);
+        turnCosSin(rotation_, trigCos_, trigSin_);
         trigRotation_ = rotation_;
     }
     const float cosR = trigCos_;

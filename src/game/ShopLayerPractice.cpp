@@ -4,66 +4,20 @@
 #include "core/DataHolder.h"
 #include "core/LanguageManager.h"
 #include "core/Natives.h"
-#include "core/ResourceManager.h"
-#include "engine/actions/Composites.h"
-#include "engine/actions/Tweens.h"
-#include "engine/scene/Sprite.h"
 #include "scene/MainScene.h"
 #include "ui/GameButton.h"
 
-#include <string>
-
 namespace {
 
-// What sets the three one-at-a-time items apart, in ShopItem order.
-struct ToggledItem {
-    const char* buttonFrame;
-    float buttonX; // design points; buttons rest at kUnselectedY
-    float cardX;
-    const char* titleKey;
-    const char* contentKey;
-    int price;
-    bool MPlayer::*owned;
-    bool alertWhenShort; // plays the alert itself besides the toast's (the strength drink does not)
-};
 using Shop = ShopLayerPractice;
-constexpr ToggledItem kToggledItems[Shop::kShopItemCount] = {
-    {"ic-strength", 100, 153, "item_strength_title", "item_strength_content", Shop::kStrengthPrice,
-     &MPlayer::strength, false},
-    {"ic-clover", 320, 381, "item_clover_title", "item_clover_content", Shop::kCloverPrice, &MPlayer::clover,
-     true},
-    {"ic-solution", 550, 605, "item_solution_title", "item_solution_content", Shop::kSolutionPrice,
-     &MPlayer::solution, true},
+// In ShopItem order: the price, and whether a refusal plays the alert itself besides the toast's (the
+// strength drink does not).
+struct PracticePrice {
+    int price;
+    bool alertWhenShort;
 };
-constexpr float kBombButtonX = 790, kBombCardX = 830;
-constexpr float kCardY = 197;
-
-// Screen layout, design points.
-const engine::Vec2 kCentre{640, 384};
-const engine::Vec2 kPlayerCardBottomLeft{970, 212};
-const engine::Vec2 kTitleTop{640, 751};
-const engine::Vec2 kGoBottomLeft{979, 33};
-const engine::Vec2 kBackTopLeft{25, 751};
-const engine::Vec2 kSoundTopLeft{173, 751};
-const engine::Vec2 kBombHolderLeft{860, 704};
-const engine::Vec2 kCoinHolderLeft{1063, 710};
-const engine::Vec2 kItemTableBottomLeft{28, 44};
-// On the bomb card, below the bomb button and beside the price tag: higher up, the button (drawn over
-// the cards) would hide it.
-const engine::Vec2 kBombsBoughtBottomLeft{128, 0};
-constexpr float kBombsLabelX = 70;
-const engine::Vec2 kCoinsLabelLeft{80, 20};
-constexpr float kGoCaptionY = 20;
-
-constexpr float kTitleRibbonTail = 45; // each end of the title banner, where no text belongs
-constexpr float kTitleSize = 70, kGoSize = 68, kHolderSize = 30, kBombsBoughtSize = 40;
-constexpr engine::Color3B kTitleColour{255, 189, 36};
-constexpr engine::Color3B kGoColour{255, 210, 0};
-constexpr engine::Color3B kCoinsColour{254, 189, 35};
-constexpr engine::Color4B kBombsBoughtOutline{92, 13, 19, 255};
-constexpr int kBombsBoughtOutlineWidth = 2;
-
-constexpr int kBackgroundDepth = 0, kBoardDepth = 1, kMenuDepth = 2;
+constexpr PracticePrice kPrices[Shop::kShopItemCount] = {
+    {Shop::kStrengthPrice, false}, {Shop::kCloverPrice, true}, {Shop::kSolutionPrice, true}};
 
 constexpr const char* kMusic = "raw/mu-room.mp3";
 constexpr const char* kAlertSound = "raw/so-has-alert.mp3";
@@ -72,164 +26,30 @@ void playSound(const char* file) {
     AudioManager::playSound(file, 1.0f, false);
 }
 
-engine::RefPtr<engine::Sprite> frameSprite(const char* frame) {
-    return engine::Sprite::createWithSpriteFrame(ResourceManager::getInstance().getFrame(frame));
-}
-
-engine::RefPtr<engine::MenuItemImage> button(const char* frame, engine::MenuCallback callback) {
-    return createGameButton(std::string(frame) + ".png", std::move(callback));
-}
-
-engine::RefPtr<engine::Label> caption(const std::string& key, float size, engine::Color3B colour) {
-    auto label = engine::Label::createWithTTF(LanguageManager::getString(key), ResourceManager::kFont, size,
-                                              {}, engine::TextHAlignment::Center);
-    label->setColor(colour);
-    label->setAnchorPoint({0.5f, 0.0f});
-    return label;
-}
-
 } // namespace
 
 engine::RefPtr<ShopLayerPractice> ShopLayerPractice::create() {
     auto layer = engine::make<ShopLayerPractice>();
-    layer->initialize();
+    layer->initialize(DataHolder::_practice);
+    for (ShopItem item : kShopItems)
+        layer->getItemCard(item).setCost(kPrices[index(item)].price);
+    layer->getBombCard().setCost(kBombPrice);
     return layer;
 }
 
-ShopLayerPractice::ShopLayerPractice() : BaseLayer(ScreenName::PracticeShop) {}
-
-void ShopLayerPractice::initialize() {
-    createBG();
-    addHolders();
-    addItems();
-    addButtons();
-    disable();
-    setVisible(false);
-}
-
-void ShopLayerPractice::createBG() {
-    auto background = engine::Sprite::createWithTexture(
-        ResourceManager::getInstance().getTexture("drawable/textures/bg-room.jpg"));
-    background->setPosition(kCentre);
-    addChild(background, kBackgroundDepth);
-
-    auto table = frameSprite("item-table");
-    table->setAnchorPoint({0, 0});
-    table->setPosition(kItemTableBottomLeft);
-    addChild(table, kBackgroundDepth);
-
-    auto title = frameSprite("txt-shop");
-    title->setAnchorPoint({0.5f, 1.0f});
-    title->setPosition(kTitleTop);
-    auto titleText = caption("txt_shop", kTitleSize, kTitleColour);
-    titleText->setPosition(title->getContentSize().width / 2, 0);
-    titleText->scaleToFitWidth(title->getContentSize().width - 2 * kTitleRibbonTail);
-    title->addChild(titleText);
-    addChild(title, kBoardDepth);
-
-    playerCard = PlayerInfo::create(DataHolder::_practice);
-    playerCard->setAnchorPoint({0, 0});
-    playerCard->setPosition(kPlayerCardBottomLeft);
-    addChild(playerCard, kBoardDepth);
-}
-
-void ShopLayerPractice::addHolders() {
-    auto bombHolder = frameSprite("bomb-holder");
-    bombHolder->setAnchorPoint({0, 0.5f});
-    bombHolder->setPosition(kBombHolderLeft);
-    bombsLabel = engine::Label::createWithTTF("0", ResourceManager::kFont, kHolderSize);
-    bombsLabel->setColor(engine::Color3B::white());
-    bombsLabel->setAnchorPoint({0, 0.5f});
-    bombsLabel->setPosition(kBombsLabelX, bombHolder->getContentSize().height / 2);
-    bombHolder->addChild(bombsLabel);
-    addChild(bombHolder, kBoardDepth);
-
-    auto coinHolder = frameSprite("coin-holder");
-    coinHolder->setAnchorPoint({0, 0.5f});
-    coinHolder->setPosition(kCoinHolderLeft);
-    coinsLabel = engine::Label::createWithTTF("0", ResourceManager::kFont, kHolderSize);
-    coinsLabel->setColor(kCoinsColour);
-    coinsLabel->setAnchorPoint({0, 0.5f});
-    coinsLabel->setPosition(kCoinsLabelLeft);
-    coinHolder->addChild(coinsLabel);
-    addChild(coinHolder, kBoardDepth);
-}
-
-void ShopLayerPractice::addItems() {
-    for (ShopItem item : {ShopItem::Strength, ShopItem::Clover, ShopItem::Solution})
-        addItem(item);
-    addBomb();
-}
-
-void ShopLayerPractice::addItem(ShopItem item) {
-    const ToggledItem& traits = kToggledItems[index(item)];
-    auto& itemButton = itemButtons[index(item)];
-    itemButton = button(traits.buttonFrame, [this, item](engine::Ref*) { onItem(item); });
-    itemButton->setAnchorPoint({0, 0});
-    itemButton->setPosition(traits.buttonX, kUnselectedY);
-
-    auto& card = itemCards[index(item)];
-    card = ItemInfo::create(LanguageManager::getString(traits.titleKey),
-                            LanguageManager::getString(traits.contentKey));
-    card->setPosition(traits.cardX, kCardY);
-    card->setCost(traits.price);
-    addChild(card, kBoardDepth);
-}
-
-void ShopLayerPractice::addBomb() {
-    bombButton = button("ic-bomb", [this](engine::Ref*) { onBomb(); });
-    bombButton->setAnchorPoint({0, 0});
-    bombButton->setPosition(kBombButtonX, kUnselectedY);
-
-    bombCard = ItemInfo::create(LanguageManager::getString("item_bomb_title"),
-                                LanguageManager::getString("item_bomb_content"));
-    bombCard->setPosition(kBombCardX, kCardY);
-    bombCard->setCost(kBombPrice);
-    addChild(bombCard, kBoardDepth);
-
-    bombsBoughtLabel = engine::Label::createWithTTF("", ResourceManager::kFont, kBombsBoughtSize);
-    bombsBoughtLabel->setColor(engine::Color3B::white());
-    bombsBoughtLabel->enableOutline(kBombsBoughtOutline, kBombsBoughtOutlineWidth);
-    bombsBoughtLabel->setAnchorPoint({0, 0});
-    bombsBoughtLabel->setPosition(kBombsBoughtBottomLeft);
-    bombCard->addChild(bombsBoughtLabel);
-}
-
-void ShopLayerPractice::addButtons() {
-    goButton = button("bt-blue", [this](engine::Ref*) { onGo(); });
-    goButton->setAnchorPoint({0, 0});
-    goButton->setPosition(kGoBottomLeft);
-    auto goText = caption("bt_go", kGoSize, kGoColour);
-    goText->setPosition(goButton->getContentSize().width / 2, kGoCaptionY);
-    goButton->addChild(goText);
-
-    backButton = button("bt-back", [this](engine::Ref*) { onBack(); });
-    backButton->setAnchorPoint({0, 1});
-    backButton->setPosition(kBackTopLeft);
-
-    soundToggle = engine::MenuItemToggle::create([this](engine::Ref*) { onSound(); },
-                                                 {button("bt-sound-o", {}), button("bt-sound-f", {})});
-    soundToggle->setAnchorPoint({0, 1});
-    soundToggle->setPosition(kSoundTopLeft);
-
-    menu = engine::Menu::createWithItems(
-        {goButton, backButton, soundToggle, itemButtons[0], itemButtons[1], itemButtons[2], bombButton});
-    menu->setPosition(0, 0);
-    addChild(menu, kMenuDepth);
-}
+ShopLayerPractice::ShopLayerPractice() : ShopScreen(ScreenName::PracticeShop) {}
 
 // --- entering and leaving ---
 
 void ShopLayerPractice::show(float) {
     if (isVisible()) return;
-    bombsBought = 0;
-    bombsBoughtLabel->setString("");
+    clearBombsBought();
     AudioManager::playMusic(kMusic, 1.0f, true);
     makeCurrent();
     enable();
-    soundToggle->setSelectedIndex(AudioManager::SOUND_ENABLE ? 0 : 1);
-    for (ShopItem item : {ShopItem::Strength, ShopItem::Clover, ShopItem::Solution}) {
-        if (DataHolder::_practice.*kToggledItems[index(item)].owned)
+    showSoundState();
+    for (ShopItem item : kShopItems) {
+        if (DataHolder::_practice.*heldFlag(item))
             showItemSelected(item);
         else
             showItemUnselected(item);
@@ -242,7 +62,7 @@ void ShopLayerPractice::show(float) {
 void ShopLayerPractice::hide(float) {
     if (!isVisible()) return;
     disable();
-    for (ShopItem item : {ShopItem::Strength, ShopItem::Clover, ShopItem::Solution})
+    for (ShopItem item : kShopItems)
         showItemUnselected(item);
     DataHolder::savePractice();
     playerCard->hide();
@@ -253,58 +73,28 @@ void ShopLayerPractice::onKeyBackReleased() {
     onBack();
 }
 
-void ShopLayerPractice::enable() {
-    menu->setEnabled(true);
-}
-
-void ShopLayerPractice::disable() {
-    menu->setEnabled(false);
-}
-
-// --- looks ---
-
-void ShopLayerPractice::showItemSelected(ShopItem item) {
-    itemCards[index(item)]->setStatus(true);
-    auto& itemButton = *itemButtons[index(item)];
-    itemButton.stopAllActions();
-    itemButton.setPositionY(kSelectedY);
-    itemButton.runAction(engine::RepeatForever::create(
-        engine::Sequence::create({engine::MoveBy::create(kBobSeconds, {0, kBobHeight}),
-                                  engine::MoveBy::create(kBobSeconds, {0, -kBobHeight})})));
-}
-
-void ShopLayerPractice::showItemUnselected(ShopItem item) {
-    itemCards[index(item)]->setStatus(false);
-    auto& itemButton = *itemButtons[index(item)];
-    itemButton.stopAllActions();
-    itemButton.setPositionY(kUnselectedY);
-}
-
 void ShopLayerPractice::updatePlayerData() {
-    const MPlayer& practice = DataHolder::_practice;
-    bombsLabel->setString(std::to_string(practice.bomb));
-    coinsLabel->setString(std::to_string(practice.coin));
-    playerCard->pushData(practice);
+    showRecord(DataHolder::_practice);
 }
 
 // --- buttons ---
 
 void ShopLayerPractice::onItem(ShopItem item) {
-    const ToggledItem& traits = kToggledItems[index(item)];
+    const PracticePrice& price = kPrices[index(item)];
     MPlayer& practice = DataHolder::_practice;
-    bool& owned = practice.*traits.owned;
+    bool& owned = practice.*heldFlag(item);
     if (owned) { // given back for what it cost, whenever it was bought
         playSound(kButtonSound);
         owned = false;
-        practice.coin += traits.price;
+        practice.coin += price.price;
         showItemUnselected(item);
-    } else if (practice.coin - traits.price < 0) {
+    } else if (practice.coin - price.price < 0) {
         notEnoughCoins();
-        if (traits.alertWhenShort) playSound(kAlertSound);
+        if (price.alertWhenShort) playSound(kAlertSound);
         return;
     } else {
         playSound(kItemSelectSound);
-        practice.coin -= traits.price;
+        practice.coin -= price.price;
         owned = true;
         showItemSelected(item);
     }
@@ -321,30 +111,21 @@ void ShopLayerPractice::onBomb() {
     playSound(kItemSelectSound);
     practice.coin -= kBombPrice;
     ++practice.bomb;
-    ++bombsBought;
-    bombsBoughtLabel->setString("x" + std::to_string(bombsBought));
+    countBombBought();
     updatePlayerData();
 }
 
 void ShopLayerPractice::notEnoughCoins() {
-    if (auto* main = MainScene::getInstance())
-        main->showToast(LanguageManager::getString("txt_not_enough_coin"), kToastSeconds);
+    scene().showToast(LanguageManager::getString("txt_not_enough_coin"), kToastSeconds);
 }
 
 void ShopLayerPractice::onGo() {
     playSound(kButtonSound);
-    if (auto* main = MainScene::getInstance()) main->showLayer(ScreenName::PracticeGame);
+    scene().showLayer(ScreenName::PracticeGame);
 }
 
 void ShopLayerPractice::onBack() {
     playSound(kButtonSound);
     Natives::showIntertitialByChance();
-    if (auto* main = MainScene::getInstance()) main->backToHome();
-}
-
-// The click comes first, so switching sound off still clicks and switching it on does not.
-void ShopLayerPractice::onSound() {
-    playSound(kButtonSound);
-    AudioManager::toggleSound();
-    soundToggle->setSelectedIndex(AudioManager::SOUND_ENABLE ? 0 : 1);
+    scene().backToHome();
 }

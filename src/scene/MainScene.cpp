@@ -89,7 +89,7 @@ void MainScene::initializeLayers() {
     auto dialog = DialogWidget::create(*parts_.dialogs, [this] { enableCurrentLayer(); });
     addChild(dialog, kDialogDepth);
     _dialogWidget = dialog.get();
-    auto chat = ChatWidget::create();
+    auto chat = ChatWidget::create([this] { enableCurrentLayer(); });
     addChild(chat, kChatDepth);
     _chatWidget = chat.get();
 

@@ -91,6 +91,21 @@ TEST(NodeGeometryTest, NestedTransformsAndTheirInverseRoundTrip) {
     }
 }
 
+// Whole quarter turns map whole points to whole points exactly, so pieces drawn side by side upside
+// down (a nine-slice bubble in a turned list) meet without a seam.
+TEST(NodeGeometryTest, QuarterTurnsAreExact) {
+    for (float degrees : {90.0f, 180.0f, 270.0f, -90.0f, 360.0f, 540.0f}) {
+        auto node = Node::create();
+        node->setContentSize(Size(41, 23));
+        node->setAnchorPoint(Vec2(0.5f, 0.5f));
+        node->setPosition(511, 300.5f);
+        node->setRotation(degrees);
+        const engine::AffineTransform m = node->getNodeToParentTransform();
+        for (float entry : {m.a, m.b, m.c, m.d})
+            EXPECT_TRUE(entry == 0 || entry == 1 || entry == -1) << degrees;
+    }
+}
+
 TEST(NodeGeometryTest, BoundingBoxCoversTheRotatedContent) {
     auto node = Node::create();
     node->setContentSize(Size(40, 20));

@@ -108,17 +108,22 @@ TEST_F(MainSceneTest, TouchesGoToTheDialogThenTheChatThenTheMatch) {
     step();
     EXPECT_EQ(screen("game").touchesEnded(), 1);
 
+    // The chat opens with its field typing; a touch that reaches the chat away from the field ends it.
     main.showChatWidget();
+    engine::EditBox& field = main.getChatWidget()->getInputField();
+    ASSERT_TRUE(field.isEditing());
     tap(640, 384);
     step();
-    EXPECT_EQ(main.getChatWidget()->touchesEnded(), 1);
+    EXPECT_FALSE(field.isEditing());
+    EXPECT_EQ(screen("game").touchesEnded(), 1);
 
+    field.openKeyboard();
     main.showDialog(0);
     step(kDialogSlideInFrames);
     tap(640, 384); // on the exit question's text: inside its panel, so it stays up
     step();
     EXPECT_TRUE(main.isShowDialog());
-    EXPECT_EQ(main.getChatWidget()->touchesEnded(), 1);
+    EXPECT_TRUE(field.isEditing());
     EXPECT_EQ(screen("game").touchesEnded(), 1);
 }
 
@@ -133,30 +138,29 @@ TEST_F(MainSceneTest, BackKeyGoesToTheCurrentScreenOnlyAndOtherKeysToNone) {
     auto& main = mainScene();
     main.showLayer("room");
     step();
+    const std::size_t mark = trace.size();
     back();
     key(engine::KeyCode::Space);
-    step();
-    for (const auto& [screen, name] : kScreenNaming) { // the stand-ins count what reached them
-        if (auto* standIn = dynamic_cast<StandInScreen*>(main.getLayer(name))) {
-            EXPECT_EQ(standIn->backKeys(), std::string(name) == "room" ? 1 : 0) << name;
-        }
-    }
+    step(2);
+    // The room's handler: one click and the busy indicator of its request to go shopping.
+    EXPECT_EQ(count("\"event\":\"sound\",\"file\":\"raw/so-button.mp3\"", mark), 1);
+    EXPECT_EQ(count("\"event\":\"busy\",\"on\":true", mark), 1);
     EXPECT_EQ(countAfterBoot("\"event\":\"dialog\""), 0); // home's back key would ask the exit question
 }
 
 TEST_F(MainSceneTest, BusyIndicatorSwitchesAllInputOff) {
     auto& main = mainScene();
-    main.showLayer("room");
+    main.showLayer("game");
     main.showProgress();
     step();
     back();
     step();
-    EXPECT_EQ(screen("room").backKeys(), 0);
+    EXPECT_EQ(screen("game").backKeys(), 0);
     main.hideProgress();
     step();
     back();
     step();
-    EXPECT_EQ(screen("room").backKeys(), 1);
+    EXPECT_EQ(screen("game").backKeys(), 1);
     EXPECT_EQ(countAfterBoot("\"event\":\"busy\",\"on\":true"), 1);
     EXPECT_EQ(countAfterBoot("\"event\":\"busy\",\"on\":false"), 1);
 }
