@@ -4,6 +4,7 @@
 #include "app/AppDelegate.h"
 #include "app/CommandLine.h"
 #include "app/InputScript.h"
+#include "app/LocalServer.h"
 #include "app/StartupChecks.h"
 #include "app/TemporaryDataFolder.h"
 #include "core/GameConfig.h"
@@ -98,6 +99,23 @@ void setUpGame(const oremarsh::Options& options, const std::string& dataDir, eng
     }
 }
 
+// The oremarsh-server beside the program, its database in the data folder's "server" folder, when the
+// options want it; its web API becomes the game's. A server that cannot start leaves the game offline.
+std::unique_ptr<oremarsh::LocalServer> startLocalServer(const oremarsh::Options& options,
+                                                        const std::string& dataDir) {
+    if (!oremarsh::wantsLocalServer(options)) return nullptr;
+    std::string error;
+    auto server = oremarsh::LocalServer::start(oremarsh::serverProgramBeside(),
+                                               std::filesystem::path(dataDir) / "server", error);
+    if (!server) {
+        warn(error + "; online play is off");
+        return nullptr;
+    }
+    GameConfig::apiBaseUrl = server->apiUrl();
+    engine::Trace::emit("local-server", {{"web", server->webPort()}, {"game", server->gamePort()}});
+    return server;
+}
+
 std::unique_ptr<engine::Backend> makeBackend(const oremarsh::Options& options, std::string& error) {
     if (options.headless)
         return std::make_unique<engine::HeadlessBackend>(engine::HeadlessBackend::Options{options.realtime});
@@ -159,6 +177,7 @@ int main(int argc, char** argv) {
         return fail("cannot write the trace file '" + options.tracePath + "'");
 
     setUpGame(options, dataDir, *backend);
+    auto localServer = startLocalServer(options, dataDir); // stopped on every way out of main
 
     auto& director = engine::Director::getInstance();
     director.setBackend(std::move(backend));
@@ -177,6 +196,7 @@ int main(int argc, char** argv) {
         status = 1;
     }
     engine::AudioEngine::getInstance().useSilentBackend();
+    if (localServer) engine::Trace::emit("local-server-stopped", {{"status", localServer->stop()}});
     engine::Trace::close();
     return status;
 }

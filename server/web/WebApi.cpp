@@ -92,6 +92,9 @@ void WebApi::routes() {
     http_->set_payload_max_length(kMaxBodyBytes);
     http_->set_read_timeout(kReadTimeout);
     http_->set_write_timeout(kReadTimeout);
+    // One request a connection: a kept-alive connection would hold a pool thread, and stop() would
+    // wait for its time-out.
+    http_->set_keep_alive_max_count(1);
     // A handler that throws (the store failing) answers 500 rather than ending the process.
     http_->set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr error) {
         try {

@@ -105,10 +105,16 @@ const std::vector<OptionRule>& optionTable() {
         {"--screenshot", "FRAME:PATH", "write a 1280x768 PNG of that frame (repeatable)", addScreenshot},
         {"--trace", "PATH", "write observable events as JSON Lines",
          std::bind(setText, &Options::tracePath, "--trace", _1, _2)},
-        {"--data-dir", "DIR", "where settings and credentials are kept (headless default: a temporary folder)",
+        {"--data-dir", "DIR",
+         "where settings and credentials are kept (headless default: a temporary folder)",
          std::bind(setText, &Options::dataDir, "--data-dir", _1, _2)},
         {"--assets", "DIR", "the asset folder", std::bind(setText, &Options::assetsDir, "--assets", _1, _2)},
-        {"--api", "URL", "the web API base address", setApiUrl},
+        {"--api", "URL", "the web API base address (default: the local server started beside the game)",
+         setApiUrl},
+        {"--offline", "", "start no local server and use no web API",
+         [](Options& o, const std::string&) { return o.offline = true, std::string(); }},
+        {"--local-server", "", "with --headless: start the local server as a desktop run does",
+         [](Options& o, const std::string&) { return o.localServer = true, std::string(); }},
         {"--screen", "NAME", "show that registered screen instead of the first one",
          std::bind(setText, &Options::screen, "--screen", _1, _2)},
         {"--store", "approve|decline", "what the sandbox store answers to a coin purchase (default approve)",
@@ -139,10 +145,13 @@ const OptionRule* findOption(const std::string& name) {
 // Mistakes that only show in two options together.
 std::string checkCombinations(const Options& o) {
     if (o.realtime && !o.headless) return "--realtime needs --headless";
+    if (o.offline && !o.apiUrl.empty()) return "--offline and --api cannot be used together";
+    if (o.offline && o.localServer) return "--offline and --local-server cannot be used together";
+    if (o.localServer && !o.apiUrl.empty()) return "--local-server and --api cannot be used together";
     for (const auto& shot : o.screenshots)
         if (o.frameLimit && shot.frame > *o.frameLimit)
-            return "--screenshot frame " + std::to_string(shot.frame) + " comes after the last frame (--frames " +
-                   std::to_string(*o.frameLimit) + ")";
+            return "--screenshot frame " + std::to_string(shot.frame) +
+                   " comes after the last frame (--frames " + std::to_string(*o.frameLimit) + ")";
     return checkToolCombinations(o);
 }
 
@@ -182,6 +191,11 @@ ParseResult parseCommandLine(const std::vector<std::string>& args, const std::st
     if (result.options.dataDir.empty() && !result.options.headless) result.options.dataDir = defaultDataDir;
     if (result.options.assetsDir.empty()) result.options.assetsDir = defaultAssetsDir;
     return result;
+}
+
+bool wantsLocalServer(const Options& options) {
+    if (options.offline || !options.apiUrl.empty() || options.tool != DevTool::None) return false;
+    return !options.headless || options.localServer;
 }
 
 std::string commandLineHelp() {

@@ -31,7 +31,9 @@ struct Options {
     std::string dataDir;                      // settings and credentials; empty = a fresh temporary
                                               // folder (a headless run without --data-dir)
     std::string assetsDir;                    // asset root
-    std::string apiUrl;                       // web API base address, empty = none (offline)
+    std::string apiUrl;                       // web API base address; empty = the local server's
+    bool offline = false;                     // no web API and no local server
+    bool localServer = false;                 // headless: start the local server as a desktop run does
     std::string screen;                       // development aid: show this registered screen first
     StoreAnswer store = StoreAnswer::Approve; // what the sandbox store answers to a coin purchase
     std::optional<int> lang;                  // LanguageManager's number; none = the desktop's locale
@@ -54,6 +56,10 @@ struct ParseResult {
 // default data folder, it leaves dataDir empty (the player's own data stays out of automation).
 ParseResult parseCommandLine(const std::vector<std::string>& args, const std::string& defaultDataDir,
                              const std::string& defaultAssetsDir);
+
+// Whether the program starts the oremarsh-server built beside it and uses its web API: a desktop game
+// without --api or --offline, and a headless run that asks with --local-server.
+bool wantsLocalServer(const Options& options);
 
 // The --help text: every option with its meaning.
 std::string commandLineHelp();

@@ -87,6 +87,9 @@ TEST(CommandLineTest, MistakesNameTheProblem) {
         {{"--tool", "editor", "--level", "3"}, "--level needs --tool preview"},
         {{"--tool-out", "x.txt"}, "--tool-out needs --tool"},
         {{"--tool", "editor", "--screen", "home"}, "--screen and --tool"},
+        {{"--offline", "--api", "http://x"}, "--offline and --api"},
+        {{"--offline", "--headless", "--local-server"}, "--offline and --local-server"},
+        {{"--headless", "--local-server", "--api", "http://x"}, "--local-server and --api"},
     };
     for (const auto& c : cases) {
         auto r = parse(c.args);
@@ -96,12 +99,29 @@ TEST(CommandLineTest, MistakesNameTheProblem) {
     EXPECT_TRUE(parse({"--headless", "--frames", "10", "--screenshot", "10:a.png"}).ok()) << "the last frame";
 }
 
+TEST(CommandLineTest, ADesktopRunStartsTheLocalServerUnlessToldOtherwise) {
+    const std::pair<std::vector<std::string>, bool> cases[] = {
+        {{}, true},
+        {{"--api", "http://127.0.0.1:9/"}, false},
+        {{"--offline"}, false},
+        {{"--headless"}, false},
+        {{"--headless", "--local-server"}, true},
+        {{"--tool", "editor"}, false},
+    };
+    for (const auto& [args, starts] : cases) {
+        const auto r = parse(args);
+        ASSERT_TRUE(r.ok()) << r.error;
+        EXPECT_EQ(wantsLocalServer(r.options), starts) << (args.empty() ? "no options" : args[0]);
+    }
+}
+
 TEST(CommandLineTest, HelpListsEveryOption) {
     std::string help = commandLineHelp();
     for (const char* name :
          {"--headless", "--frames N", "--realtime", "--input FILE", "--screenshot FRAME:PATH", "--trace PATH",
           "--data-dir DIR", "--assets DIR", "--api URL", "--screen NAME", "--store approve|decline",
-          "--verbose", "--tool preview|editor", "--level N", "--tool-out FILE", "--version", "--help"})
+          "--verbose", "--tool preview|editor", "--level N", "--tool-out FILE", "--offline", "--local-server",
+          "--version", "--help"})
         EXPECT_NE(help.find(name), std::string::npos) << name;
 }
 

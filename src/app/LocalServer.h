@@ -1,0 +1,52 @@
+#pragma once
+// LocalServer: the oremarsh-server the program starts beside itself when no --api is given, so that
+// online play works on one machine out of the box. It runs on loopback with ports the system picks and
+// its database in a folder of the player's data folder; the program reads the ports from the one line
+// the server prints, uses its web API, and stops it (SIGTERM, then a bounded wait) when the game quits.
+//
+// Started with posix_spawn and an argument vector: no shell ever reads a path. Main thread.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+
+namespace oremarsh {
+
+// One running oremarsh-server child process.
+class LocalServer {
+public:
+    static constexpr int kStartLimitMs = 10000; // for the ports line
+    static constexpr int kStopLimitMs = 5000;   // after SIGTERM, before SIGKILL
+
+    // Starts `program` with its data in `dataDir`; null, with `error` saying why, when it cannot be
+    // started or does not report its ports in time (it is then stopped).
+    static std::unique_ptr<LocalServer> start(const std::filesystem::path& program,
+                                              const std::filesystem::path& dataDir, std::string& error);
+    ~LocalServer();
+    LocalServer(const LocalServer&) = delete;
+    LocalServer& operator=(const LocalServer&) = delete;
+
+    int webPort() const { return webPort_; }
+    int gamePort() const { return gamePort_; }
+    // The web API's base address.
+    std::string apiUrl() const;
+    // SIGTERM, a wait of up to kStopLimitMs, SIGKILL after that. The exit status (-1 when it had to
+    // be killed or was gone already). Later calls return the same.
+    int stop();
+
+private:
+    explicit LocalServer(pid_t pid) : pid_(pid) {}
+    bool readPorts(int output, std::string& error);
+
+    pid_t pid_;
+    int webPort_ = 0;
+    int gamePort_ = 0;
+    std::optional<int> status_;
+};
+
+// The oremarsh-server built beside the running program.
+std::filesystem::path serverProgramBeside();
+
+} // namespace oremarsh

@@ -1,0 +1,86 @@
+// The local server the program starts beside itself: the real oremarsh-server as a child process,
+// found by its ports line, answering discovery, stopped cleanly; and the program doing all of it.
+
+#include "app/LocalServer.h"
+
+#include "tests/app/ProgramRun.h"
+#include "tests/support/TempDirectory.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <rapidjson/document.h>
+
+namespace {
+
+const std::filesystem::path kServer = std::filesystem::path(OREMARSH_BINARY_DIR) / "oremarsh-server";
+
+TEST(LocalServerTest, StartsReportsItsPortsAnswersAndStopsCleanly) {
+    testsupport::TempDirectory dir;
+    std::string error;
+    auto server = oremarsh::LocalServer::start(kServer, dir.path() / "server", error);
+    ASSERT_TRUE(server) << error;
+    EXPECT_EQ(server->apiUrl(), "http://127.0.0.1:" + std::to_string(server->webPort()));
+    httplib::Client client("127.0.0.1", server->webPort());
+    const auto answer = client.Get("/v1/client/?command=9&module=oremarsh&platform=1&version=1");
+    ASSERT_TRUE(answer);
+    EXPECT_NE(answer->body.find("\"port\":" + std::to_string(server->gamePort())), std::string::npos)
+        << answer->body;
+    EXPECT_EQ(server->stop(), 0);
+    EXPECT_EQ(server->stop(), 0) << "a second stop gives the same answer";
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "server" / "oremarsh.db"));
+    EXPECT_FALSE(client.Get("/v1/client/?command=9")) << "nothing listens any more";
+}
+
+TEST(LocalServerTest, AProgramThatCannotStartOrSaysNothingIsReported) {
+    testsupport::TempDirectory dir;
+    std::string error;
+    EXPECT_FALSE(oremarsh::LocalServer::start(dir.path() / "no-such-server", dir.path(), error));
+    EXPECT_NE(error.find("no-such-server"), std::string::npos) << error;
+    error.clear();
+    EXPECT_FALSE(oremarsh::LocalServer::start("/bin/false", dir.path(), error));
+    EXPECT_NE(error.find("stopped at start"), std::string::npos) << error;
+}
+
+class LocalServerProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override { home_ = std::filesystem::current_path(); }
+    void TearDown() override { std::filesystem::current_path(home_); }
+    testsupport::TempDirectory dir_;
+    std::filesystem::path home_;
+};
+
+// The fields of the first trace line of `event`, as a JSON object; empty when there is none.
+std::string traceLineOf(const std::filesystem::path& trace, const std::string& event) {
+    std::ifstream in(trace);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.find("\"event\":\"" + event + "\"") != std::string::npos) return line;
+    return "";
+}
+
+// Paced at 60 frames a second, so that the web answer (from another process) arrives within the run.
+TEST_F(LocalServerProgramTest, AHeadlessRunWithTheLocalServerDiscoversThroughItAndStopsIt) {
+    const auto run = runProgram(
+        dir_.path(), {"--headless", "--realtime", "--local-server", "--frames", "90", "--trace", "t.jsonl"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const auto trace = dir_.path() / "t.jsonl";
+    rapidjson::Document started;
+    started.Parse(traceLineOf(trace, "local-server").c_str());
+    ASSERT_TRUE(started.IsObject() && started.HasMember("web")) << "no local-server event";
+    EXPECT_NE(traceLineOf(trace, "http-answer").find("\"kind\":1,\"status\":200"), std::string::npos)
+        << "discovery answered by the local server";
+    EXPECT_NE(traceLineOf(trace, "local-server-stopped").find("\"status\":0"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(dir_.path() / "data" / "server" / "oremarsh.db"));
+    httplib::Client client("127.0.0.1", started["web"].GetInt());
+    EXPECT_FALSE(client.Get("/v1/client/?command=9")) << "the server ended with the game";
+}
+
+TEST_F(LocalServerProgramTest, AHeadlessRunStartsNoServerUnlessAsked) {
+    const auto run = runProgram(dir_.path(), {"--headless", "--frames", "30", "--trace", "t.jsonl"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(traceLineOf(dir_.path() / "t.jsonl", "local-server"), "");
+    EXPECT_FALSE(std::filesystem::exists(dir_.path() / "data" / "server"));
+}
+
+} // namespace
