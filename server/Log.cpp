@@ -30,4 +30,11 @@ void logLine(LogLevel level, std::string_view text) {
     std::fflush(stderr);
 }
 
+std::string printable(std::string_view text) {
+    std::string safe(text);
+    for (char& c : safe)
+        if (c < 0x20 || c > 0x7E) c = '?';
+    return safe;
+}
+
 } // namespace server

@@ -2,6 +2,7 @@
 // The server's log: one line a call on standard error, "oremarsh-server: " first. Callers never pass a
 // password or a token. Any thread: lines never interleave.
 
+#include <string>
 #include <string_view>
 
 namespace server {
@@ -12,5 +13,7 @@ enum class LogLevel { Error = 0, Info = 1, Debug = 2 };
 void setLogLevel(LogLevel level);
 bool logs(LogLevel level);
 void logLine(LogLevel level, std::string_view text);
+// Outside text made safe for one log line: bytes outside printable ASCII become '?'.
+std::string printable(std::string_view text);
 
 } // namespace server

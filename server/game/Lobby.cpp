@@ -125,7 +125,7 @@ void Lobby::plain(Player& player, RequestCode code, Clock::time_point now) {
 void Lobby::login(ConnectionId connection, const LoginRequest& request, Clock::time_point now) {
     const auto account = store_.accountOfToken(request.token, Store::Clock::now());
     if (!account || !sameName(*account, request.name)) {
-        logLine(LogLevel::Info, "game: refused a login as " + request.name + " (unknown or expired session)");
+        logLine(LogLevel::Info, "game: refused a login as " + printable(request.name) + " (unknown or expired session)");
         return reject(connection, ErrorCode::InvalidRequest, now);
     }
     for (auto& [other, player] : players_) {
