@@ -15,7 +15,9 @@
 #include "ui/RoomLayer.h"
 #include "ui/ShopLayer.h"
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
@@ -34,12 +36,23 @@ protected:
         DataHolder::_userName.set("alice");
         DataHolder::_player.update([](MPlayer& player) { player.name = "alice"; });
         trace = std::make_unique<TraceLog>();
-        ASSERT_TRUE(SocketClient::getInstance()->connectServer("127.0.0.1", server.port()));
+        // Requests can be written once the connection is settled, which its callback tells (on the
+        // connection's thread, after the game's own callback).
+        SocketClient& client = *SocketClient::getInstance();
+        gameConnectCallback = client.connectCallback;
+        client.connectCallback = [this](bool connected) {
+            if (gameConnectCallback) gameConnectCallback(connected);
+            settled = connected;
+        };
+        ASSERT_TRUE(client.connectServer("127.0.0.1", server.port()));
         ASSERT_TRUE(server.waitForClient());
-        ASSERT_TRUE(waitUntil([] { return SocketClient::getInstance()->getSocketHandle() != 0; }));
+        ASSERT_TRUE(waitUntil([this] { return settled.load(); }));
     }
     void TearDown() override {
-        SocketClient::getInstance()->disconnect();
+        SocketClient& client = *SocketClient::getInstance();
+        client.disconnect();
+        client.waitUntilStopped(std::chrono::seconds(10)); // its thread no longer runs our callback
+        client.connectCallback = gameConnectCallback;
         trace.reset();
         GameFixture::TearDown();
     }
@@ -93,6 +106,8 @@ protected:
 
     ScriptedGameServer server;
     std::unique_ptr<TraceLog> trace;
+    std::function<void(bool)> gameConnectCallback;
+    std::atomic<bool> settled{false};
 };
 
 } // namespace testsupport
