@@ -2,11 +2,11 @@
 
 #include "common/net/JsonText.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <msgpack.hpp>
 #include <rapidjson/internal/dtoa.h>
 #include <string_view>
 
@@ -38,146 +38,271 @@ namespace {
 
 constexpr std::string_view kEmptyName = ""; // the name of a member whose key is not a string
 
-// msgpack-c hands over a null pointer for an empty string; the result never is one.
-std::string_view upToZero(const char* text, std::uint32_t size) {
-    if (size == 0) return kEmptyName;
-    const void* zero = std::memchr(text, 0, size);
-    return {text, zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - text) : size};
-}
+// One MessagePack object's header: its kind and, for scalars, its value. Containers carry their
+// element count (a map's counts its keys and values both); str/bin/ext payloads are passed over.
+struct Item {
+    enum class Kind { Nil, Bool, Integer, Float, Str, Skipped, Array, Map };
+    Kind kind = Kind::Nil;
+    bool boolean = false;
+    bool fitsInt = true; // an integer inside the 32-bit signed range
+    std::int32_t integer = 0;
+    double number = 0;
+    std::string_view text; // a str's bytes, up to its first zero byte; points into the body
+    std::uint64_t children = 0;
+};
 
-// Builds the document straight from msgpack-c's parser events, without an intermediate object tree:
-// nothing is allocated for what the document leaves out, so a body that announces huge containers
-// costs no more than its own bytes.
-//
-// Nesting: depth 0 is the body's first object, depth 1 the pairs of that map, depth 2 the elements of
-// an array that is a member value. Anything deeper, or inside a key or a map value, is skipped.
-class DocumentBuilder {
+// Reads object headers off a body, front to back. Any byte pattern is safe: a header that is
+// invalid (the never-used 0xC1) or runs past the end leaves the reader failed.
+class BodyReader {
 public:
-    DocumentBuilder(MessageDocument& document, std::size_t bodyLength)
-        : document_(document), allocator_(document.GetAllocator()), bodyLength_(bodyLength) {}
+    BodyReader(const char* bytes, std::size_t length)
+        : at_(reinterpret_cast<const std::uint8_t*>(bytes)), end_(at_ + length) {}
 
-    bool outOfRange() const { return outOfRange_; }
+    std::size_t bytesLeft() const { return static_cast<std::size_t>(end_ - at_); }
 
-    bool visit_nil() { return true; }
-    bool visit_boolean(bool v) { return addScalar(rapidjson::Value(v)); }
-    bool visit_positive_integer(std::uint64_t v) {
-        return addInteger(v <= std::uint64_t{std::numeric_limits<std::int32_t>::max()},
-                          static_cast<std::int64_t>(v));
+    bool next(Item& item) {
+        if (at_ == end_) return false;
+        const std::uint8_t type = *at_++;
+        if (type <= 0x7F) return integer(item, type);
+        if (type <= 0x8F) return container(item, Item::Kind::Map, 2 * std::uint64_t{type & 0x0Fu});
+        if (type <= 0x9F) return container(item, Item::Kind::Array, type & 0x0Fu);
+        if (type <= 0xBF) return str(item, type & 0x1Fu);
+        if (type >= 0xE0) return integer(item, static_cast<std::int8_t>(type));
+        return nextTyped(item, type);
     }
-    bool visit_negative_integer(std::int64_t v) {
-        return addInteger(v >= std::numeric_limits<std::int32_t>::min(), v);
-    }
-    bool visit_float32(float v) { return addScalar(rapidjson::Value(static_cast<double>(v))); }
-    bool visit_float64(double v) { return visit_float32(static_cast<float>(v)); }
-    bool visit_str(const char* v, std::uint32_t size) {
-        const std::string_view text = upToZero(v, size);
-        if (inTopMap() && inKey_) {
-            key_ = text;
-            return true;
-        }
-        if (!takesValue()) return true; // skipped: not worth a copy
-        return addScalar(
-            rapidjson::Value(text.data(), static_cast<rapidjson::SizeType>(text.size()), allocator_));
-    }
-    bool visit_bin(const char*, std::uint32_t) { return true; }
-    bool visit_ext(const char*, std::uint32_t) { return true; }
 
-    bool start_array(std::uint32_t count) {
-        if (atMemberValue()) {
-            array_.SetArray();
-            // The announced count is untrusted: no body holds more elements than it has bytes.
-            array_.Reserve(static_cast<rapidjson::SizeType>(std::min<std::size_t>(count, bodyLength_)),
-                           allocator_);
-            arrayOpen_ = true;
-        }
-        ++depth_;
-        return true;
-    }
-    bool start_array_item() { return true; }
-    bool end_array_item() { return true; }
-    bool end_array() {
-        --depth_;
-        if (inTopMap() && arrayOpen_) {
-            arrayOpen_ = false;
-            addMember(array_);
+    // Passes over `count` whole objects, nested ones included, with no stack: each container adds
+    // its elements to the count still owed. Every object takes at least one byte, so a count larger
+    // than the bytes left is a body that ends inside an object.
+    bool skip(std::uint64_t count) {
+        Item item;
+        while (count > 0) {
+            if (count > bytesLeft() || !next(item)) return false;
+            count += item.children - 1;
         }
         return true;
     }
-    bool start_map(std::uint32_t) {
-        if (depth_ == 0) topIsMap_ = true;
-        ++depth_;
-        return true;
-    }
-    bool start_map_key() {
-        if (inTopMap()) {
-            inKey_ = true;
-            key_ = kEmptyName;
-        }
-        return true;
-    }
-    bool end_map_key() {
-        if (inTopMap()) inKey_ = false;
-        return true;
-    }
-    bool start_map_value() { return true; }
-    bool end_map_value() { return true; }
-    bool end_map() {
-        --depth_;
-        return true;
-    }
-    void parse_error(std::size_t, std::size_t) {}
-    void insufficient_bytes(std::size_t, std::size_t) {}
 
 private:
-    bool inTopMap() const { return depth_ == 1 && topIsMap_; }
-    bool inMemberArray() const { return depth_ == 2 && arrayOpen_; }
+    bool nextTyped(Item& item, std::uint8_t type) {
+        switch (type) {
+        case 0xC0: return scalar(item, Item::Kind::Nil);
+        case 0xC2:
+        case 0xC3:
+            item.boolean = type == 0xC3;
+            return scalar(item, Item::Kind::Bool);
+        case 0xC4: return payload(item, 1, 0);
+        case 0xC5: return payload(item, 2, 0);
+        case 0xC6: return payload(item, 4, 0);
+        case 0xC7: return payload(item, 1, 1);
+        case 0xC8: return payload(item, 2, 1);
+        case 0xC9: return payload(item, 4, 1);
+        case 0xCA: return float32(item);
+        case 0xCB: return float64(item);
+        case 0xCC: return unsignedOf(item, 1);
+        case 0xCD: return unsignedOf(item, 2);
+        case 0xCE: return unsignedOf(item, 4);
+        case 0xCF: return unsignedOf(item, 8);
+        case 0xD0: return signedOf(item, 1);
+        case 0xD1: return signedOf(item, 2);
+        case 0xD2: return signedOf(item, 4);
+        case 0xD3: return signedOf(item, 8);
+        case 0xD4: return skipBytes(item, 2); // fixext 1, 2, 4, 8, 16: the type byte and the data
+        case 0xD5: return skipBytes(item, 3);
+        case 0xD6: return skipBytes(item, 5);
+        case 0xD7: return skipBytes(item, 9);
+        case 0xD8: return skipBytes(item, 17);
+        case 0xD9: return sizedStr(item, 1);
+        case 0xDA: return sizedStr(item, 2);
+        case 0xDB: return sizedStr(item, 4);
+        case 0xDC: return sizedContainer(item, Item::Kind::Array, 2, 1);
+        case 0xDD: return sizedContainer(item, Item::Kind::Array, 4, 1);
+        case 0xDE: return sizedContainer(item, Item::Kind::Map, 2, 2);
+        case 0xDF: return sizedContainer(item, Item::Kind::Map, 4, 2);
+        default: return false; // 0xC1 is never used
+        }
+    }
 
-    // Only member values and the elements of member arrays become JSON; keys other than strings and
-    // everything nested deeper are skipped without being converted.
-    bool atMemberValue() const { return inTopMap() && !inKey_; }
-    bool takesValue() const { return inMemberArray() || atMemberValue(); }
+    // Big-endian unsigned of `size` bytes (1 to 8).
+    bool read(std::size_t size, std::uint64_t& value) {
+        if (bytesLeft() < size) return false;
+        value = 0;
+        for (std::size_t i = 0; i < size; ++i)
+            value = (value << 8) | at_[i];
+        at_ += size;
+        return true;
+    }
 
-    bool addScalar(rapidjson::Value&& value) {
-        if (inMemberArray()) {
-            array_.PushBack(value, allocator_);
-        } else if (atMemberValue()) {
-            addMember(value);
+    static bool scalar(Item& item, Item::Kind kind) {
+        item.kind = kind;
+        item.children = 0;
+        return true;
+    }
+    static bool integer(Item& item, std::int64_t value) {
+        item.fitsInt = value >= std::numeric_limits<std::int32_t>::min() &&
+                       value <= std::numeric_limits<std::int32_t>::max();
+        item.integer = item.fitsInt ? static_cast<std::int32_t>(value) : 0;
+        return scalar(item, Item::Kind::Integer);
+    }
+    bool unsignedOf(Item& item, std::size_t size) {
+        std::uint64_t value = 0;
+        if (!read(size, value)) return false;
+        if (value > std::uint64_t{std::numeric_limits<std::int32_t>::max()}) {
+            item.fitsInt = false;
+            item.integer = 0;
+            return scalar(item, Item::Kind::Integer);
+        }
+        return integer(item, static_cast<std::int64_t>(value));
+    }
+    bool signedOf(Item& item, std::size_t size) {
+        std::uint64_t value = 0;
+        if (!read(size, value)) return false;
+        const unsigned shift = static_cast<unsigned>(64 - 8 * size); // sign-extends from the top byte
+        return integer(item, static_cast<std::int64_t>(value << shift) >> shift);
+    }
+    bool float32(Item& item) {
+        std::uint64_t bits = 0;
+        if (!read(4, bits)) return false;
+        item.number = static_cast<double>(std::bit_cast<float>(static_cast<std::uint32_t>(bits)));
+        return scalar(item, Item::Kind::Float);
+    }
+    bool float64(Item& item) {
+        std::uint64_t bits = 0;
+        if (!read(8, bits)) return false;
+        item.number = static_cast<double>(static_cast<float>(std::bit_cast<double>(bits)));
+        return scalar(item, Item::Kind::Float);
+    }
+    bool skipBytes(Item& item, std::uint64_t count) {
+        if (bytesLeft() < count) return false;
+        at_ += count;
+        return scalar(item, Item::Kind::Skipped);
+    }
+    // bin (typeBytes 0) and ext (typeBytes 1): a length of `sizeBytes`, the ext type, the data.
+    bool payload(Item& item, std::size_t sizeBytes, std::uint64_t typeBytes) {
+        std::uint64_t size = 0;
+        return read(sizeBytes, size) && skipBytes(item, size + typeBytes);
+    }
+    bool str(Item& item, std::uint64_t size) {
+        if (bytesLeft() < size) return false;
+        const char* text = reinterpret_cast<const char*>(at_);
+        item.text = {text, lengthUpToZero(text, static_cast<std::size_t>(size))};
+        at_ += size;
+        return scalar(item, Item::Kind::Str);
+    }
+    bool sizedStr(Item& item, std::size_t sizeBytes) {
+        std::uint64_t size = 0;
+        return read(sizeBytes, size) && str(item, size);
+    }
+    static bool container(Item& item, Item::Kind kind, std::uint64_t children) {
+        item.kind = kind;
+        item.children = children;
+        return true;
+    }
+    bool sizedContainer(Item& item, Item::Kind kind, std::size_t sizeBytes, std::uint64_t perEntry) {
+        std::uint64_t count = 0;
+        return read(sizeBytes, count) && container(item, kind, count * perEntry);
+    }
+
+    // Most texts are a few bytes (ids, names): a plain loop beats a call to memchr there.
+    static std::size_t lengthUpToZero(const char* text, std::size_t size) {
+        constexpr std::size_t kShortText = 16; // bytes
+        if (size > kShortText) {
+            const void* zero = std::memchr(text, 0, size);
+            return zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - text) : size;
+        }
+        std::size_t length = 0;
+        while (length < size && text[length] != 0)
+            ++length;
+        return length;
+    }
+
+    const std::uint8_t* at_;
+    const std::uint8_t* end_;
+};
+
+// Fills a document from a body in one pass over its bytes, with no intermediate object tree: only
+// member values and the elements of member arrays are converted; keys other than strings and
+// everything nested deeper are passed over, so a body that announces huge containers costs no more
+// than its own bytes.
+class DocumentBuilder {
+public:
+    DocumentBuilder(MessageDocument& document, const char* bytes, std::size_t length)
+        : document_(document), allocator_(document.GetAllocator()), reader_(bytes, length) {}
+
+    // False for a body that is not whole, valid MessagePack, or holds an out-of-range integer.
+    bool build() {
+        Item top;
+        if (!reader_.next(top)) return false;
+        if (top.kind != Item::Kind::Map) return reader_.skip(top.children);
+        for (std::uint64_t pair = 0; pair < top.children / 2; ++pair) {
+            if (!member()) return false;
         }
         return true;
     }
-    bool addInteger(bool fits, std::int64_t v) {
-        if (!takesValue()) return true;
-        if (!fits) {
-            outOfRange_ = true;
-            return false; // stops the parser: the whole body is undecodable
+
+private:
+    bool member() {
+        Item key;
+        if (!reader_.next(key) || !reader_.skip(key.children)) return false;
+        const std::string_view name = key.kind == Item::Kind::Str ? key.text : kEmptyName;
+        Item value;
+        if (!reader_.next(value)) return false;
+        rapidjson::Value converted;
+        switch (value.kind) {
+        case Item::Kind::Map: return reader_.skip(value.children);
+        case Item::Kind::Array:
+            if (!array(value.children, converted)) return false;
+            break;
+        default:
+            if (!scalar(value, converted)) return false;
+            if (converted.IsNull()) return true; // nil, bin and ext make no member
         }
-        return addScalar(rapidjson::Value(static_cast<int>(v)));
+        rapidjson::Value memberName(name.data(), static_cast<rapidjson::SizeType>(name.size()), allocator_);
+        document_.AddMember(memberName, converted, allocator_);
+        return true;
     }
-    void addMember(rapidjson::Value& value) {
-        rapidjson::Value name(key_.data(), static_cast<rapidjson::SizeType>(key_.size()), allocator_);
-        document_.AddMember(name, value, allocator_);
+
+    bool array(std::uint64_t count, rapidjson::Value& out) {
+        out.SetArray();
+        // The announced count is untrusted: no body holds more elements than it has bytes left.
+        if (count > reader_.bytesLeft()) return false;
+        out.Reserve(static_cast<rapidjson::SizeType>(count), allocator_);
+        Item element;
+        rapidjson::Value converted;
+        for (std::uint64_t i = 0; i < count; ++i) {
+            if (!reader_.next(element) || !reader_.skip(element.children)) return false;
+            if (!scalar(element, converted)) return false;
+            if (!converted.IsNull()) out.PushBack(converted, allocator_);
+        }
+        return true;
+    }
+
+    // A scalar as its JSON value; nil, bin, ext and containers (already passed over) give null.
+    bool scalar(const Item& item, rapidjson::Value& out) {
+        switch (item.kind) {
+        case Item::Kind::Bool: out.SetBool(item.boolean); return true;
+        case Item::Kind::Integer:
+            if (!item.fitsInt) return false; // the whole body is undecodable
+            out.SetInt(item.integer);
+            return true;
+        case Item::Kind::Float: out.SetDouble(item.number); return true;
+        case Item::Kind::Str:
+            out.SetString(item.text.data(), static_cast<rapidjson::SizeType>(item.text.size()), allocator_);
+            return true;
+        default: out.SetNull(); return true;
+        }
     }
 
     MessageDocument& document_;
     rapidjson::Document::AllocatorType& allocator_;
-    const std::size_t bodyLength_;
-    std::size_t depth_ = 0;
-    bool topIsMap_ = false;
-    bool inKey_ = false;
-    bool arrayOpen_ = false;
-    bool outOfRange_ = false;
-    std::string_view key_ = kEmptyName; // points into the body (or at a literal), never at null
-    rapidjson::Value array_;            // the member array being filled
+    BodyReader reader_;
 };
 
 } // namespace
 
 MessageDocument::MessageDocument(const char* bytes, std::size_t length) : MessageDocument() {
-    DocumentBuilder builder(*this, length);
-    std::size_t offset = 0;
-    // parse() reports bad or missing bytes through its result (the builder's error hooks only note
-    // them); an out-of-range integer stops it from the builder. Either way nothing is kept.
-    if (!msgpack::parse(bytes, length, offset, builder) || builder.outOfRange()) markParseFailed();
+    // Nothing of a body that fails is kept.
+    if (!DocumentBuilder(*this, bytes, length).build()) markParseFailed();
 }
 
 MessageDocument msgToJSON(const char* bytes, std::size_t length) {

@@ -64,6 +64,17 @@ const DecodeCase kDecodeCases[] = {
     {"empty body", "", kFailed},
     {"huge announced array, no elements", "81 A1 64 DD FF FF FF FF", kFailed},
     {"huge announced map, no pairs", "DF FF FF FF FF", kFailed},
+    {"wide forms of small values", "88 A1 61 CD 01 00 A1 62 D1 FF 00 A1 63 CF 00 00 00 00 00 00 00 05 A1 64 D3 FF FF FF FF FF FF FF FE "
+                                   "DA 00 01 65 D9 01 78 A1 66 DC 00 01 01 A1 67 DE 00 01 A1 68 01 A1 7A 09",
+     R"({"a":256,"b":-256,"c":5,"d":-2,"e":"x","f":[1],"z":9})"},
+    {"every bin and ext form is passed over",
+     "88 A1 61 C5 00 01 00 A1 62 C6 00 00 00 01 00 A1 63 C7 01 05 00 A1 64 C8 00 01 05 00 A1 65 C9 00 00 00 01 05 00 "
+     "A1 66 D6 05 00 00 00 00 A1 67 D8 05 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 A1 7A 09",
+     R"({"z":9})"},
+    {"cut inside a nested value that is passed over", "81 A1 61 81 A1 62 92 01", kFailed},
+    {"never used byte deep inside a value that is passed over", "81 A1 61 91 91 C1", kFailed},
+    {"cut inside a bin payload", "81 A1 61 C4 05 00", kFailed},
+    {"nested key passed over whole", "81 82 A1 61 01 91 02 03 04", R"({"":4})"},
 };
 
 class MessageCodecTest : public ::testing::TestWithParam<DecodeCase> {};
