@@ -9,15 +9,11 @@
 #include "app/TemporaryDataFolder.h"
 #include "core/GameConfig.h"
 #include "core/LanguageManager.h"
-#include "core/Natives.h"
-#include "core/host/DesktopHost.h"
-#include "engine/assets/FileUtils.h"
 #include "engine/assets/TextureCache.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/backend/sdl/WindowBackend.h"
 #include "engine/director/Director.h"
-#include "engine/platform/CredentialStore.h"
 #include "engine/platform/Diagnostics.h"
 #include "engine/platform/Keyring.h"
 #include "engine/platform/Settings.h"
@@ -65,12 +61,6 @@ void warnAboutBadSettings(const engine::Settings& settings) {
          "' and the game starts with default settings");
 }
 
-void openStores(const std::string& dataDir) {
-    auto& settings = engine::Settings::getInstance();
-    if (!settings.open(dataDir)) warnAboutBadSettings(settings);
-    engine::CredentialStore::getInstance().open(dataDir);
-}
-
 void openSound(bool verbose) {
     std::string whyNot;
     if (!engine::AudioEngine::getInstance().openDevice(&whyNot) && verbose)
@@ -79,15 +69,17 @@ void openSound(bool verbose) {
 
 // What the options set once every check has passed; nothing here stops the program.
 void setUpGame(const oremarsh::Options& options, const std::string& dataDir, engine::Backend& backend) {
-    engine::FileUtils::getInstance().setAssetRoot(options.assetsDir);
-    LanguageManager::choose(options.lang.value_or(LanguageManager::desktopLanguage()));
-    openStores(dataDir);
-    if (!options.apiUrl.empty()) GameConfig::apiBaseUrl = options.apiUrl;
-    GameConfig::firstScreen = options.screen;
-    DevToolConfig::tool = options.tool;
-    DevToolConfig::level = options.toolLevel.value_or(DevToolConfig::kDefaultLevel);
-    DevToolConfig::outPath = options.toolOut;
-    Natives::setHost(std::make_shared<DesktopHost>(options.store)); // host calls become trace events
+    ProcessSetup setup;
+    setup.assetsDir = options.assetsDir;
+    setup.dataDir = dataDir;
+    setup.apiUrl = options.apiUrl;
+    setup.firstScreen = options.screen;
+    setup.store = options.store;
+    setup.language = options.lang.value_or(LanguageManager::desktopLanguage());
+    setup.tool = options.tool;
+    setup.toolLevel = options.toolLevel.value_or(DevToolConfig::kDefaultLevel);
+    setup.toolOut = options.toolOut;
+    if (!AppDelegate::setUpProcess(setup)) warnAboutBadSettings(engine::Settings::getInstance());
     for (const auto& shot : options.screenshots)
         backend.requestScreenshot(shot.frame, shot.path);
     if (!options.headless) {

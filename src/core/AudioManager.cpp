@@ -1,8 +1,11 @@
 #include "core/AudioManager.h"
 
 #include "core/SettingsKeys.h"
+#include "core/Startup.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/platform/Settings.h"
+
+#include <cassert>
 
 bool AudioManager::SOUND_ENABLE = false;
 bool AudioManager::MUSIC_ENABLE = false;
@@ -15,6 +18,7 @@ constexpr const char* kRoomMusic = "raw/mu-room.mp3";
 } // namespace
 
 int AudioManager::playSound(const std::string& file, float volume, bool loop) {
+    assert(Startup::isSetUp() && "a sound before start-up: the switches are not read yet");
     if (!SOUND_ENABLE) return engine::AudioEngine::kInvalidId;
     return audio().play2d(file, loop, 1.0f, 0.0f, volume);
 }
@@ -31,6 +35,7 @@ void AudioManager::stopAllSound() {
 }
 
 void AudioManager::playMusic(const std::string& file, float volume, bool loop) {
+    assert(Startup::isSetUp() && "music before start-up: the switches are not read yet");
     if (!MUSIC_ENABLE) return;
     audio().playMusic(file, loop);
     audio().setMusicVolume(volume);
@@ -63,4 +68,8 @@ void AudioManager::toggleSound() {
         playMusic(kRoomMusic, 1.0f, true);
     else
         pauseMusic(false);
+}
+
+void AudioManager::reset() {
+    SOUND_ENABLE = MUSIC_ENABLE = false;
 }

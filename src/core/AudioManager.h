@@ -26,4 +26,7 @@ public:
     // The sound toggle of the screens: flips both switches, stores the setting, then starts the room
     // music or pauses the music.
     static void toggleSound();
+
+    // Both switches off, as in a fresh process (the stored setting turns them on at start-up).
+    static void reset();
 };

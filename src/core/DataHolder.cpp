@@ -2,8 +2,11 @@
 
 #include "core/AudioManager.h"
 #include "core/SettingsKeys.h"
+#include "core/Startup.h"
 #include "engine/platform/SecretStore.h"
 #include "engine/platform/Settings.h"
+
+#include <cassert>
 
 std::atomic<bool> DataHolder::is_hide{false};
 Guarded<std::string> DataHolder::_userName;
@@ -25,6 +28,7 @@ constexpr const char* kPracticeName = "Miner";
 } // namespace
 
 void DataHolder::loadStoredSettings() {
+    assert(Startup::isSetUp() && "stored settings read before start-up opened the stores");
     auto& store = engine::Settings::getInstance();
     using namespace settings;
 

@@ -1,6 +1,6 @@
 #pragma once
-// GameConfig: the addresses the game is configured with, set once at start-up by the program
-// (command-line options) before any screen exists, then only read. Main thread.
+// GameConfig: the addresses the game is configured with, set once by the start-up sequence (from the
+// command-line options) before any screen exists, then only read. Main thread.
 
 #include <string>
 
@@ -25,4 +25,14 @@ struct GameConfig {
     static inline std::string moreGamesUrl = kDefaultMoreGamesUrl;
     static constexpr const char* kDefaultSupportMail = "support@brindlecove.com";
     static inline std::string supportMail = kDefaultSupportMail;
+
+    // Every value back to its default, as in a fresh process.
+    static void reset() {
+        apiBaseUrl.clear();
+        firstScreen.clear();
+        storePageUrl = kDefaultStorePageUrl;
+        socialPageUrl = kDefaultSocialPageUrl;
+        moreGamesUrl = kDefaultMoreGamesUrl;
+        supportMail = kDefaultSupportMail;
+    }
 };

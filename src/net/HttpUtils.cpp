@@ -1,6 +1,9 @@
 #include "net/HttpUtils.h"
 
 #include "core/GameConfig.h"
+#include "core/Startup.h"
+
+#include <cassert>
 
 namespace {
 constexpr std::string_view kModule = "oremarsh";
@@ -28,8 +31,10 @@ std::string buildBody(std::initializer_list<std::pair<std::string_view, std::str
 } // namespace
 
 HttpUtils::Type HttpUtils::_type = HttpUtils::Type::GameInfo;
+bool HttpUtils::typeSet_ = false;
 
 std::string HttpUtils::apiAddress(std::string_view path) {
+    assert(Startup::isSetUp() && "a web address before start-up: the base address is not configured yet");
     std::string_view base = GameConfig::apiBaseUrl;
     if (base.empty()) return {};
     while (!base.empty() && base.back() == '/')

@@ -10,6 +10,7 @@
 // which is how an answer is routed (one request is outstanding at a time: the busy indicator blocks
 // input until its answer). Main thread only.
 
+#include <cassert>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -35,8 +36,20 @@ public:
     static constexpr const char* kPurchaseRequestPath = "/v1/purchase/reqs/";
     static constexpr const char* kPurchaseConfirmPath = "/v1/purchase/conf/";
 
-    static void setType(Type type) { _type = type; }
-    static Type getType() { return _type; }
+    static void setType(Type type) {
+        _type = type;
+        typeSet_ = true;
+    }
+    // The kind of the request sent last; asking before any request was sent is a programming error.
+    static Type getType() {
+        assert(typeSet_ && "HttpUtils::getType before any request set the kind");
+        return _type;
+    }
+    // No request sent yet, as in a fresh process.
+    static void reset() {
+        _type = Type::GameInfo;
+        typeSet_ = false;
+    }
 
     // The configured base address joined with `path`, one "/" between them; "" when no base address
     // is configured (the game then plays offline: every request is answered as "no answer").
@@ -67,5 +80,6 @@ public:
     static std::string signatureHeader(std::string_view token);
 
 private:
-    static Type _type; // kind of the request sent last
+    static Type _type;     // kind of the request sent last
+    static bool typeSet_; // a request has set _type
 };

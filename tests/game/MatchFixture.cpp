@@ -1,5 +1,6 @@
 #include "tests/game/MatchFixture.h"
 
+#include "app/AppDelegate.h"
 #include "core/AudioManager.h"
 #include "engine/assets/FileUtils.h"
 #include "engine/assets/SpriteFrameCache.h"
@@ -13,6 +14,7 @@ const std::string kAssetRoot = OREMARSH_BINARY_DIR "/assets";
 
 void MatchFixture::SetUp() {
     HeadlessFixture::SetUp();
+    AppDelegate::resetProcessState();
     engine::FileUtils::getInstance().setAssetRoot(kAssetRoot);
     auto& frames = director().getSpriteFrameCache();
     for (const char* sheet :

@@ -1,17 +1,9 @@
 #include "tests/support/GameFixture.h"
 
 #include "app/AppDelegate.h"
-#include "core/AudioManager.h"
-#include "core/DataHolder.h"
 #include "core/GameConfig.h"
-#include "core/LanguageManager.h"
-#include "core/ResourceManager.h"
-#include "engine/assets/FileUtils.h"
 #include "engine/director/Director.h"
-#include "engine/platform/CredentialStore.h"
-#include "engine/platform/Settings.h"
 #include "scene/MainScene.h"
-#include "tools/DevTool.h"
 
 namespace testsupport {
 
@@ -22,8 +14,7 @@ constexpr int kBootFrameLimit = 120;
 void GameFixture::SetUp() {
     HeadlessFixture::SetUp();
     data_ = std::make_unique<testsupport::TempDirectory>();
-    engine::FileUtils::getInstance().setAssetRoot(OREMARSH_BINARY_DIR "/assets");
-    resetProcessState();
+    setUpProcess();
 }
 
 void GameFixture::TearDown() {
@@ -32,15 +23,14 @@ void GameFixture::TearDown() {
     data_.reset();
 }
 
-void GameFixture::resetProcessState() {
-    DataHolder::reset();
-    ResourceManager::getInstance().reset();
-    AudioManager::SOUND_ENABLE = AudioManager::MUSIC_ENABLE = false;
-    GameConfig::firstScreen.clear();
-    DevToolConfig::reset();
-    engine::Settings::getInstance().open(data_->path());
-    engine::CredentialStore::getInstance().open(data_->path());
-    LanguageManager::getInstance().reload();
+// The program's own start-up sequence, on the test's data folder and the built assets. `apiUrl` is
+// what a restarted program would be given again.
+void GameFixture::setUpProcess(const std::string& apiUrl) {
+    ProcessSetup setup;
+    setup.assetsDir = OREMARSH_BINARY_DIR "/assets";
+    setup.dataDir = data_->path();
+    setup.apiUrl = apiUrl;
+    AppDelegate::setUpProcess(setup);
 }
 
 void GameFixture::launch() {
@@ -60,7 +50,7 @@ void GameFixture::boot() {
 void GameFixture::restart() {
     director().resetForTests();
     app_.reset();
-    resetProcessState();
+    setUpProcess(GameConfig::apiBaseUrl);
     boot();
 }
 

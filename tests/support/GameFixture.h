@@ -7,8 +7,9 @@
 //       EXPECT_EQ(mainScene().getCurLayerName(), "home");
 //   }
 //
-// Every test starts from a fresh process state: session records, resource counters, the settings and
-// credentials of its own temporary folder (kept across restart() to test what survives a restart).
+// Every test starts from a fresh process state through the program's own start-up sequence
+// (AppDelegate::setUpProcess): every static reset, the settings and credentials of its own temporary
+// folder (kept across restart() to test what survives a restart), the built assets.
 // Main thread only.
 
 #include "app/AppDelegate.h"
@@ -29,7 +30,7 @@ protected:
 
     // Launches the game and steps until the main scene runs (a few frames); fails the test otherwise.
     void boot();
-    // Ends the game and launches it again on the same data folder, as a new process would.
+    // Ends the game and launches it again on the same data folder and web API, as a new process would.
     void restart();
     // Launches without stepping: the loading screen is the running scene.
     void launch();
@@ -39,7 +40,7 @@ protected:
     const std::filesystem::path& dataDir() const { return data_->path(); }
 
 private:
-    void resetProcessState();
+    void setUpProcess(const std::string& apiUrl = "");
 
     std::unique_ptr<testsupport::TempDirectory> data_;
     std::unique_ptr<AppDelegate> app_;
