@@ -30,6 +30,7 @@ void GameFixture::setUpProcess(const std::string& apiUrl) {
     setup.assetsDir = OREMARSH_BINARY_DIR "/assets";
     setup.dataDir = data_->path();
     setup.apiUrl = apiUrl;
+    setup.language = language_;
     AppDelegate::setUpProcess(setup);
 }
 

@@ -36,6 +36,8 @@ protected:
     void launch();
 
     MainScene& mainScene();
+    // The language the game starts in (as the program's --lang); set before SetUp.
+    void startInLanguage(int lang) { language_ = lang; }
     AppDelegate& app() { return *app_; }
     const std::filesystem::path& dataDir() const { return data_->path(); }
 
@@ -44,6 +46,7 @@ private:
 
     std::unique_ptr<testsupport::TempDirectory> data_;
     std::unique_ptr<AppDelegate> app_;
+    int language_ = LanguageManager::kEnglish;
 };
 
 } // namespace testsupport

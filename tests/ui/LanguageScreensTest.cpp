@@ -57,7 +57,7 @@ struct Language {
 class LanguageScreensTest : public testsupport::DialogFixture, public ::testing::WithParamInterface<Language> {
 protected:
     void SetUp() override {
-        LanguageManager::choose(*LanguageManager::languageOfCode(GetParam().code));
+        startInLanguage(*LanguageManager::languageOfCode(GetParam().code));
         DialogFixture::SetUp();
         std::filesystem::create_directories(OREMARSH_BINARY_DIR "/screens/languages");
     }
