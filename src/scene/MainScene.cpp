@@ -2,6 +2,7 @@
 
 #include "core/AudioManager.h"
 #include "core/DataHolder.h"
+#include "core/LanguageManager.h"
 #include "core/GameConfig.h"
 #include "core/Natives.h"
 #include "core/SettingsKeys.h"
@@ -29,6 +30,7 @@ constexpr int kNoticeDepth = 3, kDialogDepth = 2, kChatDepth = 1, kScreenDepth =
 constexpr const char* kWelcomeBroadcast = "Welcome to Brindlecove !";
 constexpr int kWelcomeRepeats = 3;
 constexpr float kToastSlide = 0.5f; // seconds to drop in and to leave
+constexpr float kToastTextSeconds = 2.0f;
 const engine::Vec2 kToastShown{640, 384}, kToastGone{640, -921.6f};
 constexpr const char* kAlertSound = "raw/so-has-alert.mp3";
 } // namespace
@@ -242,6 +244,10 @@ void MainScene::showToast(const std::string& text, float seconds) {
     });
 }
 
+void MainScene::showToastText(const char* key) {
+    showToast(LanguageManager::getString(key), kToastTextSeconds);
+}
+
 void MainScene::showBroadcast(const std::string& text, float) {
     if (text.empty()) return;
     runOnMain([this, text] {
@@ -288,7 +294,7 @@ void MainScene::update(float dt) {
     if (!DataHolder::is_hide && _checkPurchase.exchange(false)) {
         engine::Settings::getInstance().setGroup({{settings::kPurchaseId, DataHolder::_purchaseID.get()},
                                                   {settings::kPurchaseMoney, DataHolder::_purchaseMoney.load()}});
-        // The confirmation goes to the web API here once the coin-pack client exists.
+        sendPurchaseConfirm();
     }
     // The two match screens and the room have a frame step: the scene runs the current one's.
     const std::optional<ScreenName> current = currentScreen();

@@ -112,6 +112,8 @@ public:
     void showProgress();
     void hideProgress();
     void showToast(const std::string& text, float seconds);
+    // The toast of the localised text `key`, for the usual 2 seconds.
+    void showToastText(const char* key);
     void showBroadcast(const std::string& text, float seconds);
     void pausePracticeGame(bool pause);
     void setCheckPurchase(bool value);
@@ -134,6 +136,15 @@ public:
     // The top players: a success replaces the list (and the own row, when the answer has one) and
     // opens the leaderboard; a failure keeps the old ones and opens nothing.
     void onTopPlayersHttp(const std::string& body);
+
+    // --- coin packs (main thread; see MainScenePurchase.cpp) ---
+    // Asks the web API for a new purchase of the pack in _purchasePack.
+    void sendPurchaseRequest();
+    // Confirms the purchase stored in the settings, if any: from the frame step once the store has
+    // been paid, and each time the between-round shop is shown (a purchase paid before a restart).
+    void sendPurchaseConfirm();
+    void onPurchaseRequestHttp(const std::string& body);
+    void onPurchaseConfirmHttp(const std::string& body);
 
     // --- input (bound to the scene's listeners) ---
     bool onTouchBegan(const engine::Touch& touch);
@@ -176,6 +187,7 @@ private:
     void applyGift(const std::string& gift);
     void routeAnswer(HttpUtils::Type kind, const std::string& body);
     void connectToGameServer();
+    void clearPendingPurchase();
     void registerTouchListener();
     void addScreen(const engine::RefPtr<BaseLayer>& screen);
     void runOnMain(std::function<void()> work);

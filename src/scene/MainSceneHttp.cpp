@@ -5,7 +5,6 @@
 // the busy indicator blocks all input until its answer, and the answer is routed by the kind sent last.
 
 #include "core/DataHolder.h"
-#include "core/LanguageManager.h"
 #include "core/SettingsKeys.h"
 #include "engine/http/HttpClient.h"
 #include "engine/platform/Settings.h"
@@ -20,15 +19,11 @@
 
 namespace {
 
-constexpr float kToastSeconds = 2.0f;
 constexpr long kStatusOk = 200;
 constexpr long kStatusBadRequest = 400;
 constexpr long kStatusServerError = 500;
 
 
-void toastText(MainScene& scene, const char* key) {
-    scene.showToast(LanguageManager::getString(key), kToastSeconds);
-}
 
 // The toast of an account answer's code; nullptr: the code shows nothing.
 struct CodeText {
@@ -45,7 +40,7 @@ constexpr CodeText kSignUpFailures[] = {
 
 template <std::size_t N> void toastCode(MainScene& scene, const CodeText (&table)[N], std::int32_t code) {
     for (const CodeText& row : table)
-        if (row.code == code) return toastText(scene, row.key);
+        if (row.code == code) return scene.showToastText(row.key);
 }
 
 } // namespace
@@ -83,7 +78,7 @@ void MainScene::onSubmitHttp(const engine::HttpResponse& response) {
     // Kind and status only: bodies carry tokens and account data.
     engine::Trace::emit("http-answer", {{"kind", static_cast<int>(kind)}, {"status", response.status}});
     if (!response.succeeded) {
-        toastText(*this, "txt_no_response");
+        showToastText("txt_no_response");
         return;
     }
     switch (response.status) {
@@ -91,10 +86,10 @@ void MainScene::onSubmitHttp(const engine::HttpResponse& response) {
         routeAnswer(kind, response.body);
         return;
     case kStatusServerError:
-        toastText(*this, "txt_system_error");
+        showToastText("txt_system_error");
         return;
     case kStatusBadRequest:
-        toastText(*this, "txt_bad_request");
+        showToastText("txt_bad_request");
         return;
     default:
         return; // any other status is dropped without a message
@@ -111,8 +106,10 @@ void MainScene::routeAnswer(HttpUtils::Type kind, const std::string& body) {
         return onSignUpHttp(body);
     case HttpUtils::Type::TopPlayers:
         return onTopPlayersHttp(body);
-    default:
-        return; // a kind without a handler drops its answer
+    case HttpUtils::Type::PurchaseRequest:
+        return onPurchaseRequestHttp(body);
+    case HttpUtils::Type::PurchaseConfirm:
+        return onPurchaseConfirmHttp(body);
     }
 }
 
@@ -124,10 +121,10 @@ void MainScene::pingServer() {
 void MainScene::onGameInfoHttp(const std::string& body) {
     const std::optional<MGameInfo> info = parseGameInfo(body);
     if (!info) {
-        toastText(*this, "txt_failed_parse_data");
+        showToastText("txt_failed_parse_data");
         return;
     }
-    toastText(*this, "txt_connect_sucess");
+    showToastText("txt_connect_sucess");
     _hasServerInfo = true;
     _accessible = info->accessible;
     if (!_accessible) {
@@ -158,7 +155,7 @@ void MainScene::applyGift(const std::string& gift) {
 
 void MainScene::onLoginHttp(const std::string& body) {
     const std::optional<MAccountAnswer> answer = parseAccountAnswer(body, true);
-    if (!answer) return toastText(*this, "txt_failed_parse_data");
+    if (!answer) return showToastText("txt_failed_parse_data");
     if (answer->code != kWebSuccess) return toastCode(*this, kLoginFailures, answer->code);
     _dialogWidget->hide(0.5f);
     DataHolder::_userName.set(answer->acc);
@@ -177,22 +174,22 @@ void MainScene::connectToGameServer() {
     if (!SocketClient::getInstance()->connectServer(_serverHost, _serverPort)) {
         // A connection is still held, or no socket could be made: no callback will come.
         hideProgress();
-        toastText(*this, "txt_failed_connect_server");
+        showToastText("txt_failed_connect_server");
     }
 }
 
 void MainScene::onSignUpHttp(const std::string& body) {
     const std::optional<MAccountAnswer> answer = parseAccountAnswer(body, false);
-    if (!answer) return toastText(*this, "txt_failed_parse_data");
+    if (!answer) return showToastText("txt_failed_parse_data");
     if (answer->code != kWebSuccess) return toastCode(*this, kSignUpFailures, answer->code);
-    toastText(*this, "txt_register_success");
+    showToastText("txt_register_success");
     showDialog(DialogType::Login); // prefilled from the session's account, which the form has just set
 }
 
 void MainScene::onTopPlayersHttp(const std::string& body) {
     std::optional<MTopAnswer> answer = parseTopAnswer(body);
-    if (!answer) return toastText(*this, "txt_failed_parse_data");
-    if (answer->code != kWebSuccess) return toastText(*this, "txt_failed_to_get_top");
+    if (!answer) return showToastText("txt_failed_parse_data");
+    if (answer->code != kWebSuccess) return showToastText("txt_failed_to_get_top");
     _topPlayers = std::move(answer->players);
     if (answer->me) _myTop = std::move(*answer->me);
     showDialog(DialogType::Rank);

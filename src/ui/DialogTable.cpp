@@ -93,9 +93,8 @@ engine::RefPtr<Dialog> buildRate(DialogWidget&, const DialogRequest&) {
 }
 
 // Rows without a builder belong to dialogs wired elsewhere: the online match's result and leave
-// question (4, 5) and the coin packs (7). The practice pause and result (12, 13) are built in
-// PracticeDialogBuilders.cpp, the account dialogs (1, 2) and the leaderboard (11) in
-// WebDialogBuilders.cpp.
+// question (4, 5). The practice pause and result (12, 13) are built in PracticeDialogBuilders.cpp, the
+// account dialogs (1, 2), the coin packs (7) and the leaderboard (11) in WebDialogBuilders.cpp.
 constexpr DialogKind kDialogKinds[] = {
     {DialogType::Exit, DialogGate::None, &buildExit, DialogWidget::kRestY},
     {DialogType::Login, DialogGate::Online, &buildLogin, DialogWidget::kRestY},
@@ -104,7 +103,7 @@ constexpr DialogKind kDialogKinds[] = {
     {DialogType::FinishGame, DialogGate::None, nullptr, DialogWidget::kRestY},
     {DialogType::LeaveGame, DialogGate::None, nullptr, DialogWidget::kRestY},
     {DialogType::Reconnect, DialogGate::None, &buildReconnect, DialogWidget::kRestY},
-    {DialogType::Purchase, DialogGate::None, nullptr, kPurchaseRestY},
+    {DialogType::Purchase, DialogGate::None, &buildPurchase, kPurchaseRestY},
     {DialogType::Maintain, DialogGate::None, &buildMaintain, DialogWidget::kRestY},
     {DialogType::Update, DialogGate::None, &buildUpdate, DialogWidget::kRestY},
     {DialogType::WaitingUpdate, DialogGate::None, &buildWaitingUpdate, DialogWidget::kRestY},

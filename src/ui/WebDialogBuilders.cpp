@@ -1,21 +1,21 @@
 #include "ui/WebDialogBuilders.h"
 
+#include "core/AudioManager.h"
 #include "core/DataHolder.h"
-#include "core/LanguageManager.h"
 #include "engine/http/HttpClient.h"
 #include "net/HttpUtils.h"
 #include "scene/MainScene.h"
 #include "ui/AccountDialogs.h"
 #include "ui/DialogButtons.h"
+#include "ui/DialogPurchase.h"
 #include "ui/DialogRank.h"
+#include "ui/GameButton.h"
 #include "ui/DialogWidget.h"
 
 namespace {
 
-constexpr float kToastSeconds = 2.0f;
-
 void toast(const char* key) {
-    scene().showToast(LanguageManager::getString(key), kToastSeconds);
+    scene().showToastText(key);
 }
 
 bool anyEmpty(const std::vector<std::string>& texts) {
@@ -62,6 +62,17 @@ engine::RefPtr<Dialog> buildRegister(DialogWidget& widget, const DialogRequest&)
     auto dialog = DialogRegister::create();
     dialog->submit(clickedSubmit(&submitRegistration));
     dialog->cancel(closes(widget));
+    return dialog;
+}
+
+engine::RefPtr<Dialog> buildPurchase(DialogWidget& widget, const DialogRequest&) {
+    auto dialog = DialogPurchase::create(scene()._purchasePacks);
+    dialog->purchase([&widget](int pack) {
+        AudioManager::playSound(kItemSelectSound, 1.0f, false);
+        scene()._purchasePack = pack;
+        scene().sendPurchaseRequest();
+        widget.hide(0);
+    });
     return dialog;
 }
 

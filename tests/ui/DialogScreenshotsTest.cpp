@@ -94,6 +94,10 @@ TEST_F(DialogScreenshotsTest, EveryDialogRestsWholeOverTheDimmedScreen) {
     shoot("rank-3", [&] { openDialog(11); }, kNarrowStripWidth);
     mainScene()._topPlayers = players;
     shoot("rank-10", [&] { openDialog(11); }, kNarrowStripWidth);
+    shoot("purchase-unknown", [&] { openDialog(7); });
+    mainScene()._purchasePacks = {
+        {"Starter pack", "X 100"}, {"Miner's purse", "X 500"}, {"Digger's chest", "X 1200"}, {"Tycoon vault", "X 3000"}};
+    shoot("purchase-offer", [&] { openDialog(7); });
     shoot("finish-win",
           [&] { presentDialog(DialogFinishGame::create("Goldfinder", 1250, "Digger", 830, "", "", 0)); });
     shoot("finish-draw",

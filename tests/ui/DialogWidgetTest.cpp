@@ -175,7 +175,7 @@ TEST_F(DialogWidgetTest, ANumberThatBuildsNothingEnablesTheScreenAtOnce) {
     goToStandInScreen();
     mainScene()._hasServerInfo = mainScene()._accessible = true;
     mainScene()._forceUpdate = 3; // the online gate lets the account dialogs through
-    for (int type : {4, 5, 7, 15, -1, 1000}) {
+    for (int type : {4, 5, 15, -1, 1000}) {
         SCOPED_TRACE("type " + std::to_string(type));
         mainScene().showDialog(type);
         step();
@@ -183,7 +183,7 @@ TEST_F(DialogWidgetTest, ANumberThatBuildsNothingEnablesTheScreenAtOnce) {
         EXPECT_TRUE(screenBelow().isEnabled());
     }
     EXPECT_EQ(countShownDialogs(), 0);
-    EXPECT_EQ(count("\"built\":false"), 3); // the three known types are traced as asked for
+    EXPECT_EQ(count("\"built\":false"), 2); // the two known types are traced as asked for
 
     openDialog(0); // with a dialog up, it stays up and the screen stays off
     mainScene().showDialog(1000);
