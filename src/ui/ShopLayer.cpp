@@ -94,6 +94,7 @@ void ShopLayer::show(float) {
     clearBombsBought();
     bought.fill(false);
     AudioManager::playMusic(kMusic, 1.0f, true);
+    scene().sendPurchaseConfirm(); // a coin purchase paid but not confirmed yet, even before a restart
     makeCurrent();
     enable();
     showSoundState();

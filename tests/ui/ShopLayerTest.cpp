@@ -63,7 +63,7 @@ TEST_P(ShopItemTest, OneCoinShortOpensTheCoinPacksAndTheExactPriceBuys) {
     EXPECT_EQ(player(), (MPlayer{.name = "alice", .coin = c.price - 1}));
 
     mainScene().getDialogWidget()->hide(0);
-    step();
+    step(19); // 0.3 s of slide-out and a frame: the shop's buttons answer again once the packs are gone
     coins(c.price);
     press(button(c.item));
     EXPECT_EQ(sounds("raw/so-item-select.mp3"), 1u);

@@ -110,11 +110,13 @@ TEST_F(PurchaseHttpTest, AnApprovedPurchaseIsStoredConfirmedAndCredited) {
     EXPECT_FALSE(mainScene().isShowDialog());
 
     answerWith(200, R"({"code":1,"money":500})");
+    holdRequests(); // the confirmation's answer waits until the stored purchase has been seen
     const int before = answers();
     storeAnswers();
     EXPECT_TRUE(gameServer.waitForRequest(R"({"r":106,"d":false})"));
     EXPECT_EQ(storedId(), "pu-9"); // paid: kept until it is settled
     EXPECT_EQ(storedPack(), 3);
+    releaseHeldRequests();
     ASSERT_TRUE(waitForAnswers(before + 1));
     EXPECT_EQ(requestsSeen().back().target, HttpUtils::kPurchaseConfirmPath);
     EXPECT_EQ(requestsSeen().back().body, "{acc:MINER,id:pu-9,pack:3}");
@@ -182,8 +184,9 @@ TEST_F(PurchaseHttpTest, APaidPurchaseInterruptedByARestartIsConfirmedAtTheNextS
     EXPECT_EQ(DataHolder::_purchaseID.get(), ""); // not read at start-up
     signIn();
     answerWith(200, R"({"code":1,"money":1200})");
-    mainScene().sendPurchaseConfirm(); // what showing the between-round shop does
+    mainScene().showLayer("shop");
     ASSERT_TRUE(waitForAnswers(5));
+    EXPECT_EQ(requestsSeen().size(), 5u); // the confirmation, before anything else the shop sends
     EXPECT_EQ(requestsSeen().back().body, "{acc:MINER,id:pu-11,pack:2}");
     EXPECT_TRUE(gameServer.waitForRequest(R"({"r":103,"d":1200})"));
     EXPECT_EQ(storedId(), "");
@@ -272,9 +275,11 @@ TEST_F(PurchaseHttpTest, APaymentThatEndsInTheBackgroundIsConfirmedOnTheFirstFra
     EXPECT_EQ(storedId(), "-");
     const int before = answers();
     answerWith(200, R"({"code":1,"money":100})");
+    holdRequests();
     director().enterForeground();
     step();
     EXPECT_EQ(storedId(), "pu-30");
+    releaseHeldRequests();
     ASSERT_TRUE(waitForAnswers(before + 1));
     EXPECT_EQ(requestsSeen().back().body, "{acc:MINER,id:pu-30,pack:1}");
     EXPECT_TRUE(gameServer.waitForRequest(R"({"r":103,"d":100})"));
