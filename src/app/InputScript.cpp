@@ -1,7 +1,11 @@
 #include "app/InputScript.h"
 
+#include "engine/platform/Diagnostics.h"
+
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -11,6 +15,7 @@ namespace {
 using engine::InputEvent;
 using engine::KeyCode;
 using Kind = ScriptedEvent::Kind;
+using engine::diagnostics::shortened;
 
 // Splits off the next blank-separated word of `rest`.
 std::string nextWord(std::string_view& rest) {
@@ -35,7 +40,6 @@ KeyCode keyNamed(const std::string& name) {
         {"enter", KeyCode::Enter}, {"backspace", KeyCode::Backspace},
         {"left", KeyCode::Left},   {"right", KeyCode::Right},
         {"up", KeyCode::Up},       {"down", KeyCode::Down},
-        {"tab", KeyCode::Tab},
     };
     for (const auto& [text, key] : names)
         if (name == text) return key;
@@ -54,14 +58,20 @@ std::string parseLine(std::string_view line, std::vector<ScriptedEvent>& out) {
     std::uint64_t frame = 0;
     auto [ptr, ec] = std::from_chars(frameWord.data(), frameWord.data() + frameWord.size(), frame);
     if (ec != std::errc() || ptr != frameWord.data() + frameWord.size())
-        return "expected a frame number first, got '" + frameWord + "'";
+        return "expected a frame number first, got '" + shortened(frameWord) + "'";
+    if (frame > kLastFrame)
+        return "frame " + shortened(frameWord) + " is past the last one, " + std::to_string(kLastFrame);
     std::string verb = nextWord(line);
 
     auto point = [&](InputEvent::Type type, std::uint64_t at) -> std::string {
         std::string xs = nextWord(line), ys = nextWord(line);
         ScriptedEvent event = inputAt(at, type);
+        const engine::Vec2& place = event.input.location;
         if (!parseNumber(xs, event.input.location.x) || !parseNumber(ys, event.input.location.y))
             return "'" + verb + "' needs two numbers X Y";
+        // "nan" and "inf" read as numbers, but place a touch nowhere.
+        if (!std::isfinite(place.x) || !std::isfinite(place.y))
+            return "'" + verb + "' needs finite numbers, got '" + shortened(xs) + " " + shortened(ys) + "'";
         if (!nextWord(line).empty()) return "'" + verb + "' takes only X Y";
         out.push_back(event);
         return "";
@@ -98,7 +108,7 @@ std::string parseLine(std::string_view line, std::vector<ScriptedEvent>& out) {
         std::string name = nextWord(line);
         KeyCode key = keyNamed(name);
         if (key == KeyCode::Unknown)
-            return "unknown key '" + name + "' (space, b, enter, backspace, left, right, up, down)";
+            return "unknown key '" + shortened(name) + "' (space, b, enter, backspace, left, right, up, down)";
         return press(key);
     }
     if (verb == "text") {
@@ -111,20 +121,36 @@ std::string parseLine(std::string_view line, std::vector<ScriptedEvent>& out) {
     if (verb == "background") return bare({frame, Kind::Background, {}});
     if (verb == "foreground") return bare({frame, Kind::Foreground, {}});
     if (verb.empty()) return "a frame number needs an event after it";
-    return "unknown event '" + verb + "' (tap, down, move, up, back, key, text, background, foreground)";
+    return "unknown event '" + shortened(verb) +
+           "' (tap, down, move, up, back, key, text, background, foreground)";
+}
+
+// Reads the next line of `in` into `line`, without its end; false at the end of the input. A line
+// longer than kMaxLineBytes stops at that length with `tooLong` set, its rest unread.
+bool readLine(std::streambuf& in, std::string& line, bool& tooLong) {
+    line.clear();
+    tooLong = false;
+    for (int c = in.sbumpc(); c != std::char_traits<char>::eof(); c = in.sbumpc()) {
+        if (c == '\n') return true;
+        if (line.size() == kMaxLineBytes) return tooLong = true;
+        line.push_back(static_cast<char>(c));
+    }
+    return !line.empty();
 }
 
 } // namespace
 
-InputScript parseInputScript(const std::string& text) {
+InputScript parseInputScript(std::istream& input) {
     InputScript script;
-    std::istringstream lines(text);
     std::string line;
-    for (int number = 1; std::getline(lines, line); ++number) {
+    bool tooLong = false;
+    for (int number = 1; input.rdbuf() && readLine(*input.rdbuf(), line, tooLong); ++number) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         auto first = line.find_first_not_of(" \t");
-        if (first == std::string::npos || line[first] == '#') continue;
-        if (auto problem = parseLine(line, script.events); !problem.empty()) {
+        if (!tooLong && (first == std::string::npos || line[first] == '#')) continue;
+        std::string problem = tooLong ? "longer than " + std::to_string(kMaxLineBytes) + " bytes"
+                                      : parseLine(line, script.events);
+        if (!problem.empty()) {
             script.error = "input line " + std::to_string(number) + ": " + problem;
             script.events.clear();
             return script;
@@ -135,16 +161,22 @@ InputScript parseInputScript(const std::string& text) {
     return script;
 }
 
+InputScript parseInputScript(const std::string& text) {
+    std::istringstream input(text);
+    return parseInputScript(input);
+}
+
 InputScript loadInputScript(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    std::error_code ignored;
+    const bool folder = std::filesystem::is_directory(path, ignored);
+    std::ifstream file;
+    if (!folder) file.open(path, std::ios::binary);
+    if (folder || !file) {
         InputScript script;
-        script.error = "cannot read the input file '" + path + "'";
+        script.error = "cannot read the input file '" + path + "'" + (folder ? ": it is a folder" : "");
         return script;
     }
-    std::ostringstream content;
-    content << file.rdbuf();
-    return parseInputScript(content.str());
+    return parseInputScript(file);
 }
 
 } // namespace oremarsh

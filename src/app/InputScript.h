@@ -6,15 +6,19 @@
 //   FRAME down X Y     touch down          FRAME up X Y   touch up (X Y: design points, decimals allowed)
 //   FRAME move X Y     touch moved while down
 //   FRAME back         the back key (pressed and released)
-//   FRAME key NAME     a key pressed and released: space, b, enter, backspace, tab, left, right, up, down
+//   FRAME key NAME     a key pressed and released: space, b, enter, backspace, left, right, up, down
 //   FRAME text TEXT    UTF-8 typed into the focused text input (the rest of the line, spaces kept)
 //   FRAME background   the application goes to the background   FRAME foreground  and comes back
 // Blank lines and lines starting with '#' are ignored. Events of one frame keep their line order.
-// A malformed line is an error that names the line number and the problem.
+// A malformed line is an error that names the line number and the problem (quoting at most a short
+// prefix of the input): coordinates must be finite, frames at most kLastFrame, lines at most
+// kMaxLineBytes. The script is read as a stream, one line at a time, and stops at the first bad line.
 
 #include "engine/input/InputEvent.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <istream>
 #include <string>
 #include <vector>
 
@@ -35,9 +39,14 @@ struct InputScript {
     bool ok() const { return error.empty(); }
 };
 
+// Over two years at 60 frames a second; a tap's release on the next frame stays in range.
+constexpr std::uint64_t kLastFrame = 4'294'967'295;
+constexpr std::size_t kMaxLineBytes = 4096;
+
+InputScript parseInputScript(std::istream& input);
 InputScript parseInputScript(const std::string& text);
 
-// Reads and parses a script file; a file that cannot be read is an error like a bad line.
+// Reads and parses a script file; a file that cannot be read (or a folder) is an error like a bad line.
 InputScript loadInputScript(const std::string& path);
 
 } // namespace oremarsh

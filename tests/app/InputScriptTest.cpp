@@ -1,5 +1,7 @@
 #include "app/InputScript.h"
 
+#include "tests/support/TempDirectory.h"
+
 #include <gtest/gtest.h>
 
 namespace oremarsh {
@@ -71,6 +73,11 @@ TEST(InputScriptTest, MalformedLinesNameTheLineAndTheProblem) {
         {"5 jump", "unknown event 'jump'"},
         {"5", "a frame number needs an event after it"},
         {"-1 back", "expected a frame number first"},
+        {"5 tap nan 1", "'tap' needs finite numbers, got 'nan 1'"},
+        {"5 down 1 -inf", "'down' needs finite numbers, got '1 -inf'"},
+        {"5 move infinity 2", "'move' needs finite numbers"},
+        {"4294967296 back", "frame 4294967296 is past the last one, 4294967295"},
+        {"18446744073709551615 tap 1 1", "is past the last one"}, // its release would be frame 0
     };
     for (const auto& c : cases) {
         auto script = parseInputScript(c.text);
@@ -91,9 +98,42 @@ TEST(InputScriptTest, NamedKeysArePressedAndReleased) {
     EXPECT_EQ(script.events[2].input.key, engine::KeyCode::B);
 }
 
-TEST(InputScriptTest, MissingFileIsAnError) {
-    auto script = loadInputScript("/nonexistent/input.txt");
-    EXPECT_NE(script.error.find("cannot read the input file"), std::string::npos);
+TEST(InputScriptTest, AMissingFileOrAFolderIsAnError) {
+    EXPECT_NE(loadInputScript("/nonexistent/input.txt").error.find("cannot read the input file"), std::string::npos);
+    testsupport::TempDirectory dir;
+    EXPECT_EQ(loadInputScript(dir.path().string()).error,
+              "cannot read the input file '" + dir.path().string() + "': it is a folder");
+}
+
+// The last frame itself is good: its tap is released one frame later, not at frame 0.
+TEST(InputScriptTest, ATapOnTheLastFrameIsReleasedAfterIt) {
+    auto script = parseInputScript("4294967295 tap 1 1\n");
+    ASSERT_TRUE(script.ok()) << script.error;
+    ASSERT_EQ(script.events.size(), 2u);
+    EXPECT_EQ(script.events[1].frame, kLastFrame + 1);
+}
+
+// However long the input, a message quotes a short prefix of it, and a line too long to be a script
+// line stops the parse where it becomes too long.
+TEST(InputScriptTest, MessagesQuoteOnlyAShortPrefixOfLongInput) {
+    const std::string word(1'000'000, 'w');
+    struct Case {
+        std::string text;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"5 " + std::string(200, 'w'), "unknown event '" + std::string(40, 'w') + "...' ("},
+        {std::string(300, '7') + " back", "got '" + std::string(40, '7') + "...'"},
+        {"5 key " + std::string(100, 'k'), "unknown key '" + std::string(40, 'k') + "...' ("},
+        {"1 back\n5 " + word, "input line 2: longer than 4096 bytes"},
+        {"5 text " + word, "input line 1: longer than 4096 bytes"},
+    };
+    for (const auto& c : cases) {
+        auto script = parseInputScript(c.text);
+        EXPECT_NE(script.error.find(c.expected), std::string::npos) << script.error.substr(0, 200);
+        EXPECT_LT(script.error.size(), 200u);
+    }
+    EXPECT_TRUE(parseInputScript("5 text " + std::string(kMaxLineBytes - 7, 't')).ok());
 }
 
 } // namespace

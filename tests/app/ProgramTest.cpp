@@ -49,6 +49,9 @@ TEST_F(ProgramTest, HeadlessRunWritesTheScreenshotAndAJsonLinesTrace) {
 
 TEST_F(ProgramTest, MistakesStopBeforeTheFirstFrameWithStatusTwo) {
     std::ofstream(dir_.path() / "bad-input.txt") << "10 tap 1 2\n11 wave\n";
+    std::ofstream(dir_.path() / "nan-input.txt") << "10 tap nan 2\n";
+    std::ofstream(dir_.path() / "wrap-input.txt") << "18446744073709551615 tap 1 2\n";
+    std::filesystem::create_directory(dir_.path() / "folder-input");
     struct Case {
         std::vector<std::string> args;
         const char* message;
@@ -58,6 +61,9 @@ TEST_F(ProgramTest, MistakesStopBeforeTheFirstFrameWithStatusTwo) {
         {{"--bogus"}, "unknown option '--bogus'"},
         {{"--headless", "--input", "bad-input.txt"}, "input line 2: unknown event 'wave'"},
         {{"--headless", "--input", "missing.txt"}, "cannot read the input file"},
+        {{"--headless", "--input", "nan-input.txt"}, "input line 1: 'tap' needs finite numbers"},
+        {{"--headless", "--input", "wrap-input.txt"}, "input line 1: frame 18446744073709551615 is past"},
+        {{"--headless", "--input", "folder-input"}, "cannot read the input file 'folder-input': it is a folder"},
         {{"--headless", "--screen", "attic"}, "no screen named 'attic'"},
     };
     for (const auto& c : cases) {
