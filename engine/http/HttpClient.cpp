@@ -83,6 +83,8 @@ void configure(CURL* easy, const HttpRequest& request, const HttpTimeouts& timeo
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts.connect.count()));
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(timeouts.total.count()));
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, timeouts.lowSpeedBytesPerSecond);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(timeouts.lowSpeedTime.count()));
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
     setMethod(easy, request);
 }
@@ -101,6 +103,26 @@ CURLcode transfer(CURLM* multi, CURL* easy, const std::atomic<bool>& stopping) {
         message && message->msg == CURLMSG_DONE ? message->data.result : CURLE_ABORTED_BY_CALLBACK;
     curl_multi_remove_handle(multi, easy);
     return result;
+}
+
+// libcurl reports the low-speed limit and the total time-out with the same code; only its text differs.
+constexpr std::string_view kTooSlowText = "Operation too slow";
+
+HttpFailure failureOf(CURLcode result, std::string_view errorText, bool tooLarge) {
+    if (tooLarge) return HttpFailure::TooLarge;
+    switch (result) {
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+        return HttpFailure::BadRequest;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+        return HttpFailure::NoConnection;
+    case CURLE_OPERATION_TIMEDOUT:
+        return errorText.substr(0, kTooSlowText.size()) == kTooSlowText ? HttpFailure::TooSlow
+                                                                         : HttpFailure::TimedOut;
+    default:
+        return HttpFailure::BrokenOff;
+    }
 }
 
 } // namespace
@@ -122,6 +144,26 @@ const char* httpMethodName(HttpMethod method) {
         return "DELETE";
     }
     return "GET";
+}
+
+const char* httpFailureName(HttpFailure failure) {
+    switch (failure) {
+    case HttpFailure::None:
+        return "";
+    case HttpFailure::BadRequest:
+        return "bad-request";
+    case HttpFailure::NoConnection:
+        return "no-connection";
+    case HttpFailure::TimedOut:
+        return "timed-out";
+    case HttpFailure::TooSlow:
+        return "too-slow";
+    case HttpFailure::TooLarge:
+        return "too-large";
+    case HttpFailure::BrokenOff:
+        return "broken-off";
+    }
+    return "broken-off";
 }
 
 HttpTimeouts HttpTimeouts::fromSettings(const Settings& settings) {
@@ -210,11 +252,13 @@ HttpResponse HttpClient::perform(const Job& job) {
     const HttpRequest& request = job.request;
     if (std::any_of(request.headers.begin(), request.headers.end(), hasLineBreak)) {
         response.error = "a header line holds a line break";
+        response.failure = HttpFailure::BadRequest;
         return response;
     }
     EasyHandle easy(curl_easy_init());
     if (!easy) {
         response.error = "libcurl could not start a transfer";
+        response.failure = HttpFailure::BrokenOff;
         return response;
     }
     const HeaderList headers = buildHeaders(request.headers);
@@ -226,12 +270,14 @@ HttpResponse HttpClient::perform(const Job& job) {
     curl_easy_setopt(easy.get(), CURLOPT_WRITEDATA, &sink);
 
     const CURLcode result = transfer(multi_->handle, easy.get(), stopping_);
+    // 0 when no status line came; an answer cut for its size keeps the status it had.
+    curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &response.status);
     if (result == CURLE_OK) {
         response.succeeded = true;
-        curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &response.status);
         return response;
     }
     response.body.clear();
+    response.failure = failureOf(result, errorText, sink.tooLarge);
     if (sink.tooLarge) {
         response.error = "the answer is larger than " + std::to_string(kMaxBodyBytes) + " bytes";
     } else {

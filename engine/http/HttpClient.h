@@ -4,7 +4,8 @@
 //
 // What it does not do: follow redirects, keep cookies, retry, run requests side by side, or speak any
 // protocol but http and https. A 404 or a 500 is a succeeded request with that status; `succeeded` is
-// false only when no answer came (refused, broken off, timed out, answer too large, bad request line).
+// false only when no whole answer came (refused, broken off, timed out, too slow, answer too large,
+// bad request line), and `failure` says which.
 // Shutting down (destruction, or shutdown()) stops the worker at once, even mid-transfer; requests not
 // yet answered and answers not yet run are dropped, their callbacks never called.
 // Trace: every send emits "http" {method, address}; the address loses its query string, fragment and
@@ -42,18 +43,36 @@ struct HttpRequest {
     std::string body;                 // sent for POST, PUT and DELETE; may hold any bytes
 };
 
+// Why a request got no usable answer.
+enum class HttpFailure {
+    None,
+    BadRequest,   // refused before sending: a header line with a line break, a scheme not http(s)
+    NoConnection, // the name did not resolve, or the connection was refused or timed out
+    TimedOut,     // the whole exchange took longer than the total time-out
+    TooSlow,      // the answer came slower than the low-speed limit for its whole period
+    TooLarge,     // the answer's body is over kMaxBodyBytes (its status is kept)
+    BrokenOff,    // anything else: the connection broke, the answer was not HTTP, ...
+};
+// "bad-request", "no-connection", "timed-out", "too-slow", "too-large", "broken-off"; "" for None.
+const char* httpFailureName(HttpFailure failure);
+
 // What came back for one request, or why nothing did.
 struct HttpResponse {
-    bool succeeded = false; // an answer arrived, whatever its status
-    long status = 0;        // HTTP status code; 0 when no answer came
+    bool succeeded = false; // an answer arrived whole, whatever its status
+    long status = 0;        // HTTP status code; 0 when no status line came (even an answer cut off keeps it)
     std::string body;
-    std::string error; // why no answer came; empty when succeeded
+    std::string error; // why no answer came, in words; empty when succeeded
+    HttpFailure failure = HttpFailure::None;
 };
 
-// Time limits of one request: connecting, and the whole exchange from start to last byte.
+// Time limits of one request: connecting, the whole exchange from start to last byte, and the
+// slowest transfer tolerated (a request moving fewer than lowSpeedBytesPerSecond for lowSpeedTime
+// fails), so that a peer dripping its answer cannot hold the game's busy indicator up to the total.
 struct HttpTimeouts {
     std::chrono::milliseconds connect{10'000};
     std::chrono::milliseconds total{30'000};
+    std::chrono::seconds lowSpeedTime{5};
+    long lowSpeedBytesPerSecond = 100;
 
     // Keys "http_connect_timeout_ms" and "http_timeout_ms"; a missing or non-positive value keeps the
     // default.

@@ -3,6 +3,7 @@
 #include "engine/platform/Diagnostics.h"
 #include "engine/platform/SafeFile.h"
 
+#include <charconv>
 #include <optional>
 #include <rapidjson/memorystream.h>
 #include <rapidjson/prettywriter.h>
@@ -30,16 +31,20 @@ public:
 
     bool Null() { return scalar([](CompactWriter& w) { return w.Null(); }); }
     bool Bool(bool b) { return typed(b, [b](CompactWriter& w) { return w.Bool(b); }); }
-    bool Int(int i) { return typed(std::int32_t{i}, [i](CompactWriter& w) { return w.Int(i); }); }
-    bool Uint(unsigned u) {
-        if (u <= static_cast<unsigned>(INT32_MAX))
-            return typed(static_cast<std::int32_t>(u), [u](CompactWriter& w) { return w.Uint(u); });
-        return scalar([u](CompactWriter& w) { return w.Uint(u); });
+    // Numbers come as their text (the parser is asked for it): an integer within 32 bits is a value;
+    // any other number is kept digit for digit, never rounded through a double.
+    bool RawNumber(const char* text, rapidjson::SizeType length, bool) {
+        std::int32_t integer = 0;
+        const auto [end, error] = std::from_chars(text, text + length, integer);
+        if (depth_ == 1 && error == std::errc() && end == text + length) return store(integer), true;
+        return scalar([=](CompactWriter& w) { return w.RawValue(text, length, rapidjson::kNumberType); });
     }
-    bool Int64(std::int64_t i) { return scalar([i](CompactWriter& w) { return w.Int64(i); }); }
-    bool Uint64(std::uint64_t u) { return scalar([u](CompactWriter& w) { return w.Uint64(u); }); }
-    bool Double(double d) { return scalar([d](CompactWriter& w) { return w.Double(d); }); }
-    bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; } // not asked for
+    // Never called: the parser hands every number over as text.
+    bool Int(int) { return false; }
+    bool Uint(unsigned) { return false; }
+    bool Int64(std::int64_t) { return false; }
+    bool Uint64(std::uint64_t) { return false; }
+    bool Double(double) { return false; }
     bool String(const char* text, rapidjson::SizeType length, bool) {
         return typed(std::string(text, length),
                      [=](CompactWriter& w) { return w.String(text, length); });
@@ -125,7 +130,8 @@ bool KeyValueFile::parse(std::string_view text, Contents& out) {
     ContentsReader handler(out);
     rapidjson::Reader reader;
     // Iterative: the parser keeps its levels on the heap, never on the call stack.
-    if (reader.Parse<rapidjson::kParseIterativeFlag>(stream, handler).IsError()) return false;
+    constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
+    if (reader.Parse<kFlags>(stream, handler).IsError()) return false;
     // The parser treats a NUL byte as the end of the text; anything after the root is garbage.
     return stream.Tell() == text.size();
 }

@@ -54,6 +54,7 @@ void MainScene::submitHttp(engine::HttpMethod method, HttpUtils::Type kind, cons
         // indicator shows and hides within the same frame's posted work and swallows no input.
         engine::HttpResponse none;
         none.error = "no web API address";
+        none.failure = engine::HttpFailure::NoConnection;
         onSubmitHttp(none);
         return;
     }
@@ -75,8 +76,11 @@ void MainScene::submitHttp(engine::HttpMethod method, HttpUtils::Type kind, cons
 void MainScene::onSubmitHttp(const engine::HttpResponse& response) {
     hideProgress();
     const HttpUtils::Type kind = HttpUtils::getType();
-    // Kind and status only: bodies carry tokens and account data.
-    engine::Trace::emit("http-answer", {{"kind", static_cast<int>(kind)}, {"status", response.status}});
+    // Kind, status and why it failed only: bodies carry tokens and account data. Every failure shows
+    // the same toast; the trace keeps the real reason.
+    std::vector<engine::TraceField> fields = {{"kind", static_cast<int>(kind)}, {"status", response.status}};
+    if (!response.succeeded) fields.emplace_back("reason", engine::httpFailureName(response.failure));
+    engine::Trace::emit("http-answer", fields);
     if (!response.succeeded) {
         showToastText("txt_no_response");
         return;

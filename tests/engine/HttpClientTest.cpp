@@ -27,7 +27,8 @@ using engine::HttpResponse;
 using engine::HttpTimeouts;
 
 constexpr auto kDeliveryLimit = 5s;     // how long a test waits for an answer before it fails
-constexpr auto kSlowHandlerLimit = 10s; // the slow route's own bound, should a test never release it
+constexpr auto kSlowHandlerLimit = 10s; // the slow routes' own bound, should a test never release them
+constexpr auto kDripInterval = 100ms;   // the dripping route's pace: 10 bytes a second
 
 // Each answer of /echo lists what the server saw, one item a line.
 std::string echoOf(const httplib::Request& request) {
@@ -51,6 +52,19 @@ protected:
         });
         server_.Get("/huge", [](const httplib::Request&, httplib::Response& response) {
             response.set_content(std::string(HttpClient::kMaxBodyBytes + 1, 'h'), "text/plain");
+        });
+        // One byte every kDripInterval: far below any low-speed limit, and done only after kSlowHandlerLimit.
+        server_.Get("/drip", [this](const httplib::Request&, httplib::Response& response) {
+            response.set_chunked_content_provider("text/plain", [this](std::size_t, httplib::DataSink& sink) {
+                const auto end = std::chrono::steady_clock::now() + kSlowHandlerLimit;
+                std::unique_lock lock(slowMutex_);
+                while (!slowReleased_ && std::chrono::steady_clock::now() < end) {
+                    if (!sink.write("d", 1)) return false; // the client has gone
+                    slowCondition_.wait_for(lock, kDripInterval, [this] { return slowReleased_; });
+                }
+                sink.done();
+                return true;
+            });
         });
         server_.Get("/slow", [this](const httplib::Request&, httplib::Response& response) {
             std::unique_lock lock(slowMutex_);
@@ -169,6 +183,7 @@ TEST_F(HttpClientTest, ARefusedConnectionFailsWithAReason) {
     EXPECT_FALSE(answers_[0].succeeded);
     EXPECT_EQ(answers_[0].status, 0);
     EXPECT_FALSE(answers_[0].error.empty());
+    EXPECT_EQ(answers_[0].failure, engine::HttpFailure::NoConnection);
 }
 
 TEST_F(HttpClientTest, AnAnswerSlowerThanTheTotalTimeOutFails) {
@@ -179,7 +194,20 @@ TEST_F(HttpClientTest, AnAnswerSlowerThanTheTotalTimeOutFails) {
     EXPECT_FALSE(answers_[0].succeeded);
     EXPECT_EQ(answers_[0].status, 0);
     EXPECT_NE(answers_[0].error.find("timed out"), std::string::npos) << answers_[0].error;
+    EXPECT_EQ(answers_[0].failure, engine::HttpFailure::TimedOut);
     EXPECT_TRUE(answers_[1].succeeded);
+}
+
+// A peer dripping its answer fails the request once the low-speed period has passed, long before
+// the total time-out; the reason says which limit it was.
+TEST_F(HttpClientTest, AnAnswerDrippingBelowTheLowSpeedLimitFails) {
+    client_.setTimeouts({1000ms, 30s, 1s, 100});
+    get("/drip");
+    ASSERT_TRUE(waitForAnswers(1));
+    EXPECT_FALSE(answers_[0].succeeded);
+    EXPECT_EQ(answers_[0].failure, engine::HttpFailure::TooSlow) << answers_[0].error;
+    EXPECT_EQ(answers_[0].status, 200); // the status line came, the body too slowly
+    EXPECT_EQ(answers_[0].body, "");
 }
 
 TEST_F(HttpClientTest, BadRequestsAndOversizedAnswersFailWithoutSending) {
@@ -193,6 +221,11 @@ TEST_F(HttpClientTest, BadRequestsAndOversizedAnswersFailWithoutSending) {
         EXPECT_FALSE(answer.error.empty());
     }
     EXPECT_NE(answers_[2].error.find("larger"), std::string::npos) << answers_[2].error;
+    const engine::HttpFailure failures[] = {engine::HttpFailure::BadRequest, engine::HttpFailure::BadRequest,
+                                            engine::HttpFailure::TooLarge};
+    for (std::size_t i = 0; i < std::size(failures); ++i)
+        EXPECT_EQ(answers_[i].failure, failures[i]) << i;
+    EXPECT_EQ(answers_[2].status, 200);
 }
 
 // Neither a request still queued nor an answer already posted reaches its callback after shutdown.

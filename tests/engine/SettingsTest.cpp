@@ -99,7 +99,8 @@ TEST(SettingsTest, AValueOfAnotherTypeReadsAsTheDefault) {
     TempDirectory dir;
     const auto file = dir.path() / "settings.json";
     writeFile(file, R"({"flag": true, "count": 7, "text": "7", "big": 3000000000, "ratio": 0.5,
-                        "none": null, "list": [1, 2], "nested": {"a": 1}})");
+                        "none": null, "list": [1, 2], "nested": {"a": 1},
+                        "huge": 30000000001111111111111111111, "fine": [0.1000000000000000055511151231257827, -0]})");
     Settings settings(dir.path());
     struct Case {
         const char* key;
@@ -122,6 +123,9 @@ TEST(SettingsTest, AValueOfAnotherTypeReadsAsTheDefault) {
     ASSERT_TRUE(settings.setStringForKey("ratio", "now a string"));
     const std::string rewritten = readFile(file);
     EXPECT_NE(rewritten.find("3000000000"), std::string::npos);
+    // Numbers of other kinds are kept digit for digit, not rounded through a double.
+    EXPECT_NE(rewritten.find("30000000001111111111111111111"), std::string::npos) << rewritten;
+    EXPECT_NE(rewritten.find("[0.1000000000000000055511151231257827,-0]"), std::string::npos) << rewritten;
     EXPECT_NE(rewritten.find("\"nested\""), std::string::npos);
     EXPECT_EQ(rewritten.find("0.5"), std::string::npos);
     Settings restarted(dir.path());

@@ -6,6 +6,7 @@
 #include "core/GameConfig.h"
 #include "core/SettingsKeys.h"
 #include "engine/director/Director.h"
+#include "engine/http/HttpClient.h"
 #include "engine/platform/Settings.h"
 #include "scene/MainScene.h"
 #include "tests/web/WebApiFixture.h"
@@ -239,8 +240,19 @@ TEST_F(DiscoveryHttpTest, ARefusedConnectionAnswersNoResponse) {
     ASSERT_TRUE(pingAndWait());
     EXPECT_EQ(state(), before);
     EXPECT_EQ(count(toastOf("txt_no_response")), 1);
-    EXPECT_EQ(count("\"event\":\"http-answer\",\"kind\":1,\"status\":0"), 1);
+    EXPECT_EQ(count("\"event\":\"http-answer\",\"kind\":1,\"status\":0,\"reason\":\"no-connection\""), 1);
     EXPECT_FALSE(busy());
+}
+
+// The toast stays "no response" for an answer over the size limit; the trace says what really came.
+TEST_F(DiscoveryHttpTest, AnAnswerOverTheSizeLimitTracesItsStatusAndReason) {
+    bootWith(playable("first.example", 4100, ""));
+    const DiscoveryState before = state();
+    answerWith(200, std::string(engine::HttpClient::kMaxBodyBytes + 1, ' '));
+    ASSERT_TRUE(pingAndWait());
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(count(toastOf("txt_no_response")), 1);
+    EXPECT_EQ(count("\"event\":\"http-answer\",\"kind\":1,\"status\":200,\"reason\":\"too-large\""), 1);
 }
 
 // The scene that asked is gone when its answer comes (a restart mid-request): the answer is dropped
