@@ -14,8 +14,10 @@
 #include "tests/support/HeadlessFixture.h"
 #include "tests/support/TempDirectory.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -139,6 +141,28 @@ TEST_F(TextureCacheAsyncTest, AFailedLoadIsTriedAgainWhenTheFileAppears) {
     deliver();
     ASSERT_EQ(answers_.size(), 2u);
     EXPECT_NE(answers_[1].texture, nullptr);
+}
+
+// A damaged picture among the assets is left out with one line that names it, whatever is wrong.
+TEST_F(TextureCacheAsyncTest, ADamagedPictureIsOneWarningLineNamingTheFile) {
+    ASSERT_TRUE(testsupport::writePng(file("cut.png"), 64, 64, [](int x, int y) {
+        return Color4B(static_cast<std::uint8_t>(x * 4), static_cast<std::uint8_t>(y * 4), 7, 255);
+    }));
+    std::filesystem::resize_file(file("cut.png"), std::filesystem::file_size(file("cut.png")) / 2);
+    testsupport::writeText(file("text.png"), "not a picture");
+    testing::internal::CaptureStderr();
+    request("cut.png");
+    request("text.png");
+    deliver();
+    const std::string warnings = testing::internal::GetCapturedStderr();
+
+    ASSERT_EQ(answers_.size(), 2u);
+    EXPECT_EQ(answers_[0].texture, nullptr);
+    EXPECT_EQ(answers_[1].texture, nullptr);
+    EXPECT_EQ(std::count(warnings.begin(), warnings.end(), '\n'), 2) << warnings;
+    for (const char* name : {"cut.png", "text.png"})
+        EXPECT_NE(warnings.find(": warning: picture not loaded: " + file(name) + ": "), std::string::npos)
+            << warnings;
 }
 
 TEST_F(TextureCacheAsyncTest, ACallbackMayAskForTheSamePathAgain) {
