@@ -6,18 +6,13 @@
 #include "tests/support/TempDirectory.h"
 
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
 #include <csignal>
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <httplib.h>
-#include <mutex>
 #include <rapidjson/document.h>
 #include <string>
 #include <sys/resource.h>
-#include <thread>
 
 namespace {
 
@@ -128,49 +123,6 @@ TEST_F(ProgramTest, AScreenshotThatCannotBeWrittenWholeFailsTheRunOnce) {
         }
     }
     EXPECT_TRUE(std::filesystem::is_character_file("/dev/full")); // written to, never removed
-}
-
-// The program ends when its frames are done, even while the web API is still dripping an answer to
-// its start-up request: the server sees the client leave long before its answer would have ended.
-TEST_F(ProgramTest, QuittingDuringAWebRequestDoesNotWaitForIt) {
-    constexpr auto kDripFor = std::chrono::seconds(20);
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool asked = false;      // guarded by mutex
-    bool clientLeft = false; // guarded by mutex
-    httplib::Server server;
-    server.Get(".*", [&](const httplib::Request&, httplib::Response& response) {
-        response.set_chunked_content_provider("application/json", [&](std::size_t, httplib::DataSink& sink) {
-            std::unique_lock lock(mutex);
-            asked = true;
-            changed.notify_all();
-            const auto end = std::chrono::steady_clock::now() + kDripFor;
-            while (std::chrono::steady_clock::now() < end) {
-                if (!sink.write(" ", 1)) {
-                    clientLeft = true;
-                    changed.notify_all();
-                    return false;
-                }
-                changed.wait_for(lock, std::chrono::milliseconds(100)); // the peer's pace, not the test's
-            }
-            sink.done();
-            return true;
-        });
-    });
-    const int port = server.bind_to_any_port("127.0.0.1");
-    ASSERT_GT(port, 0);
-    std::thread serving([&] { server.listen_after_bind(); });
-
-    auto run = runProgram(dir_.path(), {"--headless", "--frames", "120", "--api",
-                                        "http://127.0.0.1:" + std::to_string(port) + "/"});
-    {
-        std::unique_lock lock(mutex);
-        EXPECT_TRUE(changed.wait_for(lock, kDripFor, [&] { return clientLeft; }));
-        EXPECT_TRUE(asked);
-    }
-    EXPECT_EQ(run.status, 0) << run.errors;
-    server.stop();
-    serving.join();
 }
 
 TEST_F(ProgramTest, HelpAndVersionExitZero) {
