@@ -44,7 +44,6 @@ constexpr float kBombLabelSize = 30;
 constexpr int kBackgroundDepth = 0, kFieldDepth = 1, kTopDepth = 2;
 
 constexpr int kMinerSide = 0;
-constexpr int kThrowAnimation = 5, kHappyAnimation = 6;
 
 constexpr const char* kMusic = "raw/mu-game.mp3";
 constexpr const char* kScoreSound = "raw/so-get-score.mp3";
@@ -374,7 +373,7 @@ void GameLayerPractice::playerGotSpecial(const std::string& kind) {
         return; // not a bag
     }
     AudioManager::playSound(kSpecialSound, 1.0f, false);
-    miner_->showOtherState(kHappyAnimation);
+    miner_->showOtherState(Miner::kHappyState);
     miner_->showGotSpecial(kind, 0);
 }
 
@@ -485,7 +484,7 @@ void GameLayerPractice::throwBomb() {
     AudioManager::playSound(kThrowBombSound, 1.0f, false);
     caughtType.clear();
     miner_->setFreeze(true);
-    miner_->showOtherState(kThrowAnimation);
+    miner_->showOtherState(Miner::kThrowState);
 
     auto bomb = Bomb::create(miner_->getPosition());
     addChild(bomb, kFieldDepth);

@@ -1,5 +1,6 @@
 #include "game/Miner.h"
 
+#include "common/game/ObjKinds.h"
 #include "core/AudioManager.h"
 #include "core/ResourceManager.h"
 #include "engine/actions/CallFunc.h"
@@ -8,8 +9,11 @@
 #include "engine/actions/Tweens.h"
 #include "game/FrameClock.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <span>
 
 namespace {
 
@@ -41,25 +45,38 @@ constexpr float kDisplayY = 30.0f;
 constexpr const char* kBubbleFrames[] = {"ic-chat-right", "ic-chat-left"};
 
 struct ScoreColours {
-    const char* kinds;
+    std::span<const ObjType> kinds;
     engine::Color3B text;
     engine::Color3B outline;
 };
+constexpr ObjType kGold[] = {ObjType::GOLD_BIG, ObjType::GOLD_MEDIUM, ObjType::GOLD_SMALL};
+constexpr ObjType kStones[] = {ObjType::STONE_BIG, ObjType::STONE_SMALL};
+constexpr ObjType kJewellery[] = {ObjType::JEWELRY};
+constexpr ObjType kDiamond[] = {ObjType::DIAMOND};
+constexpr ObjType kRemains[] = {ObjType::SKULL, ObjType::BONE};
 constexpr ScoreColours kScoreColours[] = {
-    {"cde", {255, 163, 2}, {157, 42, 0}},  // gold
-    {"ab", {108, 143, 147}, {30, 57, 48}}, // stones
-    {"i", {83, 205, 42}, {7, 108, 42}},    // jewellery
-    {"f", {5, 164, 229}, {27, 39, 147}},   // diamond
-    {"gh", {198, 197, 193}, {63, 35, 23}}, // skull and bone
+    {kGold, {255, 163, 2}, {157, 42, 0}},
+    {kStones, {108, 143, 147}, {30, 57, 48}},
+    {kJewellery, {83, 205, 42}, {7, 108, 42}},
+    {kDiamond, {5, 164, 229}, {27, 39, 147}},
+    {kRemains, {198, 197, 193}, {63, 35, 23}},
 };
 
 struct BagPicture {
-    char bag;
+    ObjType bag;
     const char* frame;
 };
 constexpr BagPicture kBagPictures[] = {
-    {'k', "b-bomb"}, {'m', "b-clover"}, {'o', "b-coin"}, {'n', "b-solution"}, {'l', "b-strength"},
+    {ObjType::BAG_BOMB, "b-bomb"},         {ObjType::BAG_CLOVER, "b-clover"},
+    {ObjType::BAG_COINS, "b-coin"},        {ObjType::BAG_SOLUTION, "b-solution"},
+    {ObjType::BAG_STRENGTH, "b-strength"},
 };
+
+// A kind as the one letter it is given by; nothing for any other text.
+std::optional<ObjType> kindOf(const std::string& kind) {
+    if (kind.size() != 1 || !findObjKind(kind.front())) return std::nullopt;
+    return static_cast<ObjType>(kind.front());
+}
 
 engine::RefPtr<engine::SkeletonAnimation> makeFigure(const char* json, const char* atlas) {
     auto figure = engine::SkeletonAnimation::createWithJsonFile(json, atlas);
@@ -337,8 +354,8 @@ void Miner::reset() {
 }
 
 void Miner::showOtherState(int kind) {
-    if (kind == 5) activeFigure().setAnimation(0, "throw", false);
-    if (kind == 6) activeFigure().setAnimation(0, "happy", false);
+    if (kind == kThrowState) activeFigure().setAnimation(0, "throw", false);
+    if (kind == kHappyState) activeFigure().setAnimation(0, "happy", false);
 }
 
 void Miner::showEmotion(int n) {
@@ -359,8 +376,9 @@ void Miner::showGotScore(const std::string& kind, int value) {
     score_->setPosition(kScoreX[side_], kDisplayY);
     score_->setOpacity(255);
     score_->setVisible(true);
+    const std::optional<ObjType> type = kindOf(kind);
     for (const ScoreColours& colours : kScoreColours) {
-        if (kind.size() != 1 || std::string_view(colours.kinds).find(kind.front()) == std::string_view::npos)
+        if (!type || std::find(colours.kinds.begin(), colours.kinds.end(), *type) == colours.kinds.end())
             continue;
         score_->setTextColor(engine::Color4B(colours.text, 255));
         score_->enableOutline(engine::Color4B(colours.outline, 255), kScoreOutlineWidth);
@@ -377,8 +395,9 @@ void Miner::showGotScore(const std::string& kind, int value) {
 void Miner::showGotSpecial(const std::string& kind, int) {
     special_->stopAllActions();
     special_->setVisible(true);
+    const std::optional<ObjType> type = kindOf(kind);
     for (const BagPicture& picture : kBagPictures)
-        if (kind.size() == 1 && kind.front() == picture.bag)
+        if (type == picture.bag)
             special_->setSpriteFrame(frameNamed(picture.frame));
     special_->setScale(0.0f);
     engine::Sprite* icon = special_.get(); // kept alive by its running action

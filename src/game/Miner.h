@@ -36,6 +36,8 @@ public:
     static constexpr int kWidestAngle = 81;           // the widest a swing reaches, degrees
     static constexpr float kPullSoundPeriod = 1.0f;   // seconds between restarts of the pull sound
     static constexpr float kNotPulling = -1.0f;
+    // The figure's one-off animations by the numbers showOtherState takes (the server sends them too).
+    static constexpr int kThrowState = 5, kHappyState = 6;
 
     // The hook must stand at its rest point already: the miner takes the rest point from it.
     // `side` 0 puts the score and bag icon left of the figure and the bubble right; 1 mirrors that.
@@ -92,7 +94,7 @@ public:
     // Back to the start of a match: idle, unfrozen, unlocked, normal strength, hook at rest, silent.
     void reset();
 
-    // 5: the throw animation once; 6: the happy one; other kinds nothing.
+    // kThrowState: the throw animation once; kHappyState: the happy one; other numbers nothing.
     void showOtherState(int kind);
     // Emotion picture n in the bubble for 3 seconds.
     void showEmotion(int n);
