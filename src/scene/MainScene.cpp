@@ -62,7 +62,7 @@ MainScene& scene() {
 }
 
 void MainScene::initServerEvents() {
-    // The socket callbacks are registered here once the server-event handler exists.
+    // Stand-in: no server-event handler registers its socket callbacks yet.
 }
 
 void MainScene::initialize() {

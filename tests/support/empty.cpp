@@ -1,1 +1,0 @@
-// Keeps test_support a valid library while it has no sources of its own.
