@@ -3,6 +3,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/CommandLine.h"
+#include "app/InputRecorder.h"
 #include "app/InputScript.h"
 #include "app/LocalServer.h"
 #include "app/StartupChecks.h"
@@ -67,8 +68,28 @@ void openSound(bool verbose) {
         engine::diagnostics::error("no sound device (" + whyNot + "); the game plays silently");
 }
 
+// The window's size and state as the last run left them (settings keys of the program's own).
+constexpr const char* kWindowWidthKey = "window_width";
+constexpr const char* kWindowHeightKey = "window_height";
+constexpr const char* kFullscreenKey = "window_fullscreen";
+
+engine::WindowPlacement storedPlacement() {
+    const auto& settings = engine::Settings::getInstance();
+    engine::WindowPlacement placement;
+    placement.width = settings.getIntegerForKey(kWindowWidthKey, placement.width);
+    placement.height = settings.getIntegerForKey(kWindowHeightKey, placement.height);
+    placement.fullscreen = settings.getBoolForKey(kFullscreenKey, placement.fullscreen);
+    return placement;
+}
+
+void storePlacement(const engine::WindowPlacement& placement) {
+    engine::Settings::getInstance().setGroup({{kWindowWidthKey, std::int32_t{placement.width}},
+                                              {kWindowHeightKey, std::int32_t{placement.height}},
+                                              {kFullscreenKey, placement.fullscreen}});
+}
+
 // What the options set once every check has passed; nothing here stops the program.
-void setUpGame(const oremarsh::Options& options, const std::string& dataDir, engine::Backend& backend) {
+void setUpGame(const oremarsh::Options& options, const std::string& dataDir) {
     ProcessSetup setup;
     setup.assetsDir = options.assetsDir;
     setup.dataDir = dataDir;
@@ -80,6 +101,10 @@ void setUpGame(const oremarsh::Options& options, const std::string& dataDir, eng
     setup.toolLevel = options.toolLevel.value_or(DevToolConfig::kDefaultLevel);
     setup.toolOut = options.toolOut;
     if (!AppDelegate::setUpProcess(setup)) warnAboutBadSettings(engine::Settings::getInstance());
+}
+
+// What the backend is asked for, and the desktop's own services once there is a window.
+void setUpBackend(const oremarsh::Options& options, const std::string& dataDir, engine::Backend& backend) {
     for (const auto& shot : options.screenshots)
         backend.requestScreenshot(shot.frame, shot.path);
     if (!options.headless) {
@@ -111,7 +136,7 @@ std::unique_ptr<oremarsh::LocalServer> startLocalServer(const oremarsh::Options&
 std::unique_ptr<engine::Backend> makeBackend(const oremarsh::Options& options, std::string& error) {
     if (options.headless)
         return std::make_unique<engine::HeadlessBackend>(engine::HeadlessBackend::Options{options.realtime});
-    return engine::WindowBackend::create(kWindowTitle, error);
+    return engine::WindowBackend::create(kWindowTitle, storedPlacement(), error);
 }
 
 // Queues the scripted events of each frame as it starts.
@@ -163,12 +188,19 @@ int main(int argc, char** argv) {
     }
     if (!options.screen.empty() && !MainScene::isScreenName(options.screen))
         return fail("no screen named '" + options.screen + "' (home, shop, room, game, pshop, pgame)");
+    setUpGame(options, dataDir); // the settings first: they hold where the window was
     auto backend = makeBackend(options, error);
     if (!backend) return fail(error);
     if (!options.tracePath.empty() && !engine::Trace::open(options.tracePath))
         return fail("cannot write the trace file '" + options.tracePath + "'");
+    std::unique_ptr<oremarsh::InputRecorder> recorder;
+    if (!options.recordPath.empty() && !(recorder = oremarsh::InputRecorder::open(options.recordPath, error)))
+        return fail(error);
+    // A recorded window session waits for its pictures as headless frames do, so that it replays alike.
+    if (auto* window = dynamic_cast<engine::WindowBackend*>(backend.get()); window && recorder)
+        window->setWaitForPictures(true);
 
-    setUpGame(options, dataDir, *backend);
+    setUpBackend(options, dataDir, *backend);
     auto localServer = startLocalServer(options, dataDir); // stopped on every way out of main
 
     auto& director = engine::Director::getInstance();
@@ -179,8 +211,12 @@ int main(int argc, char** argv) {
     AppDelegate app;
     director.setApplication(&app);
     if (!app.applicationDidFinishLaunching()) return 1;
+    if (recorder) recorder->attach(director);
     director.run();
+    if (recorder) recorder->detach(director);
     director.getTextureCache().stopLoader();
+    if (const auto* window = dynamic_cast<const engine::WindowBackend*>(director.getBackend()))
+        storePlacement(window->getPlacement());
 
     int status = 0;
     for (const auto& problem : director.getBackend()->screenshotErrors()) {

@@ -11,6 +11,7 @@
 #include "engine/backend/Screenshots.h"
 #include "engine/base/Math.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -20,6 +21,10 @@ namespace engine {
 
 class Director;
 class Renderer;
+
+// The longest a frame waits for the pictures asked for before it, where frames must not depend on how
+// fast the loader decodes (headless runs, recorded sessions). A slower picture arrives in a later frame.
+inline constexpr std::chrono::seconds kPictureLoadWait{10};
 
 // The platform layer under the director: window or headless.
 class Backend {

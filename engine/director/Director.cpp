@@ -37,6 +37,8 @@ struct Director::Impl {
     std::atomic<std::uint64_t> frame{0};
     std::uint64_t frameLimit = 0;
     std::function<void(std::uint64_t)> frameStartHook;
+    InputObserver inputObserver;
+    BackgroundObserver backgroundObserver;
     Application* application = nullptr; // not owned
     bool inputEnabled = true;
     bool paused = false;
@@ -167,6 +169,12 @@ void Director::runOnMainThread(std::function<void()> closure) {
 
 void Director::queueInput(const InputEvent& event) {
     impl_->input.push_back(event);
+    if (impl_->inputObserver) impl_->inputObserver(getFrameCount(), event);
+}
+
+void Director::setInputObservers(InputObserver input, BackgroundObserver background) {
+    impl_->inputObserver = std::move(input);
+    impl_->backgroundObserver = std::move(background);
 }
 
 void Director::setInputEnabled(bool enabled) {
@@ -200,12 +208,14 @@ void Director::setApplication(Application* application) {
 void Director::enterBackground() {
     if (impl_->background) return;
     impl_->background = true;
+    if (impl_->backgroundObserver) impl_->backgroundObserver(getFrameCount(), true);
     if (impl_->application) impl_->application->applicationDidEnterBackground();
 }
 
 void Director::enterForeground() {
     if (!impl_->background) return;
     impl_->background = false;
+    if (impl_->backgroundObserver) impl_->backgroundObserver(getFrameCount(), false);
     if (impl_->application) impl_->application->applicationWillEnterForeground();
 }
 
@@ -264,6 +274,8 @@ void Director::resetForTests() {
     d.frame.store(0, std::memory_order_relaxed);
     d.frameLimit = 0;
     d.frameStartHook = nullptr;
+    d.inputObserver = nullptr;
+    d.backgroundObserver = nullptr;
     d.application = nullptr;
     d.inputEnabled = true;
     d.paused = false;

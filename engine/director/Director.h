@@ -77,6 +77,12 @@ public:
 
     // Adds an input event for the next input step (backends and scripted input use this).
     void queueInput(const InputEvent& event);
+    // Told of every input event as it is queued, and of every change between background and
+    // foreground, with the number of the frame that handles it (the program records a session with
+    // these). Empty functions to remove.
+    using InputObserver = std::function<void(std::uint64_t frame, const InputEvent& event)>;
+    using BackgroundObserver = std::function<void(std::uint64_t frame, bool inBackground)>;
+    void setInputObservers(InputObserver input, BackgroundObserver background);
     void setInputEnabled(bool enabled);
     bool isInputEnabled() const;
 
@@ -104,7 +110,7 @@ public:
 
     // Tests: ends the running scene (onExit and cleanup of every node), drops queued input, posted
     // closures, running actions, updates and contact state, and clears every switch back to its start
-    // (input on, not paused, not ending, foreground, frame 0, no limit, no hook, no delegate). Keeps the
+    // (input on, not paused, not ending, foreground, frame 0, no limit, no hook, no observers, no delegate). Keeps the
     // backend and the caches. Threads that post closures must have stopped first.
     void resetForTests();
 

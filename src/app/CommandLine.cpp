@@ -102,6 +102,8 @@ const std::vector<OptionRule>& optionTable() {
         {"--frames", "N", "quit after N frames", setFrames},
         {"--input", "FILE", "scripted input, one event a line (see the README)",
          std::bind(setText, &Options::inputPath, "--input", _1, _2)},
+        {"--record", "FILE", "write what the player does as an input script (replay it with --headless --input)",
+         std::bind(setText, &Options::recordPath, "--record", _1, _2)},
         {"--screenshot", "FRAME:PATH", "write a 1280x768 PNG of that frame (repeatable)", addScreenshot},
         {"--trace", "PATH", "write observable events as JSON Lines",
          std::bind(setText, &Options::tracePath, "--trace", _1, _2)},

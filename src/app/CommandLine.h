@@ -26,6 +26,7 @@ struct Options {
     bool realtime = false;                   // headless, but paced at 60 frames a second
     std::optional<std::uint64_t> frameLimit; // quit after this many frames
     std::string inputPath;                   // scripted input, empty = none
+    std::string recordPath;                  // where the session is written as an input script, empty = not
     std::vector<ScreenshotRequest> screenshots;
     std::string tracePath;
     std::string dataDir;                      // settings and credentials; empty = a fresh temporary

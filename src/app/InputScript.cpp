@@ -34,16 +34,22 @@ bool parseNumber(const std::string& word, float& value) {
     return !word.empty() && ec == std::errc() && ptr == end;
 }
 
+constexpr std::pair<const char*, KeyCode> kKeyNames[] = {
+    {"space", KeyCode::Space}, {"b", KeyCode::B},       {"enter", KeyCode::Enter}, {"backspace", KeyCode::Backspace},
+    {"left", KeyCode::Left},   {"right", KeyCode::Right}, {"up", KeyCode::Up},     {"down", KeyCode::Down},
+    {"tab", KeyCode::Tab},     {"back", KeyCode::Back},
+};
+
 KeyCode keyNamed(const std::string& name) {
-    static const std::pair<const char*, KeyCode> names[] = {
-        {"space", KeyCode::Space}, {"b", KeyCode::B},
-        {"enter", KeyCode::Enter}, {"backspace", KeyCode::Backspace},
-        {"left", KeyCode::Left},   {"right", KeyCode::Right},
-        {"up", KeyCode::Up},       {"down", KeyCode::Down},
-    };
-    for (const auto& [text, key] : names)
+    for (const auto& [text, key] : kKeyNames)
         if (name == text) return key;
     return KeyCode::Unknown;
+}
+
+const char* nameOfKey(KeyCode code) {
+    for (const auto& [text, key] : kKeyNames)
+        if (key == code) return text;
+    return nullptr;
 }
 
 ScriptedEvent inputAt(std::uint64_t frame, InputEvent::Type type) {
@@ -104,12 +110,15 @@ std::string parseLine(std::string_view line, std::vector<ScriptedEvent>& out) {
         return "";
     };
     if (verb == "back") return press(KeyCode::Back);
-    if (verb == "key") {
+    if (verb == "key" || verb == "keydown" || verb == "keyup") {
         std::string name = nextWord(line);
         KeyCode key = keyNamed(name);
         if (key == KeyCode::Unknown)
-            return "unknown key '" + shortened(name) + "' (space, b, enter, backspace, left, right, up, down)";
-        return press(key);
+            return "unknown key '" + shortened(name) + "' (space, b, enter, backspace, tab, left, right, up, down, back)";
+        if (verb == "key") return press(key);
+        ScriptedEvent event = inputAt(frame, verb == "keydown" ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp);
+        event.input.key = key;
+        return bare(event);
     }
     if (verb == "text") {
         if (line.empty() || line.front() != ' ' || line.size() < 2) return "'text' needs the text to type";
@@ -122,7 +131,7 @@ std::string parseLine(std::string_view line, std::vector<ScriptedEvent>& out) {
     if (verb == "foreground") return bare({frame, Kind::Foreground, {}});
     if (verb.empty()) return "a frame number needs an event after it";
     return "unknown event '" + shortened(verb) +
-           "' (tap, down, move, up, back, key, text, background, foreground)";
+           "' (tap, down, move, up, back, key, keydown, keyup, text, background, foreground)";
 }
 
 // Reads the next line of `in` into `line`, without its end; false at the end of the input. A line
@@ -177,6 +186,45 @@ InputScript loadInputScript(const std::string& path) {
         return script;
     }
     return parseInputScript(file);
+}
+
+namespace {
+
+// The shortest decimal text that reads back as the same float.
+std::string exactNumber(float value) {
+    char text[32];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    return ec == std::errc() ? std::string(text, end) : "0";
+}
+
+} // namespace
+
+std::string scriptLine(const ScriptedEvent& event) {
+    const std::string frame = std::to_string(event.frame) + " ";
+    if (event.kind == Kind::Background) return frame + "background";
+    if (event.kind == Kind::Foreground) return frame + "foreground";
+    const InputEvent& input = event.input;
+    const auto at = [&](const char* verb) {
+        return frame + verb + " " + exactNumber(input.location.x) + " " + exactNumber(input.location.y);
+    };
+    switch (input.type) {
+    case InputEvent::Type::TouchDown:
+        return at("down");
+    case InputEvent::Type::TouchMove:
+        return at("move");
+    case InputEvent::Type::TouchUp:
+        return at("up");
+    case InputEvent::Type::KeyDown:
+    case InputEvent::Type::KeyUp: {
+        const char* name = nameOfKey(input.key);
+        if (!name) return "";
+        return frame + (input.type == InputEvent::Type::KeyDown ? "keydown " : "keyup ") + name;
+    }
+    case InputEvent::Type::Text:
+        if (input.text.empty() || input.text.find_first_of("\r\n") != std::string::npos) return "";
+        return frame + "text " + input.text;
+    }
+    return "";
 }
 
 } // namespace oremarsh

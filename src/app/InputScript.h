@@ -6,7 +6,9 @@
 //   FRAME down X Y     touch down          FRAME up X Y   touch up (X Y: design points, decimals allowed)
 //   FRAME move X Y     touch moved while down
 //   FRAME back         the back key (pressed and released)
-//   FRAME key NAME     a key pressed and released: space, b, enter, backspace, left, right, up, down
+//   FRAME key NAME     a key pressed and released: space, b, enter, backspace, tab, left, right, up,
+//                      down, back
+//   FRAME keydown NAME   FRAME keyup NAME   the key pressed, or released, alone (what --record writes)
 //   FRAME text TEXT    UTF-8 typed into the focused text input (the rest of the line, spaces kept)
 //   FRAME background   the application goes to the background   FRAME foreground  and comes back
 // Blank lines and lines starting with '#' are ignored. Events of one frame keep their line order.
@@ -48,5 +50,9 @@ InputScript parseInputScript(const std::string& text);
 
 // Reads and parses a script file; a file that cannot be read (or a folder) is an error like a bad line.
 InputScript loadInputScript(const std::string& path);
+
+// The script line that replays `event` at `frame` exactly (coordinates to the last bit), without the
+// newline; empty for an event no line can carry (a key without a name, text with a line break).
+std::string scriptLine(const ScriptedEvent& event);
 
 } // namespace oremarsh

@@ -136,5 +136,32 @@ TEST(InputScriptTest, MessagesQuoteOnlyAShortPrefixOfLongInput) {
     EXPECT_TRUE(parseInputScript("5 text " + std::string(kMaxLineBytes - 7, 't')).ok());
 }
 
+// What --record writes is read back to the same events, coordinates to the last bit.
+TEST(InputScriptTest, RecordedLinesReadBackToTheSameEvents) {
+    const char* lines[] = {"7 down 100.33333 0.1", "8 move -3.5 767.999", "9 up 1280 0",  "10 keydown space",
+                           "10 keyup space",       "11 keydown back",     "12 keyup tab", "13 text  hé 日本 ",
+                           "14 background",        "15 foreground"};
+    for (const char* line : lines) {
+        const InputScript script = parseInputScript(line);
+        ASSERT_TRUE(script.ok()) << line << ": " << script.error;
+        ASSERT_EQ(script.events.size(), 1u) << line;
+        EXPECT_EQ(scriptLine(script.events[0]), line);
+    }
+    ScriptedEvent odd{3, Kind::Input, {}};
+    odd.input.location = {1.0f / 3.0f, 2.0f / 3.0f};
+    const InputScript back = parseInputScript(scriptLine(odd));
+    ASSERT_TRUE(back.ok());
+    EXPECT_EQ(back.events[0].input.location.x, odd.input.location.x);
+    EXPECT_EQ(back.events[0].input.location.y, odd.input.location.y);
+
+    ScriptedEvent unnamed{3, Kind::Input, {}};
+    unnamed.input.type = Type::KeyUp; // a key no script names
+    EXPECT_EQ(scriptLine(unnamed), "");
+    ScriptedEvent twoLines{3, Kind::Input, {}};
+    twoLines.input.type = Type::Text;
+    twoLines.input.text = "a\nb";
+    EXPECT_EQ(scriptLine(twoLines), "");
+}
+
 } // namespace
 } // namespace oremarsh

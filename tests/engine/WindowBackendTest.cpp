@@ -67,11 +67,16 @@ protected:
         }
         SDL_PushEvent(&event);
     }
-    static void pushKey(Uint32 type, SDL_Keycode key) {
+    static void pushKey(Uint32 type, SDL_Keycode key, Uint16 modifiers = KMOD_NONE) {
         SDL_Event event{};
         event.type = type;
         event.key.keysym.sym = key;
+        event.key.keysym.mod = modifiers;
         SDL_PushEvent(&event);
+    }
+    static void pressKey(SDL_Keycode key, Uint16 modifiers = KMOD_NONE) {
+        pushKey(SDL_KEYDOWN, key, modifiers);
+        pushKey(SDL_KEYUP, key, modifiers);
     }
     static void pushWindow(Uint8 what) {
         SDL_Event event{};
@@ -151,6 +156,93 @@ TEST_F(WindowBackendTest, TypedTextGoesToTheFocusedInput) {
     step();
     EXPECT_EQ(sink.typed, "h\xc3\xa9<del>");
     sink.blur();
+}
+
+// F11 and Alt+Enter switch the whole screen on and off; the game sees neither, but Enter alone.
+TEST_F(WindowBackendTest, FElevenAndAltEnterSwitchTheFullscreenAndTheGameNeverSeesThem) {
+    SDL_DisplayMode screen{};
+    ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &screen), 0) << SDL_GetError();
+    const engine::Size screenSize(float(screen.w), float(screen.h));
+    const engine::Size windowSize = window_->getView().getWindowSize();
+
+    pressKey(SDLK_F11);
+    step();
+    EXPECT_TRUE(window_->isFullscreen());
+    EXPECT_EQ(window_->getView().getWindowSize(), screenSize) << "the view follows the screen";
+    pressKey(SDLK_RETURN, KMOD_LALT);
+    step();
+    EXPECT_FALSE(window_->isFullscreen());
+    EXPECT_EQ(window_->getView().getWindowSize(), windowSize);
+    pressKey(SDLK_KP_ENTER, KMOD_RALT);
+    step();
+    EXPECT_TRUE(window_->isFullscreen());
+    EXPECT_TRUE(log_.empty()) << log_.front();
+
+    pressKey(SDLK_RETURN);
+    step();
+    EXPECT_TRUE(window_->isFullscreen());
+    EXPECT_EQ(log_, (Log{"key " + std::to_string(int(engine::KeyCode::Enter))}));
+}
+
+TEST(WindowPlacementTest, TheWindowOpensWhereTheLastRunLeftItAndReportsItBack) {
+    SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
+    struct Case {
+        engine::WindowPlacement stored;
+        engine::WindowPlacement opened;
+    };
+    const Case cases[] = {
+        {{900, 600, false}, {900, 600, false}},
+        {{900, 600, true}, {900, 600, true}}, // the size it goes back to stays the windowed one
+        {{-5, 600, false}, {1280, 768, false}},
+        {{900, 100000, true}, {1280, 768, true}},
+        {{100, 100, false}, {1280, 768, false}},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        auto window = engine::WindowBackend::create("test", c.stored, error);
+        ASSERT_TRUE(window) << error;
+        const engine::WindowPlacement placement = window->getPlacement();
+        EXPECT_EQ(placement.width, c.opened.width);
+        EXPECT_EQ(placement.height, c.opened.height);
+        EXPECT_EQ(placement.fullscreen, c.opened.fullscreen);
+        window->setFullscreen(!c.opened.fullscreen);
+        EXPECT_EQ(window->getPlacement().fullscreen, !c.opened.fullscreen);
+        EXPECT_EQ(window->getPlacement().width, c.opened.width);
+    }
+}
+
+// What a recording hears: the window's own events, with the frame that handles them.
+TEST_F(WindowBackendTest, ObserversHearTheWindowsEventsWithTheirFrame) {
+    Log heard;
+    director().setInputObservers(
+        [&](std::uint64_t frame, const engine::InputEvent& event) {
+            heard.push_back(std::to_string(frame) + " " + std::to_string(int(event.type)) + " " + point(event.location) +
+                            " " + std::to_string(int(event.key)) + " " + event.text);
+        },
+        [&](std::uint64_t frame, bool background) {
+            heard.push_back(std::to_string(frame) + (background ? " background" : " foreground"));
+        });
+    step(); // frame 1
+    pushMouse(SDL_MOUSEBUTTONDOWN, 100, 700);
+    pushKey(SDL_KEYDOWN, SDLK_SPACE);
+    pushKey(SDL_KEYDOWN, SDLK_F11); // the window's own switch: never recorded
+    pushKey(SDL_KEYUP, SDLK_F11);
+    step(); // frame 2
+    pushWindow(SDL_WINDOWEVENT_FOCUS_LOST);
+    pushWindow(SDL_WINDOWEVENT_FOCUS_LOST); // already in the background: no change
+    step(); // frame 3
+    pushWindow(SDL_WINDOWEVENT_FOCUS_GAINED);
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    SDL_strlcpy(text.text.text, "a", sizeof text.text.text);
+    SDL_PushEvent(&text);
+    step(); // frame 4
+    director().setInputObservers(nullptr, nullptr);
+    const auto type = [](engine::InputEvent::Type t) { return std::to_string(int(t)); };
+    const std::string space = std::to_string(int(engine::KeyCode::Space)), none = std::to_string(int(engine::KeyCode::Unknown));
+    EXPECT_EQ(heard, (Log{"2 " + type(engine::InputEvent::Type::TouchDown) + " 100,68 " + none + " ",
+                          "2 " + type(engine::InputEvent::Type::KeyDown) + " 0,0 " + space + " ", "3 background",
+                          "4 foreground", "4 " + type(engine::InputEvent::Type::Text) + " 0,0 " + none + " a"}));
 }
 
 } // namespace

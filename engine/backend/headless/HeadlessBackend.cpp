@@ -11,10 +11,8 @@ HeadlessBackend::HeadlessBackend(Options options) {
 
 void HeadlessBackend::pollEvents(Director& director) {
     // Frames run far faster than the loader decodes: each one first waits for the pictures asked for
-    // before it, so a run shows the same thing at the same frame every time. A picture slower than the
-    // limit arrives in a later frame, never not at all.
-    constexpr std::chrono::seconds kLoadWait{10};
-    director.getTextureCache().waitUntilIdle(kLoadWait);
+    // before it, so a run shows the same thing at the same frame every time.
+    director.getTextureCache().waitUntilIdle(kPictureLoadWait);
 }
 
 bool HeadlessBackend::wantsDraw(std::uint64_t frame) const {

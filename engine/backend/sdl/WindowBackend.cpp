@@ -1,5 +1,6 @@
 #include "engine/backend/sdl/WindowBackend.h"
 
+#include "engine/assets/TextureCache.h"
 #include "engine/director/Director.h"
 #include "engine/render/Renderer.h"
 
@@ -75,7 +76,15 @@ bool isInvisibleDriverNotAskedFor() {
 
 } // namespace
 
-std::unique_ptr<WindowBackend> WindowBackend::create(const std::string& title, std::string& error) {
+WindowPlacement WindowPlacement::checked() const {
+    const auto usable = [](int side) { return side >= kMinimumSide && side <= kMaximumSide; };
+    if (usable(width) && usable(height)) return *this;
+    return {kDefaultWidth, kDefaultHeight, fullscreen};
+}
+
+std::unique_ptr<WindowBackend> WindowBackend::create(const std::string& title, const WindowPlacement& asked,
+                                                     std::string& error) {
+    const WindowPlacement placement = asked.checked();
     if (!chooseDisplayDrivers()) {
         error = kNoDisplay;
         return nullptr;
@@ -86,7 +95,7 @@ std::unique_ptr<WindowBackend> WindowBackend::create(const std::string& title, s
         return nullptr;
     }
     SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          int(kDesignSize.width), int(kDesignSize.height),
+                                          placement.width, placement.height,
                                           SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {
         error = std::string("cannot open a window: ") + SDL_GetError();
@@ -104,13 +113,37 @@ std::unique_ptr<WindowBackend> WindowBackend::create(const std::string& title, s
     }
     // Text arrives only while an edit box has asked for it (SDL_StartTextInput).
     SDL_StopTextInput();
-    return std::unique_ptr<WindowBackend>(new WindowBackend(window, renderer));
+    auto backend = std::unique_ptr<WindowBackend>(new WindowBackend(window, renderer));
+    backend->setFullscreen(placement.fullscreen);
+    return backend;
 }
 
 WindowBackend::WindowBackend(SDL_Window* window, SDL_Renderer* renderer)
     : window_(window), renderer_(std::make_unique<Renderer>(renderer)), view_(kDesignSize, kDesignSize),
       pacer_(kFramePeriod) {
+    SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
     updateView();
+}
+
+WindowPlacement WindowBackend::getPlacement() const {
+    return {windowedWidth_, windowedHeight_, fullscreen_};
+}
+
+void WindowBackend::setFullscreen(bool fullscreen) {
+    if (fullscreen == fullscreen_) return;
+    if (SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
+    fullscreen_ = fullscreen;
+    // Not every video driver gives the window its old size back by itself.
+    if (!fullscreen) SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
+    updateView();
+}
+
+bool WindowBackend::handleFullscreenKey(const SDL_Event& event) {
+    const SDL_Keycode key = event.key.keysym.sym;
+    const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
+    if (key != SDLK_F11 && !(alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER))) return false;
+    if (event.type == SDL_KEYDOWN && !event.key.repeat) setFullscreen(!fullscreen_);
+    return true;
 }
 
 WindowBackend::~WindowBackend() {
@@ -127,6 +160,7 @@ void WindowBackend::updateView() {
 }
 
 void WindowBackend::pollEvents(Director& director) {
+    if (waitForPictures_) director.getTextureCache().waitUntilIdle(kPictureLoadWait);
     SDL_Event event;
     while (SDL_PollEvent(&event))
         handle(event, director);
@@ -170,6 +204,7 @@ void WindowBackend::handle(const SDL_Event& event, Director& director) {
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
+        if (handleFullscreenKey(event)) break;
         const KeyCode code = toKeyCode(event.key.keysym.sym);
         if (code == KeyCode::Unknown || event.key.repeat) break;
         InputEvent input;
@@ -193,6 +228,8 @@ void WindowBackend::handle(const SDL_Event& event, Director& director) {
 void WindowBackend::handleWindowEvent(std::uint8_t windowEvent, Director& director) {
     switch (windowEvent) {
     case SDL_WINDOWEVENT_SIZE_CHANGED:
+        // The fullscreen size is the screen's; the window keeps the size it had to go back to.
+        if (!fullscreen_) SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
         updateView();
         break;
     case SDL_WINDOWEVENT_MINIMIZED:

@@ -6,7 +6,8 @@
 // back key are KeyCode::Back, the arrows, space, B, Enter and Backspace their KeyCodes; text typed
 // while SDL text input is on arrives as InputEvent::Type::Text. The window minimised or losing focus
 // sends the application to the background, restored or focused brings it back; closing the window
-// ends the director.
+// ends the director. F11 and Alt+Enter switch between the window and the whole screen (the desktop's
+// own resolution, no mode change); the game never sees those keys.
 //
 // Not here: audio (the audio module opens its own device). Main thread only.
 
@@ -24,15 +25,33 @@ union SDL_Event;
 
 namespace engine {
 
+// Where the window stands: its size in window points while it is a window, and whether it fills the
+// screen. The program keeps it between runs.
+struct WindowPlacement {
+    static constexpr int kMinimumSide = 320;  // points; smaller stored sizes are not taken
+    static constexpr int kMaximumSide = 16384;
+    static constexpr int kDefaultWidth = 1280, kDefaultHeight = 768; // one point per design point
+    int width = kDefaultWidth;
+    int height = kDefaultHeight;
+    bool fullscreen = false;
+
+    // The placement with an unusable size replaced by the default one.
+    WindowPlacement checked() const;
+};
+
 // The desktop backend.
 class WindowBackend : public Backend {
 public:
     // What create() says when SDL finds no display to put a window on.
     static constexpr const char* kNoDisplay = "no display: set DISPLAY or use --headless";
 
-    // Initialises SDL video and opens the window (1280 x 768 window points to start with); nullptr
-    // and a message in `error` when SDL cannot.
-    static std::unique_ptr<WindowBackend> create(const std::string& title, std::string& error);
+    // Initialises SDL video and opens the window where `placement` says; nullptr and a message in
+    // `error` when SDL cannot.
+    static std::unique_ptr<WindowBackend> create(const std::string& title, const WindowPlacement& placement,
+                                                 std::string& error);
+    static std::unique_ptr<WindowBackend> create(const std::string& title, std::string& error) {
+        return create(title, WindowPlacement{}, error);
+    }
     ~WindowBackend() override;
 
     void pollEvents(Director& director) override;
@@ -42,11 +61,20 @@ public:
     Vec2 windowToDesign(Vec2 windowPoint) const override;
 
     const View& getView() const { return view_; }
+    // The window's size (the last windowed one while fullscreen) and state, to be kept for the next run.
+    WindowPlacement getPlacement() const;
+    bool isFullscreen() const { return fullscreen_; }
+    // When on, each frame first waits for the pictures asked for before it, as headless frames do, so
+    // that a recorded session replays headless frame for frame. Off by default (no frame waits).
+    void setWaitForPictures(bool wait) { waitForPictures_ = wait; }
+    void setFullscreen(bool fullscreen);
 
 private:
     WindowBackend(SDL_Window* window, SDL_Renderer* renderer);
     void handle(const SDL_Event& event, Director& director);
     void handleWindowEvent(std::uint8_t windowEvent, Director& director);
+    // True when the key event was the fullscreen switch (F11, Alt+Enter), which the game never sees.
+    bool handleFullscreenKey(const SDL_Event& event);
     Vec2 mouseToDesign(int x, int y) const;
     void updateView();
 
@@ -55,6 +83,10 @@ private:
     View view_;
     FramePacer pacer_;
     bool mouseDown_ = false;
+    bool fullscreen_ = false;
+    bool waitForPictures_ = false;
+    int windowedWidth_ = 0; // points; what the window returns to when it leaves the fullscreen
+    int windowedHeight_ = 0;
 };
 
 } // namespace engine
