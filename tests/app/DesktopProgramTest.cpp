@@ -28,14 +28,14 @@ protected:
 };
 
 TEST_F(DesktopProgramTest, TheWindowsSizeAndFullscreenAreKeptForTheNextRun) {
-    auto first = runProgram(dir_.path(), {"--frames", "5"}, window_);
+    auto first = runProgram(dir_.path(), {"--offline", "--frames", "5"}, window_);
     ASSERT_EQ(first.status, 0) << first.errors;
     const std::string fresh = testsupport::readFile(path("data/settings.json"));
     EXPECT_NE(fresh.find("\"window_width\": 1280"), std::string::npos) << fresh;
     EXPECT_NE(fresh.find("\"window_fullscreen\": false"), std::string::npos) << fresh;
 
     std::ofstream(path("data/settings.json")) << R"({"window_width": 900, "window_height": 600, "window_fullscreen": true})";
-    auto second = runProgram(dir_.path(), {"--frames", "5"}, window_);
+    auto second = runProgram(dir_.path(), {"--offline", "--frames", "5"}, window_);
     ASSERT_EQ(second.status, 0) << second.errors;
     const std::string kept = testsupport::readFile(path("data/settings.json"));
     for (const char* pair : {"\"window_width\": 900", "\"window_height\": 600", "\"window_fullscreen\": true"})
@@ -43,23 +43,27 @@ TEST_F(DesktopProgramTest, TheWindowsSizeAndFullscreenAreKeptForTheNextRun) {
 }
 
 TEST_F(DesktopProgramTest, ASessionRecordedInTheWindowReplaysHeadlessToTheSameTrace) {
-    // Practice, go, a shot, a swipe, a trip to the background, a bomb, typing, and back home.
-    std::ofstream(path("session.txt")) << "40 tap 640 100\n100 tap 1113 90\n400 key space\n"
-                                          "470 down 600 300\n471 move 610.5 310.25\n472 up 620 320\n"
-                                          "500 background\n530 foreground\n700 keydown b\n702 keyup b\n"
-                                          "760 text hi\n800 back\n";
+    // Practice, go, a shot once the match runs, a swipe, a trip to the background, a bomb, typing,
+    // and the back key. The window runs in real time: the session is kept short.
+    std::ofstream(path("session.txt")) << "20 tap 640 100\n40 tap 1113 90\n230 key space\n"
+                                          "250 down 600 300\n251 move 610.5 310.25\n252 up 620 320\n"
+                                          "260 background\n270 foreground\n280 keydown b\n282 keyup b\n"
+                                          "290 text hi\n300 back\n";
+    // Offline: the replay must not depend on a server's answers.
     auto recorded = runProgram(dir_.path(),
-                               {"--frames", "900", "--input", "session.txt", "--record", "rec.txt", "--trace", "window.jsonl"},
+                               {"--offline", "--frames", "320", "--input", "session.txt", "--record", "rec.txt", "--trace",
+                                "window.jsonl"},
                                window_);
     ASSERT_EQ(recorded.status, 0) << recorded.errors;
     const std::string record = testsupport::readFile(path("rec.txt"));
-    for (const char* line : {"\n40 down 640 100\n41 up 640 100\n", "\n400 keydown space\n400 keyup space\n",
-                             "\n471 move 610.5 310.25\n", "\n500 background\n530 foreground\n", "\n700 keydown b\n",
-                             "\n760 text hi\n", "\n800 keydown back\n800 keyup back\n"})
+    for (const char* line : {"\n20 down 640 100\n21 up 640 100\n", "\n230 keydown space\n230 keyup space\n",
+                             "\n251 move 610.5 310.25\n", "\n260 background\n270 foreground\n", "\n280 keydown b\n",
+                             "\n290 text hi\n", "\n300 keydown back\n300 keyup back\n"})
         EXPECT_NE(record.find(line), std::string::npos) << line << "in:\n" << record;
 
     fs::remove_all(path("data")); // the replay starts from the same empty data folder
-    auto replayed = runProgram(dir_.path(), {"--headless", "--frames", "900", "--input", "rec.txt", "--trace", "headless.jsonl"});
+    auto replayed = runProgram(dir_.path(),
+                               {"--offline", "--headless", "--frames", "320", "--input", "rec.txt", "--trace", "headless.jsonl"});
     ASSERT_EQ(replayed.status, 0) << replayed.errors;
     const std::string window = testsupport::readFile(path("window.jsonl"));
     EXPECT_NE(window.find("\"event\":\"screen\",\"name\":\"pgame\""), std::string::npos) << "the session reached a match";
