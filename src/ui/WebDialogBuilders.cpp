@@ -9,8 +9,8 @@
 #include "ui/DialogButtons.h"
 #include "ui/DialogPurchase.h"
 #include "ui/DialogRank.h"
-#include "ui/GameButton.h"
 #include "ui/DialogWidget.h"
+#include "ui/GameButton.h"
 
 namespace {
 
@@ -44,8 +44,12 @@ void submitRegistration(const std::vector<std::string>& fields) {
     sendAccount(HttpUtils::Type::SignUp, HttpUtils::kSignUpPath, fields[0], fields[1]);
 }
 
+// The click, then `submit` with the field texts.
 AccountSubmit clickedSubmit(void (*submit)(const std::vector<std::string>&)) {
-    return [submit](const std::vector<std::string>& fields) { clicked([&] { submit(fields); })(); };
+    return [submit](const std::vector<std::string>& fields) {
+        AudioManager::playSound(kButtonSound, 1.0f, false);
+        submit(fields);
+    };
 }
 
 } // namespace
