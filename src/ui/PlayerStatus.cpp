@@ -7,6 +7,10 @@
 namespace {
 
 constexpr const char* kCardFrame = "ic-player";
+constexpr const char* kMonkeyJson = "drawable/skel/monkey.json";
+constexpr const char* kMonkeyAtlas = "drawable/skel/monkey.atlas";
+constexpr const char* kWolfJson = "drawable/skel/wolf.json";
+constexpr const char* kWolfAtlas = "drawable/skel/wolf.atlas";
 constexpr const char* kIdle = "idle";
 constexpr float kFigureScale = 1.6f;
 
@@ -31,9 +35,8 @@ engine::RefPtr<engine::Sprite> frameSprite(const char* frame) {
     return engine::Sprite::createWithSpriteFrame(ResourceManager::getInstance().getFrame(frame));
 }
 
-engine::RefPtr<engine::SkeletonAnimation> figure(const char* name, engine::Vec2 at) {
-    auto skeleton = engine::SkeletonAnimation::createWithJsonFile(std::string("drawable/skel/") + name + ".json",
-                                                                  std::string("drawable/skel/") + name + ".atlas");
+engine::RefPtr<engine::SkeletonAnimation> figure(const char* json, const char* atlas, engine::Vec2 at) {
+    auto skeleton = engine::SkeletonAnimation::createWithJsonFile(json, atlas);
     skeleton->setAnchorPoint({0.5f, 0});
     skeleton->setScale(kFigureScale);
     skeleton->setPosition(at);
@@ -62,9 +65,10 @@ void PlayerStatus::initialize() {
     addChild(itemsPanel);
     addWinsPanel();
 
-    monkey = figure("monkey", {card.width / 2 + kFigureRightOfCentre, 0});
+    const engine::Vec2 figureAt{card.width / 2 + kFigureRightOfCentre, 0};
+    monkey = figure(kMonkeyJson, kMonkeyAtlas, figureAt);
     addChild(monkey);
-    wolf = figure("wolf", {card.width / 2 + kFigureRightOfCentre, 0});
+    wolf = figure(kWolfJson, kWolfAtlas, figureAt);
     addChild(wolf);
 
     bubble = frameSprite("ic-msg-left");

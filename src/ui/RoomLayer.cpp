@@ -232,12 +232,7 @@ void RoomLayer::rebuildCards(const std::vector<MPos>& seats) {
     for (const MPos& seat : seats) {
         if (!isSeat(seat.pos)) continue;
         PlayerStatus& card = *cards[seat.pos];
-        if (seat.pos == ownSeat) {
-            card.setSkin(Info::Own);
-        } else {
-            card.setSkin(Info::Competitor);
-            card.showInfo(Info::Competitor);
-        }
+        card.setSkin(seat.pos == ownSeat ? Info::Own : Info::Competitor);
         card.setVisible(true);
         card.setName(seat.name);
         card.setStatus(seat.status);
