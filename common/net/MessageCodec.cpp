@@ -356,26 +356,3 @@ std::string serializeJson(const rapidjson::Value& value) {
     appendJson(text, value);
     return text;
 }
-
-std::vector<engine::TraceField> messageTraceFields(const MessageDocument& message) {
-    std::vector<engine::TraceField> fields;
-    if (message.parseFailed()) {
-        fields.emplace_back("failed", true);
-        return fields;
-    }
-    for (const auto& member : message.GetObject()) {
-        std::string key(member.name.GetString(), member.name.GetStringLength());
-        const rapidjson::Value& value = member.value;
-        if (value.IsString())
-            fields.emplace_back(std::move(key), std::string(value.GetString(), value.GetStringLength()));
-        else if (value.IsInt())
-            fields.emplace_back(std::move(key), value.GetInt());
-        else if (value.IsBool())
-            fields.emplace_back(std::move(key), value.GetBool());
-        else if (value.IsNumber())
-            fields.emplace_back(std::move(key), value.GetDouble());
-        else
-            fields.emplace_back(std::move(key), serializeJson(value));
-    }
-    return fields;
-}

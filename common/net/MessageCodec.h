@@ -14,8 +14,6 @@
 //
 // It does not read sockets or run callbacks; any thread may call it, one document per call.
 
-#include "engine/platform/Trace.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <rapidjson/document.h>
@@ -51,10 +49,6 @@ private:
 
 // Decodes one body. Never throws for bad bytes, however they are formed.
 MessageDocument msgToJSON(const char* bytes, std::size_t length);
-
-// The members of a decoded message as the fields of the "recv" trace event: numbers, texts and
-// booleans as themselves, an array as its compact JSON text; a failed document is {"failed": true}.
-std::vector<engine::TraceField> messageTraceFields(const MessageDocument& message);
 
 // Compact JSON text (no white space). Non-finite numbers, which a float value can carry, are written
 // as NaN, Infinity and -Infinity rather than cutting the text short.

@@ -29,7 +29,26 @@ struct Touch {
 };
 
 // Escape on the desktop and the Android back key are both Back (code 6).
-enum class KeyCode { Unknown = 0, Back = 6, Space = 100, B, Enter, Backspace, Left, Right, Up, Down, Tab };
+enum class KeyCode {
+    Unknown = 0,
+    Back = 6,
+    Space = 100,
+    B,
+    Enter,
+    Backspace,
+    Left,
+    Right,
+    Up,
+    Down,
+    Tab,
+    Q,
+    Digit1, // Digit1 to Digit6 in order: the number row's 1 to 6
+    Digit2,
+    Digit3,
+    Digit4,
+    Digit5,
+    Digit6,
+};
 
 // Base of the listeners a node owns; the kind says which dispatch serves it.
 class EventListener : public Ref {

@@ -37,7 +37,9 @@ bool parseNumber(const std::string& word, float& value) {
 constexpr std::pair<const char*, KeyCode> kKeyNames[] = {
     {"space", KeyCode::Space}, {"b", KeyCode::B},       {"enter", KeyCode::Enter}, {"backspace", KeyCode::Backspace},
     {"left", KeyCode::Left},   {"right", KeyCode::Right}, {"up", KeyCode::Up},     {"down", KeyCode::Down},
-    {"tab", KeyCode::Tab},     {"back", KeyCode::Back},
+    {"tab", KeyCode::Tab},     {"back", KeyCode::Back},   {"q", KeyCode::Q},         {"1", KeyCode::Digit1},
+    {"2", KeyCode::Digit2},    {"3", KeyCode::Digit3},    {"4", KeyCode::Digit4},    {"5", KeyCode::Digit5},
+    {"6", KeyCode::Digit6},
 };
 
 KeyCode keyNamed(const std::string& name) {

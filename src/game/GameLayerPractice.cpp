@@ -14,6 +14,7 @@
 #include "engine/physics/PhysicsContactListener.h"
 #include "engine/scene/Sprite.h"
 #include "game/Bomb.h"
+#include "game/BombButton.h"
 #include "game/Explosion.h"
 #include "game/Hook.h"
 #include "game/PhysicsKind.h"
@@ -33,12 +34,9 @@ const engine::Vec2 kMinerPosition{710, 628};
 const engine::Vec2 kMinerPanelTopLeft{30, 768};
 const engine::Vec2 kRoomPanelTopRight{1250, 768};
 const engine::Vec2 kPauseButtonBottomLeft{70, 550};
-const engine::Vec2 kBombButtonTopRight{1250, 558};
-const engine::Vec2 kBombLabelBottomLeft{63, 27};
 constexpr float kTargetCaptionScale = 0.9f;
 constexpr engine::Color3B kRopeColour{12, 26, 31};
 constexpr int kRopeWidth = 3;
-constexpr float kBombLabelSize = 30;
 
 // Depths within the layer.
 constexpr int kBackgroundDepth = 0, kFieldDepth = 1, kTopDepth = 2;
@@ -133,25 +131,9 @@ void GameLayerPractice::addButtons() {
     pauseButton_ = createGameButton("bt-pause.png", [this](engine::Ref*) { requestPause(); });
     pauseButton_->setAnchorPoint({0, 0});
     pauseButton_->setPosition(kPauseButtonBottomLeft);
-    bombButton_ = createGameButton("bt-bomb.png", [this](engine::Ref*) { throwBomb(); });
-    bombButton_->setAnchorPoint({1, 1});
-    bombButton_->setPosition(kBombButtonTopRight);
+    bomb_ = BombButton::create([this](engine::Ref*) { throwBomb(); });
 
-    bombLabel_ = engine::Label::createWithTTF("???", ResourceManager::kFont, kBombLabelSize);
-    bombLabel_->setColor(engine::Color3B::white());
-    bombLabel_->setAnchorPoint({0, 0});
-    bombLabel_->setPosition(kBombLabelBottomLeft);
-    bombButton_->addChild(bombLabel_);
-
-    suggest_ = engine::SkeletonAnimation::createWithJsonFile("drawable/skel/suggest.json",
-                                                             "drawable/skel/suggest.atlas");
-    const engine::Size button = bombButton_->getContentSize();
-    suggest_->setAnchorPoint({0.5f, 0.5f});
-    suggest_->setPosition(button.width / 2, button.height / 2);
-    suggest_->setAnimation(0, "suggest", false);
-    bombButton_->addChild(suggest_);
-
-    menu_ = engine::Menu::createWithItems({pauseButton_, bombButton_});
+    menu_ = engine::Menu::createWithItems({pauseButton_, bomb_.button});
     menu_->setPosition(0, 0);
     addChild(menu_, kTopDepth);
 }
@@ -163,7 +145,7 @@ void GameLayerPractice::addKeys() {
     keys_->onKeyReleased = [this](engine::KeyCode key) {
         if (auto* main = mainScene(); main && main->isShowDialog()) return;
         if (key == engine::KeyCode::Space) shoot();
-        if (key == engine::KeyCode::B && menu_->isEnabled() && bombButton_->isEnabled()) throwBomb();
+        if (key == engine::KeyCode::B && menu_->isEnabled() && bomb_.button->isEnabled()) throwBomb();
     };
     keys_->setEnabled(false);
     addEventListener(keys_);
@@ -466,13 +448,12 @@ void GameLayerPractice::clear() {
 // --- bombs ---
 
 void GameLayerPractice::showBombCount() {
-    bombLabel_->setString("x" + std::to_string(DataHolder::_practice.bomb));
+    bomb_.showCount(DataHolder::_practice.bomb);
 }
 
 void GameLayerPractice::showSuggestBomb(const Obj& object) {
     if (DataHolder::_practice.bomb < 1 || !isStone(object)) return;
-    AudioManager::playSound(kItemSelectSound, 1.0f, false);
-    suggest_->setAnimation(0, "suggest", false);
+    bomb_.playHint();
 }
 
 // The bomb flies to where the caught object is at the moment of the throw; the hook waits for it.
@@ -486,25 +467,20 @@ void GameLayerPractice::throwBomb() {
     miner_->setFreeze(true);
     miner_->showOtherState(Miner::kThrowState);
 
-    auto bomb = Bomb::create(miner_->getPosition());
-    addChild(bomb, kFieldDepth);
-    Bomb* flying = bomb.get(); // kept alive by its running action
-    bomb->runAction(
-        engine::Sequence::create({engine::MoveTo::create(kBombFlight, target->getPosition()),
-                                  engine::CallFunc::create([this, kept = engine::RefPtr<Obj>(target),
-                                                            flying] { bombLanded(kept, flying); })}));
+    Bomb::throwAt(*this, kFieldDepth, miner_->getPosition(), target->getPosition(), kBombFlight,
+                  [this, kept = engine::RefPtr<Obj>(target)] { bombLanded(kept); });
 
     --DataHolder::_practice.bomb;
     showBombCount();
-    bombButton_->setEnabled(false);
+    bomb_.button->setEnabled(false);
     bombInFlight_ = true;
 }
 
 // `target` is kept alive by the flight; once the match has been cleared it is off the map and
 // discarded, and the bomb then just goes away.
-void GameLayerPractice::bombLanded(const engine::RefPtr<Obj>& target, Bomb* bomb) {
+void GameLayerPractice::bombLanded(const engine::RefPtr<Obj>& target) {
     bombInFlight_ = false;
-    bombButton_->setEnabled(true);
+    bomb_.button->setEnabled(true);
     if (isOnMap(target.get())) {
         createExplodeEffect(*this, target->getPosition());
         target->setKilled();
@@ -512,5 +488,4 @@ void GameLayerPractice::bombLanded(const engine::RefPtr<Obj>& target, Bomb* bomb
         miner_->clearPullingObject();
         miner_->setFreeze(false);
     }
-    bomb->removeFromParent();
 }

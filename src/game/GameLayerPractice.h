@@ -29,6 +29,7 @@
 #include "engine/physics/PhysicsContact.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/SkeletonAnimation.h"
+#include "game/BombButton.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItemImage.h"
 #include "game/MapObjects.h"
@@ -91,9 +92,9 @@ public:
     Miner& getMiner() const { return *miner_; }
     MinerInfo& getMinerInfo() const { return *minerInfo_; }
     RoomInfo& getRoomInfo() const { return *roomInfo_; }
-    engine::MenuItemImage& getBombButton() const { return *bombButton_; }
+    engine::MenuItemImage& getBombButton() const { return *bomb_.button; }
     engine::MenuItemImage& getPauseButton() const { return *pauseButton_; }
-    engine::Label& getBombLabel() const { return *bombLabel_; }
+    engine::Label& getBombLabel() const { return *bomb_.count; }
     engine::Menu& getMenu() const { return *menu_; }
 
 protected:
@@ -128,7 +129,7 @@ private:
     void requestPause();
 
     void throwBomb();
-    void bombLanded(const engine::RefPtr<Obj>& target, Bomb* bomb);
+    void bombLanded(const engine::RefPtr<Obj>& target);
     void showSuggestBomb(const Obj& object);
     void showBombCount();
 
@@ -143,9 +144,7 @@ private:
     engine::RefPtr<RoomInfo> roomInfo_;
     engine::RefPtr<engine::Menu> menu_;
     engine::RefPtr<engine::MenuItemImage> pauseButton_;
-    engine::RefPtr<engine::MenuItemImage> bombButton_;
-    engine::RefPtr<engine::Label> bombLabel_;
-    engine::RefPtr<engine::SkeletonAnimation> suggest_;
+    BombButton bomb_;
     engine::RefPtr<engine::KeyListener> keys_;
 
     bool running = false;

@@ -1,6 +1,7 @@
 #include "net/SocketClient.h"
 
 #include "common/net/RecvStream.h"
+#include "engine/platform/Trace.h"
 
 #include <array>
 #include <cerrno>
@@ -39,6 +40,31 @@ bool connectTo(int descriptor, const std::string& host, int port) {
     address.sin_port = htons(static_cast<std::uint16_t>(port));
     return ::connect(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
 }
+// The members of a decoded message as the fields of the "recv" trace event: numbers, texts and
+// booleans as themselves, an array as its compact JSON text; a failed document is {"failed": true}.
+std::vector<engine::TraceField> messageTraceFields(const MessageDocument& message) {
+    std::vector<engine::TraceField> fields;
+    if (message.parseFailed()) {
+        fields.emplace_back("failed", true);
+        return fields;
+    }
+    for (const auto& member : message.GetObject()) {
+        std::string key(member.name.GetString(), member.name.GetStringLength());
+        const rapidjson::Value& value = member.value;
+        if (value.IsString())
+            fields.emplace_back(std::move(key), std::string(value.GetString(), value.GetStringLength()));
+        else if (value.IsInt())
+            fields.emplace_back(std::move(key), value.GetInt());
+        else if (value.IsBool())
+            fields.emplace_back(std::move(key), value.GetBool());
+        else if (value.IsNumber())
+            fields.emplace_back(std::move(key), value.GetDouble());
+        else
+            fields.emplace_back(std::move(key), serializeJson(value));
+    }
+    return fields;
+}
+
 } // namespace
 
 // One connection attempt. The client holds it while it is the current connection; its thread holds it

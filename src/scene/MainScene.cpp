@@ -61,10 +61,6 @@ MainScene& scene() {
     return *main;
 }
 
-void MainScene::initServerEvents() {
-    // Stand-in: no server-event handler registers its socket callbacks yet.
-}
-
 void MainScene::initialize() {
     DataHolder::loadStoredSettings();
     initializeLayers();

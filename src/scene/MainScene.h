@@ -47,6 +47,8 @@ struct HttpResponse;
 
 class BaseLayer;
 class Broadcast;
+class EventData;
+class MessageDocument;
 class ChatWidget;
 class DialogWidget;
 class ProgressWidget;
@@ -146,6 +148,17 @@ public:
     void onPurchaseRequestHttp(const std::string& body);
     void onPurchaseConfirmHttp(const std::string& body);
 
+    // --- game-server events (MainSceneEvents.cpp) ---
+    // The connection's thread: true sends the login, false tells the player.
+    void onServerConnect(bool connected);
+    // The receive thread, one decoded message at a time, in arrival order.
+    void onServerMessage(const MessageDocument& message);
+    // Numbered events without and with data: room events 100-199, match events 200-299.
+    void onRoomResponse(int code);
+    void onRoomResponse(int code, const EventData& d);
+    void onPlayerResponse(int code);
+    void onPlayerResponse(int code, const EventData& d);
+
     // --- input (bound to the scene's listeners) ---
     bool onTouchBegan(const engine::Touch& touch);
     void onTouchMoved(const engine::Touch& touch);
@@ -181,7 +194,13 @@ protected:
     ~MainScene() override;
 
 private:
+    struct ServerEvents; // the rows of the numbered events
+    friend struct ServerEvents;
+    static constexpr int kScreenShop = 2, kScreenMatch = 3; // values of the screen change "h"
+
     void initServerEvents();
+    void onScreenChange(int screen);
+    void onPlayerState(const EventData& state);
     void initialize();
     void initializeLayers();
     void applyGift(const std::string& gift);

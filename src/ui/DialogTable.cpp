@@ -12,6 +12,7 @@
 #include "ui/DialogButtons.h"
 #include "ui/DialogWidget.h"
 #include "ui/GameButton.h"
+#include "ui/MatchDialogBuilders.h"
 #include "ui/MessageDialogs.h"
 #include "ui/PracticeDialogBuilders.h"
 #include "ui/WebDialogBuilders.h"
@@ -92,16 +93,16 @@ engine::RefPtr<Dialog> buildRate(DialogWidget&, const DialogRequest&) {
     return dialog;
 }
 
-// Rows without a builder belong to dialogs wired elsewhere: the online match's result and leave
-// question (4, 5). The practice pause and result (12, 13) are built in PracticeDialogBuilders.cpp, the
-// account dialogs (1, 2), the coin packs (7) and the leaderboard (11) in WebDialogBuilders.cpp.
+// The online match's result and leave question (4, 5) are built in MatchDialogBuilders.cpp, the
+// practice pause and result (12, 13) in PracticeDialogBuilders.cpp, the account dialogs (1, 2), the
+// coin packs (7) and the leaderboard (11) in WebDialogBuilders.cpp.
 constexpr DialogKind kDialogKinds[] = {
     {DialogType::Exit, DialogGate::None, &buildExit, DialogWidget::kRestY},
     {DialogType::Login, DialogGate::Online, &buildLogin, DialogWidget::kRestY},
     {DialogType::Register, DialogGate::Online, &buildRegister, DialogWidget::kRestY},
     {DialogType::Alert, DialogGate::None, &buildAlert, DialogWidget::kRestY},
-    {DialogType::FinishGame, DialogGate::None, nullptr, DialogWidget::kRestY},
-    {DialogType::LeaveGame, DialogGate::None, nullptr, DialogWidget::kRestY},
+    {DialogType::FinishGame, DialogGate::None, &buildFinishGame, DialogWidget::kRestY},
+    {DialogType::LeaveGame, DialogGate::None, &buildLeaveGame, DialogWidget::kRestY},
     {DialogType::Reconnect, DialogGate::None, &buildReconnect, DialogWidget::kRestY},
     {DialogType::Purchase, DialogGate::None, &buildPurchase, kPurchaseRestY},
     {DialogType::Maintain, DialogGate::None, &buildMaintain, DialogWidget::kRestY},

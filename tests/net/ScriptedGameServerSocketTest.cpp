@@ -35,7 +35,7 @@ protected:
     SocketRecorder recorder{*client};
 };
 
-TEST(ScriptedGameServerPack, PacksJsonInTheShortestForms) {
+TEST(ScriptedGameServerPackSocketTest, PacksJsonInTheShortestForms) {
     struct Case {
         const char* json;
         const char* bytes;

@@ -12,7 +12,7 @@
 #include "ui/ChatWidget.h"
 #include "ui/DialogWidget.h"
 #include "ui/ProgressWidget.h"
-#include "ui/StandInScreen.h"
+#include "game/GameLayerPractice.h"
 #include "ui/Toast.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +23,7 @@ using testsupport::GameFixture;
 
 constexpr int kDialogSlideInFrames = 31;  // 0.5 s and the frame that posts the opening
 constexpr int kDialogSlideOutFrames = 20; // 0.3 s and a frame to spare
+constexpr int kPracticeStartFrames = 190; // the practice match's 3 s countdown and a few frames
 
 class MainSceneTest : public GameFixture {
 protected:
@@ -35,9 +36,6 @@ protected:
     void TearDown() override {
         engine::Trace::setListener(nullptr);
         GameFixture::TearDown();
-    }
-    StandInScreen& screen(const char* name) {
-        return static_cast<StandInScreen&>(*mainScene().getLayer(name));
     }
     int count(const std::string& fragment, std::size_t from = 0) const {
         int n = 0;
@@ -100,13 +98,13 @@ TEST_F(MainSceneTest, BackToHomeOnHomeOnlyClosesTheOverlays) {
     EXPECT_FALSE(main.getLayer("game")->isVisible());
 }
 
+// The practice match shows where a touch went: its miner throws.
 TEST_F(MainSceneTest, TouchesGoToTheDialogThenTheChatThenTheMatch) {
     auto& main = mainScene();
-    main.showLayer("game");
-    step();
-    tap(640, 384);
-    step();
-    EXPECT_EQ(screen("game").touchesEnded(), 1);
+    main.showLayer("pgame");
+    step(kPracticeStartFrames);
+    const Miner& miner = static_cast<GameLayerPractice*>(main.getLayer("pgame"))->getMiner();
+    ASSERT_TRUE(miner.isState(Miner::State::SWING));
 
     // The chat opens with its field typing; a touch that reaches the chat away from the field ends it.
     main.showChatWidget();
@@ -115,7 +113,7 @@ TEST_F(MainSceneTest, TouchesGoToTheDialogThenTheChatThenTheMatch) {
     tap(640, 384);
     step();
     EXPECT_FALSE(field.isEditing());
-    EXPECT_EQ(screen("game").touchesEnded(), 1);
+    EXPECT_TRUE(miner.isState(Miner::State::SWING));
 
     field.openKeyboard();
     main.showDialog(0);
@@ -124,7 +122,14 @@ TEST_F(MainSceneTest, TouchesGoToTheDialogThenTheChatThenTheMatch) {
     step();
     EXPECT_TRUE(main.isShowDialog());
     EXPECT_TRUE(field.isEditing());
-    EXPECT_EQ(screen("game").touchesEnded(), 1);
+    EXPECT_TRUE(miner.isState(Miner::State::SWING));
+
+    main.getDialogWidget()->hide(0);
+    step(kDialogSlideOutFrames);
+    main.closeChatWidget();
+    tap(640, 384);
+    step();
+    EXPECT_TRUE(miner.isState(Miner::State::SHOOT));
 }
 
 TEST_F(MainSceneTest, TouchOnAScreenWithoutAMatchReachesNoOne) {
@@ -148,19 +153,21 @@ TEST_F(MainSceneTest, BackKeyGoesToTheCurrentScreenOnlyAndOtherKeysToNone) {
     EXPECT_EQ(countAfterBoot("\"event\":\"dialog\""), 0); // home's back key would ask the exit question
 }
 
+// The practice match's back key asks for its pause dialog: the busy indicator keeps it from arriving.
 TEST_F(MainSceneTest, BusyIndicatorSwitchesAllInputOff) {
     auto& main = mainScene();
-    main.showLayer("game");
+    main.showLayer("pgame");
+    step(kPracticeStartFrames);
     main.showProgress();
     step();
     back();
-    step();
-    EXPECT_EQ(screen("game").backKeys(), 0);
+    step(2);
+    EXPECT_EQ(countAfterBoot("\"event\":\"dialog\""), 0);
     main.hideProgress();
     step();
     back();
-    step();
-    EXPECT_EQ(screen("game").backKeys(), 1);
+    step(2);
+    EXPECT_EQ(countAfterBoot("\"event\":\"dialog\",\"type\":12"), 1);
     EXPECT_EQ(countAfterBoot("\"event\":\"busy\",\"on\":true"), 1);
     EXPECT_EQ(countAfterBoot("\"event\":\"busy\",\"on\":false"), 1);
 }

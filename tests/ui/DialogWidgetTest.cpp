@@ -5,7 +5,7 @@
 #include "engine/scene/LayerColor.h"
 #include "tests/ui/DialogFixture.h"
 #include "ui/MessageDialogs.h"
-#include "ui/StandInScreen.h"
+#include "game/GameLayer.h"
 
 #include <gtest/gtest.h>
 
@@ -16,20 +16,17 @@ using testsupport::DialogFixture;
 class DialogWidgetTest : public DialogFixture {
 protected:
     // A screen that remembers whether its buttons are on: one still standing in for its real screen.
-    StandInScreen& screenBelow() { return *screen_; }
-    void goToStandInScreen() {
-        for (const char* name : {"shop", "room", "game", "pshop"}) {
-            screen_ = dynamic_cast<StandInScreen*>(mainScene().getLayer(name));
-            if (screen_) break;
-        }
-        ASSERT_NE(screen_, nullptr) << "these tests need a screen that reports enable() and disable()";
-        mainScene().showLayer(screen_->getLayerName());
+    // The match screen shows whether it is switched on: its menu follows enable() and disable().
+    struct ScreenBelow {
+        GameLayer* match;
+        bool isEnabled() const { return match->getMainMenu().isEnabled(); }
+    };
+    ScreenBelow screenBelow() { return {mainScene().getScreen<GameLayer>(ScreenName::Game)}; }
+    void goToMatchScreen() {
+        mainScene().showLayer(ScreenName::Game);
         step();
         ASSERT_TRUE(screenBelow().isEnabled());
     }
-
-private:
-    StandInScreen* screen_ = nullptr;
 };
 
 TEST_F(DialogWidgetTest, SlidesInFromAboveEasingOutOverTheDim) {
@@ -47,7 +44,7 @@ TEST_F(DialogWidgetTest, SlidesInFromAboveEasingOutOverTheDim) {
 }
 
 TEST_F(DialogWidgetTest, ClosingSlidesOutEasingInFadesTheDimThenEnablesTheScreen) {
-    goToStandInScreen();
+    goToMatchScreen();
     openDialog(6);
     EXPECT_FALSE(screenBelow().isEnabled());
     Dialog* dialog = widget().getCurrentDialog();
@@ -68,7 +65,7 @@ TEST_F(DialogWidgetTest, ClosingSlidesOutEasingInFadesTheDimThenEnablesTheScreen
 }
 
 TEST_F(DialogWidgetTest, ASecondDialogReplacesTheFirstAndNeverAreThreeOnScreen) {
-    goToStandInScreen();
+    goToMatchScreen();
     openDialog(0);
     mainScene().showDialog(14);
     step();
@@ -99,7 +96,7 @@ TEST_F(DialogWidgetTest, ASecondDialogReplacesTheFirstAndNeverAreThreeOnScreen) 
 }
 
 TEST_F(DialogWidgetTest, ADialogAskedForWhileTheLastOneClosesStaysUp) {
-    goToStandInScreen();
+    goToMatchScreen();
     openDialog(6);
     tapInMenu({-250, 0}); // close
     step(5);
@@ -172,10 +169,10 @@ TEST_F(DialogWidgetTest, ATouchOutsideTheLeaveQuestionRestartsTheMatchMusic) {
 }
 
 TEST_F(DialogWidgetTest, ANumberThatBuildsNothingEnablesTheScreenAtOnce) {
-    goToStandInScreen();
+    goToMatchScreen();
     mainScene()._hasServerInfo = mainScene()._accessible = true;
     mainScene()._forceUpdate = 3; // the online gate lets the account dialogs through
-    for (int type : {4, 5, 15, -1, 1000}) {
+    for (int type : {15, -1, 1000}) {
         SCOPED_TRACE("type " + std::to_string(type));
         mainScene().showDialog(type);
         step();
@@ -183,7 +180,7 @@ TEST_F(DialogWidgetTest, ANumberThatBuildsNothingEnablesTheScreenAtOnce) {
         EXPECT_TRUE(screenBelow().isEnabled());
     }
     EXPECT_EQ(countShownDialogs(), 0);
-    EXPECT_EQ(count("\"built\":false"), 2); // the two known types are traced as asked for
+    EXPECT_EQ(count("\"built\":false"), 0); // every known type is wired
 
     openDialog(0); // with a dialog up, it stays up and the screen stays off
     mainScene().showDialog(1000);
@@ -208,7 +205,7 @@ TEST_F(DialogWidgetTest, TheAccountDialogsWaitForAPlayableDiscoveryAnswer) {
         {true, true, 0, -1}, // an answer this version does not know: nothing
         {true, true, 7, -1},
     };
-    goToStandInScreen();
+    goToMatchScreen();
     for (int type : {1, 2}) {
         for (const Case& c : cases) {
             SCOPED_TRACE("type " + std::to_string(type) + ", force update " + std::to_string(c.forceUpdate));

@@ -35,6 +35,15 @@ KeyCode toKeyCode(SDL_Keycode key) {
         return KeyCode::Up;
     case SDLK_DOWN:
         return KeyCode::Down;
+    case SDLK_q:
+        return KeyCode::Q;
+    case SDLK_1:
+    case SDLK_2:
+    case SDLK_3:
+    case SDLK_4:
+    case SDLK_5:
+    case SDLK_6: // the digits 1-6 follow one another in both lists
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::Digit1) + (key - SDLK_1));
     default:
         return KeyCode::Unknown;
     }

@@ -1,0 +1,62 @@
+#pragma once
+// EventData: the "d" array of a numbered game-server event, checked against the shape the event's row
+// expects before anything reads it, so that a short array, an element of another type or a seat other
+// than 0 or 1 is caught and the event ignored as a whole.
+//
+// Shape letters, one per element from the first: 'i' a 32-bit integer, 'p' a seat (the integer 0 or
+// 1), 's' a text, 'b' a boolean (any value: only true counts as true). Elements after the shape are
+// ignored. Any thread; it reads the document it is given and keeps a reference to it.
+
+#include <cstddef>
+#include <cstdint>
+#include <rapidjson/document.h>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Checked access to one event's data.
+class EventData {
+public:
+    explicit EventData(const rapidjson::Value& d) : d_(d) {}
+
+    bool matches(std::string_view shape) const {
+        if (!d_.IsArray() || d_.Size() < shape.size()) return false;
+        for (std::size_t i = 0; i < shape.size(); ++i)
+            if (!elementMatches(d_[rapidjson::SizeType(i)], shape[i])) return false;
+        return true;
+    }
+    // An array whose every element is a text (an empty array too).
+    bool isTextList() const {
+        if (!d_.IsArray()) return false;
+        for (const auto& element : d_.GetArray())
+            if (!element.IsString()) return false;
+        return true;
+    }
+
+    // Readers for elements that matches() has checked.
+    std::int32_t integer(std::size_t i) const { return d_[rapidjson::SizeType(i)].GetInt(); }
+    bool flag(std::size_t i) const { return d_[rapidjson::SizeType(i)].IsTrue(); }
+    std::string text(std::size_t i) const {
+        const auto& element = d_[rapidjson::SizeType(i)];
+        return std::string(element.GetString(), element.GetStringLength());
+    }
+    std::vector<std::string> texts() const {
+        std::vector<std::string> all;
+        all.reserve(d_.Size());
+        for (std::size_t i = 0; i < d_.Size(); ++i) all.push_back(text(i));
+        return all;
+    }
+
+private:
+    static bool elementMatches(const rapidjson::Value& element, char kind) {
+        switch (kind) {
+        case 'i': return element.IsInt();
+        case 'p': return element.IsInt() && (element.GetInt() == 0 || element.GetInt() == 1);
+        case 's': return element.IsString();
+        case 'b': return true;
+        default: return false;
+        }
+    }
+
+    const rapidjson::Value& d_;
+};

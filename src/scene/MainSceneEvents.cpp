@@ -1,0 +1,436 @@
+// The game-server event dispatch: every decoded message goes through onServerMessage, on the socket's
+// receive thread, one at a time in arrival order. Errors, broadcasts, alerts, screen changes and the
+// player's state are handled here; numbered events go to the room and match tables below, whose rows
+// name the shape their data must have. An event whose data does not fit its row (too short, an
+// element of another type, a seat other than 0 or 1) is ignored as a whole.
+//
+// What runs here directly: the session records (Guarded), the settings store (thread-safe), the host's
+// usage trace, and calls of the screens' event methods, which post their own work to the main thread.
+// What the main thread owns (visibility of overlays, _alertText, _purchasePacks) is read or written in
+// closures posted to it, so every effect still lands in arrival order.
+#include "scene/MainScene.h"
+
+#include "core/AudioManager.h"
+#include "core/DataHolder.h"
+#include "core/LanguageManager.h"
+#include "core/Natives.h"
+#include "core/SettingsKeys.h"
+#include "engine/platform/Settings.h"
+#include "game/GameLayer.h"
+#include "common/game/MapLayout.h"
+#include "net/EventData.h"
+#include "net/SocketClient.h"
+#include "ui/ChatWidget.h"
+#include "ui/RoomLayer.h"
+#include "ui/ShopLayer.h"
+
+#include <cstdio>
+#include <mutex>
+
+namespace {
+
+constexpr float kToastSeconds = 2.0f;
+constexpr float kBroadcastSeconds = 3.0f;
+constexpr const char* kMessageSound = "raw/so-has-message.mp3";
+constexpr std::size_t kCoinPacks = 4;
+constexpr const char* kTextList = "*"; // a row shape: the whole array, texts only
+
+// Error codes under "c" and their toasts; any other code only drops the connection.
+struct ErrorToast {
+    int code;
+    const char* key;
+};
+constexpr ErrorToast kErrorToasts[] = {
+    {101, "txt_invalid_request"}, {200, "txt_duplicated_player"}, {100, "txt_bad_request"}};
+
+std::string text(const char* key) {
+    return LanguageManager::getString(key);
+}
+
+template <typename... Args> std::string format(const char* pattern, Args... args) {
+    char out[512];
+    std::snprintf(out, sizeof out, pattern, args...);
+    return out;
+}
+
+const rapidjson::Value* member(const rapidjson::Value& message, const char* key) {
+    const auto found = message.FindMember(key);
+    return found == message.MemberEnd() ? nullptr : &found->value;
+}
+
+std::string textOf(const rapidjson::Value& value) {
+    return std::string(value.GetString(), value.GetStringLength());
+}
+
+// "seat,name,status,wins": numbers read as decimals (0 when missing or unreadable), further fields
+// ignored.
+MPos parseSeat(const std::string& seatText) {
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = seatText.find(',', start);
+        fields.push_back(seatText.substr(start, comma - start));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    fields.resize(std::max<std::size_t>(fields.size(), 4));
+    return {readDecimal(fields[0]), fields[1], readDecimal(fields[2]), readDecimal(fields[3])};
+}
+
+ShopLayer& shop(MainScene& s) {
+    return *s.getScreen<ShopLayer>(ScreenName::Shop);
+}
+RoomLayer& room(MainScene& s) {
+    return *s.getScreen<RoomLayer>(ScreenName::Room);
+}
+GameLayer& game(MainScene& s) {
+    return *s.getScreen<GameLayer>(ScreenName::Game);
+}
+
+} // namespace
+
+// The handlers of the numbered events, one per row; friends of the main scene.
+struct MainScene::ServerEvents {
+    using Handler = void (*)(MainScene&, const EventData&);
+    struct Row {
+        int code;
+        const char* shape; // EventData's letters, or kTextList
+        Handler handle;
+    };
+
+    static bool fits(const Row& row, const EventData& d) {
+        return row.shape == kTextList ? d.isTextList() : d.matches(row.shape);
+    }
+    static void dispatch(MainScene& scene, const Row* begin, const Row* end, int code, const EventData& d) {
+        for (const Row* row = begin; row != end; ++row)
+            if (row->code == code && fits(*row, d)) row->handle(scene, d);
+    }
+
+    static MPlayer player() { return DataHolder::_player.get(); }
+    static void pushPlayer(MainScene& s) { shop(s).pushPlayerData(player()); }
+
+    // --- room events ---
+
+    static void roomJoin(MainScene& s, const EventData& d) {
+        std::vector<MPos> seats;
+        for (const std::string& seatText : d.texts()) seats.push_back(parseSeat(seatText));
+        const std::string me = DataHolder::_userName.get();
+        for (const MPos& seat : seats) {
+            if (seat.name == me) {
+                DataHolder::_player.update([&](MPlayer& p) {
+                    p.name = seat.name;
+                    p.pos = seat.pos;
+                });
+            } else {
+                DataHolder::_competitor.update([&](MPlayer& p) {
+                    p.name = seat.name;
+                    p.pos = seat.pos;
+                    p.win = seat.win;
+                });
+            }
+        }
+        room(s).playerJoinRoom(seats);
+        shop(s).showPlayerPos();
+        if (seats.size() != 2) {
+            room(s).finding(true);
+            return;
+        }
+        // Only the player already seated, waiting in the shop, is told that a competitor came.
+        if (s.isInCurLayer(ScreenName::Room)) {
+            room(s).stopTimeShowHint();
+        } else if (s.isInCurLayer(ScreenName::Shop) && player().pos == 0) {
+            s.showToast(text("txt_new_competitor"), kToastSeconds);
+            shop(s).hasMessage(true);
+        }
+        room(s).finding(false);
+    }
+    static void playerReady(MainScene& s, const EventData& d) {
+        const int seat = d.integer(0);
+        room(s).setPlayerReady(seat);
+        if (seat == player().pos) return;
+        s.showToast(text("txt_competitor_ready"), kToastSeconds);
+        if (s.isInCurLayer(ScreenName::Shop)) shop(s).hasMessage(true);
+    }
+    // The server sends bomb, clover, solution, strength; the shop takes bomb, strength, solution, clover.
+    static void itemPrices(MainScene& s, const EventData& d) {
+        shop(s).pushItemsValue(d.integer(0), d.integer(3), d.integer(2), d.integer(1));
+    }
+    static void playerShopping(MainScene& s, const EventData& d) {
+        const int seat = d.integer(0);
+        room(s).setPlayerShopping(seat);
+        if (seat == player().pos) s.showLayer(ScreenName::Shop);
+    }
+    // [ok, coin, bomb, strength, solution, clover]
+    static void shoppingResult(MainScene& s, const EventData& d) {
+        const std::int32_t coin = d.integer(1), bomb = d.integer(2);
+        if (!d.flag(0)) { // refused: only the coins and bombs the server counts now
+            DataHolder::_player.update([&](MPlayer& p) {
+                p.bomb = bomb;
+                p.coin = coin;
+            });
+            pushPlayer(s);
+            if (!s.isInCurLayer(ScreenName::Shop)) s.showLayer(ScreenName::Shop);
+            return;
+        }
+        const bool strength = d.flag(3), solution = d.flag(4), clover = d.flag(5);
+        if (bomb > 0) Natives::traceButton("Bomb");
+        if (strength) Natives::traceButton("Strength");
+        if (clover) Natives::traceButton("Clover");
+        if (solution) Natives::traceButton("Solution");
+        DataHolder::_player.update([&](MPlayer& p) {
+            p.strength = strength;
+            p.coin = coin;
+            p.bomb = bomb;
+            p.clover = clover;
+            p.solution = solution;
+        });
+        pushPlayer(s);
+        s.showLayer(ScreenName::Room);
+    }
+    // [ok, coin, message]; a refused purchase keeps the pending one for the next try.
+    static void purchaseResult(MainScene& s, const EventData& d) {
+        DataHolder::_player.update([&](MPlayer& p) { p.coin = d.integer(1); });
+        pushPlayer(s);
+        if (!d.flag(0)) {
+            s.showToast(text("txt_purchase_failed"), kToastSeconds);
+            return;
+        }
+        DataHolder::_purchaseID.set("");
+        DataHolder::_purchaseMoney = 0;
+        auto& store = engine::Settings::getInstance();
+        store.setStringForKey(settings::kPurchaseId, "");
+        store.setIntegerForKey(settings::kPurchaseMoney, 0);
+        const std::string message = d.text(2);
+        s.showToast(message == "null" ? text("txt_purchase_success") : message, kToastSeconds);
+    }
+    static void competitorLeft(MainScene& s, const EventData& d) {
+        const std::string name = d.text(0);
+        room(s).playerLeaveRoom();
+        room(s).finding(true);
+        shop(s).resetPlayerPos();
+        if (s.isInCurLayer(ScreenName::Game))
+            game(s).hideMiner(name);
+        else if (s.isInCurLayer(ScreenName::Room))
+            room(s).startTimeShowHint();
+        s.runOnMain([&s, name] {
+            if (s.isShowChatWidget())
+                s.getChatWidget()->pushSysMsg(format("%s [%s] %s", text("txt_player").c_str(), name.c_str(),
+                                                 text("txt_left_chat").c_str()));
+        });
+        s.showToast(text("txt_competitor_left"), kToastSeconds);
+    }
+    static void countdown(MainScene& s, const EventData& d) {
+        s.showToast(format("%s %d %s", text("txt_game_start").c_str(), d.integer(0), text("txt_seconds").c_str()),
+                    kToastSeconds);
+    }
+    static void roomChat(MainScene& s, const EventData& d) {
+        const int seat = d.integer(0);
+        s.getChatWidget()->roomChat(seat, d.text(1));
+        s.runOnMain([&s, seat] {
+            if (s.isShowChatWidget()) return;
+            AudioManager::playSound(kMessageSound, 1.0f, false);
+            room(s).hasMessage(seat);
+            if (s.isInCurLayer(ScreenName::Shop)) shop(s).hasMessage(true);
+        });
+    }
+    static void roomNumber(MainScene& s, const EventData& d) {
+        DataHolder::_roomNumber.set(DataHolder::formatRoomNumber(d.text(0)));
+        s.runOnMain([&s] {
+            if (room(s).isVisible()) room(s).showRoomNumber();
+        });
+    }
+    // [text0, value0, ..., text3, value3]
+    static void coinPacks(MainScene& s, const EventData& d) {
+        std::vector<MPurchase> packs;
+        for (std::size_t k = 0; k < kCoinPacks; ++k)
+            packs.push_back({d.text(2 * k), format("X %d", d.integer(2 * k + 1))});
+        s.runOnMain([&s, packs] { s._purchasePacks = packs; });
+    }
+    static void playersOnline(MainScene& s, const EventData& d) { room(s).updateCCU(d.integer(0)); }
+
+    // --- match events ---
+
+    static void matchSetUp(MainScene& s, const EventData& d) {
+        room(s).setPlayerPlaying(0);
+        room(s).setPlayerPlaying(1);
+        game(s).showMiners();
+        game(s).setGameInfo(d.integer(0), d.integer(1));
+        game(s).showMinerInfo();
+    }
+    static void map(MainScene& s, const EventData& d) { game(s).saveMapData(d.texts()); }
+    // [seat, strength, other seat, other strength]
+    static void strength(MainScene& s, const EventData& d) {
+        const bool first = d.flag(1), second = d.flag(3);
+        const bool mineFirst = player().pos == d.integer(0);
+        DataHolder::_player.update([&](MPlayer& p) { p.strength = mineFirst ? first : second; });
+        DataHolder::_competitor.update([&](MPlayer& p) { p.strength = mineFirst ? second : first; });
+        game(s).showMinerInfo();
+    }
+    static void shot(MainScene& s, const EventData& d) {
+        std::lock_guard lock(s._uiMutex);
+        game(s).playerShoot(d.integer(0), d.integer(1));
+    }
+    static void catchShot(MainScene& s, const EventData& d) {
+        std::lock_guard lock(s._uiMutex);
+        game(s).playerCatchObj(d.integer(0), d.integer(1), d.text(2));
+    }
+    static void points(MainScene& s, const EventData& d) {
+        game(s).playerGotScore(d.integer(0), d.text(1), d.integer(2), d.integer(3));
+    }
+    // [seat, letter, value, bombs]: only the bomb and coin bags carry numbers.
+    static void bagItem(MainScene& s, const EventData& d) {
+        const std::string letter = d.text(1);
+        const bool counted = letter == "k" || letter == "o";
+        game(s).playerGotSpecial(d.integer(0), letter, counted ? d.integer(3) : 0,
+                                       counted ? d.integer(2) : 0);
+    }
+    static void matchEnd(MainScene& s, const EventData& d) {
+        room(s).setPlayerShopping(0);
+        room(s).setPlayerShopping(1);
+        game(s).playerFinish(d.integer(0), d.integer(1), d.integer(2), d.integer(3));
+    }
+    static void emotion(MainScene& s, const EventData& d) {
+        game(s).playerEmotion(d.integer(0), d.integer(1));
+    }
+    static void surrender(MainScene& s, const EventData& d) { game(s).playerSurrender(d.integer(0)); }
+    // [coin, bomb, win, draw, lose]; the one-match items are used up.
+    static void totals(MainScene& s, const EventData& d) {
+        DataHolder::_player.update([&](MPlayer& p) {
+            p.coin = d.integer(0);
+            p.bomb = d.integer(1);
+            p.win = d.integer(2);
+            p.draw = d.integer(3);
+            p.lose = d.integer(4);
+            p.strength = p.clover = p.solution = false;
+        });
+        pushPlayer(s);
+    }
+    static void objectsLeft(MainScene& s, const EventData& d) {
+        std::lock_guard lock(s._uiMutex);
+        game(s).checkCurrentObjsLeft(d.texts());
+    }
+    static void timeLeft(MainScene& s, const EventData& d) {
+        std::lock_guard lock(s._uiMutex);
+        game(s).setCurrentTimeLeft(d.integer(0));
+    }
+    // [seat, wins, other seat, other wins]
+    static void competitorWins(MainScene&, const EventData& d) {
+        DataHolder::_competitor.update([&](MPlayer& p) {
+            if (p.pos == d.integer(0))
+                p.win = d.integer(1);
+            else if (p.pos == d.integer(2))
+                p.win = d.integer(3);
+        });
+    }
+
+    static constexpr Row kRoomRows[] = {
+        {100, kTextList, &roomJoin},   {101, "p", &playerReady},        {102, "iiii", &itemPrices},
+        {103, "p", &playerShopping},   {104, "biibbb", &shoppingResult}, {105, "bis", &purchaseResult},
+        {106, "s", &competitorLeft},   {107, "i", &countdown},           {108, "ps", &roomChat},
+        {109, "s", &roomNumber},       {112, "sisisisi", &coinPacks},    {113, "i", &playersOnline},
+    };
+    // 209 keeps any seat: its result record then stays as it was, but the match still ends.
+    static constexpr Row kMatchRows[] = {
+        {200, "ii", &matchSetUp},   {201, kTextList, &map},  {202, "pbpb", &strength},
+        {204, "pi", &shot},         {205, "pis", &catchShot}, {206, "psii", &points},
+        {207, "psii", &bagItem},    {209, "iiii", &matchEnd}, {210, "pi", &emotion},
+        {211, "p", &surrender},     {212, "iiiii", &totals},  {213, kTextList, &objectsLeft},
+        {214, "i", &timeLeft},      {215, "pipi", &competitorWins},
+    };
+};
+
+void MainScene::initServerEvents() {
+    SocketClient* client = SocketClient::getInstance();
+    client->connectCallback = [this](bool connected) { onServerConnect(connected); };
+    client->disconnectCallback = [this] { backToHome(); };
+    client->messageCallback = [this](MessageDocument& message) { onServerMessage(message); };
+}
+
+// The connection's thread, before the first read: the login goes out ahead of every server message.
+void MainScene::onServerConnect(bool connected) {
+    if (connected)
+        SocketClient::getInstance()->login(DataHolder::_userName.get(), DataHolder::_signature.get());
+    else
+        showToast(text("txt_failed_connect_server"), kToastSeconds);
+}
+
+void MainScene::onServerMessage(const MessageDocument& message) {
+    hideProgress();
+    if (message.parseFailed()) {
+        showToast(text("txt_failed_parse_data"), kToastSeconds);
+        return;
+    }
+    if (const auto* error = member(message, "c")) {
+        for (const ErrorToast& known : kErrorToasts)
+            if (error->IsInt() && error->GetInt() == known.code) showToast(text(known.key), kToastSeconds);
+        SocketClient::getInstance()->disconnect(); // runs backToHome
+    } else if (const auto* banner = member(message, "b")) {
+        if (banner->IsString()) showBroadcast(textOf(*banner), kBroadcastSeconds);
+    } else if (const auto* alert = member(message, "a")) {
+        if (alert->IsString())
+            runOnMain([this, alertText = textOf(*alert)] {
+                _alertText = alertText;
+                showToast(_alertText, kToastSeconds);
+            });
+    } else if (const auto* screen = member(message, "h")) {
+        if (screen->IsInt()) onScreenChange(screen->GetInt());
+    } else if (const auto* state = member(message, "s")) {
+        onPlayerState(EventData(*state));
+    } else if (const auto* code = member(message, "r")) {
+        if (!code->IsInt()) return;
+        const auto* d = member(message, "d");
+        const int value = code->GetInt();
+        if (value >= 100 && value <= 199) {
+            if (d)
+                onRoomResponse(value, EventData(*d));
+            else
+                onRoomResponse(value);
+        } else if (value >= 200 && value <= 299) {
+            if (d)
+                onPlayerResponse(value, EventData(*d));
+            else
+                onPlayerResponse(value);
+        }
+    }
+}
+
+void MainScene::onScreenChange(int screen) {
+    if (screen == kScreenShop && !isInCurLayer(ScreenName::Room)) showLayer(ScreenName::Shop);
+    if (screen == kScreenMatch) showLayer(ScreenName::Game);
+}
+
+// [coin, bomb, clover, strength, solution, win, draw, lose]: a fresh record for the account.
+void MainScene::onPlayerState(const EventData& s) {
+    if (!s.matches("iibbbiii")) return;
+    MPlayer player;
+    player.name = DataHolder::_userName.get();
+    player.coin = s.integer(0);
+    player.bomb = s.integer(1);
+    player.clover = s.flag(2);
+    player.strength = s.flag(3);
+    player.solution = s.flag(4);
+    player.win = s.integer(5);
+    player.draw = s.integer(6);
+    player.lose = s.integer(7);
+    DataHolder::_player.set(player);
+    getScreen<ShopLayer>(ScreenName::Shop)->pushPlayerData(player);
+}
+
+void MainScene::onRoomResponse(int code) {
+    if (code == 111) showToast(text("txt_time_out"), kToastSeconds);
+    if (code == 114) showToast(text("txt_system_error"), kToastSeconds);
+}
+
+void MainScene::onRoomResponse(int code, const EventData& d) {
+    ServerEvents::dispatch(*this, std::begin(ServerEvents::kRoomRows), std::end(ServerEvents::kRoomRows), code, d);
+}
+
+void MainScene::onPlayerResponse(int code) {
+    if (code == 203) getScreen<GameLayer>(ScreenName::Game)->startGame();
+    if (code == 208) getScreen<GameLayer>(ScreenName::Game)->competThrowBomb();
+}
+
+void MainScene::onPlayerResponse(int code, const EventData& d) {
+    ServerEvents::dispatch(*this, std::begin(ServerEvents::kMatchRows), std::end(ServerEvents::kMatchRows), code,
+                           d);
+}
