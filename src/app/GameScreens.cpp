@@ -30,7 +30,7 @@ constexpr ScreenBuilder kScreenBuilders[] = {
     {ScreenName::PracticeGame, &make<GameLayerPractice>},
 };
 
-std::vector<engine::RefPtr<BaseLayer>> buildScreens() {
+std::vector<engine::RefPtr<BaseLayer>> makeScreens() {
     std::vector<engine::RefPtr<BaseLayer>> screens;
     for (const auto& builder : kScreenBuilders) {
         screens.push_back(builder.create());
@@ -44,13 +44,13 @@ std::vector<engine::RefPtr<BaseLayer>> buildScreens() {
 MainSceneParts gameSceneParts() {
     MainSceneParts parts;
     parts.dialogs = &dialogTable();
-    parts.buildScreens = &buildScreens;
-    parts.clearChatAlerts = [] {
+    parts.buildScreens = &makeScreens;
+    parts.chatMarksOff = [] {
         scene().getScreen<ShopLayer>(ScreenName::Shop)->hasMessage(false);
         scene().getScreen<RoomLayer>(ScreenName::Room)->hasMessage(-1);
     };
-    parts.showGiftAlert = [](bool on) { scene().getScreen<HomeLayer>(ScreenName::Home)->showGiftAlert(on); };
-    parts.pausePracticeGame = [](bool pause) {
+    parts.giftMark = [](bool on) { scene().getScreen<HomeLayer>(ScreenName::Home)->showGiftAlert(on); };
+    parts.practiceMatchPause = [](bool pause) {
         auto* match = scene().getScreen<GameLayerPractice>(ScreenName::PracticeGame);
         if (pause)
             match->pause();

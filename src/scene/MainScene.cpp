@@ -171,7 +171,7 @@ void MainScene::closeAllWidgets() {
     hideProgress();
     runOnMain([this] {
         std::lock_guard lock(_uiMutex);
-        if (parts_.clearChatAlerts) parts_.clearChatAlerts();
+        if (parts_.chatMarksOff) parts_.chatMarksOff();
         _chatWidget->clear();
         _chatWidget->hide(0);
         _dialogWidget->hide(0.5f);
@@ -253,7 +253,7 @@ void MainScene::showBroadcast(const std::string& text, float) {
 }
 
 void MainScene::pausePracticeGame(bool pause) {
-    if (parts_.pausePracticeGame) parts_.pausePracticeGame(pause);
+    if (parts_.practiceMatchPause) parts_.practiceMatchPause(pause);
 }
 
 // Any thread: the host calls it when its store purchase ends.

@@ -62,9 +62,9 @@ struct MainSceneParts {
     // the overlays, with the stored settings already read.
     std::function<std::vector<engine::RefPtr<BaseLayer>>()> buildScreens;
     // The scene's calls on particular screens (closeAllWidgets, server discovery, the practice pause).
-    std::function<void()> clearChatAlerts; // the shop's and the room's chat-message marks off
-    std::function<void(bool on)> showGiftAlert;
-    std::function<void(bool pause)> pausePracticeGame;
+    std::function<void()> chatMarksOff;                 // the shop's and the room's chat-message marks off
+    std::function<void(bool on)> giftMark;              // the home screen's gift mark
+    std::function<void(bool pause)> practiceMatchPause; // stops or restarts the practice match
 };
 
 // The game's main scene layer and its screen registry.

@@ -154,7 +154,7 @@ void MainScene::applyGift(const std::string& gift) {
     DataHolder::hasGift = announced;
     DataHolder::gift_url = gift;
     engine::Settings::getInstance().setGroup({{settings::kHasGift, announced}, {settings::kGift, gift}});
-    if (isInCurLayer(ScreenName::Home) && parts_.showGiftAlert) parts_.showGiftAlert(announced);
+    if (isInCurLayer(ScreenName::Home) && parts_.giftMark) parts_.giftMark(announced);
 }
 
 void MainScene::onLoginHttp(const std::string& body) {
