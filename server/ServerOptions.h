@@ -11,6 +11,7 @@
 
 namespace server {
 
+// What the command line asked for, defaults filled in.
 struct ServerOptions {
     std::string host = "127.0.0.1"; // both ports listen here, and discovery announces it
     int webPort = 0;                // 0: chosen by the system

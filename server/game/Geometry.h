@@ -7,6 +7,7 @@
 
 namespace server {
 
+// A position in design points.
 struct Point {
     double x = 0.0;
     double y = 0.0;

@@ -57,6 +57,7 @@ struct Prices {
     int strength = 250;
 };
 
+// The lobby's tunables; the program fills them from its options, tests shorten them.
 struct LobbyConfig {
     int matchSeconds = 0; // 0: each level's own time
     int firstLevel = 0;   // index of the first level played; the next match plays the next one

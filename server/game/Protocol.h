@@ -30,6 +30,7 @@ inline constexpr std::size_t kMaxTntGroupSize = 64;
 inline constexpr std::size_t kMaxObjectIdBytes = 8;
 inline constexpr int kEmotionCount = 6;
 
+// The checked requests, one type a kind of request.
 struct LoginRequest {
     std::string name;
     std::string token;
@@ -54,6 +55,7 @@ struct ChatRequest {
 struct IgnoreTimeoutRequest {
     bool on = false;
 };
+// One object a shot lists as touched by the client's laser.
 struct ListedObject {
     std::string id;
     float distance = 0.0f; // as the client measured it; the server measures again

@@ -12,11 +12,13 @@
 
 namespace server {
 
+// The name and password of a registration or a login.
 struct AccountBody {
     std::string name;
     std::string password;
 };
 
+// A purchase confirmation: whose purchase, its id and the pack paid for.
 struct ConfirmBody {
     std::string name;
     std::string id;
