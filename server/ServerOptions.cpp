@@ -12,7 +12,8 @@ constexpr int kMaxSeconds = 24 * 60 * 60;
 std::optional<int> readNumber(const std::string& text, int low, int high) {
     int value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < low || value > high) return std::nullopt;
+    if (error != std::errc() || end != text.data() + text.size() || value < low || value > high)
+        return std::nullopt;
     return value;
 }
 
@@ -34,12 +35,14 @@ std::string serverUsage() {
            "  --first-level N    built-in level of the first match, 0 to 25 (default 0)\n"
            "  --idle-seconds N   a player who sends nothing this long is dropped (default 300)\n"
            "  --broadcast TEXT   banner text announced by discovery\n"
+           "  --gift URL         address of the gift page announced by discovery\n"
            "  --log-level L      error, info (default) or debug\n"
            "  --help             this text\n"
            "On start it prints one line with its ports: {\"web\":P,\"game\":Q}. SIGTERM stops it cleanly.\n";
 }
 
-std::optional<ServerOptions> parseServerOptions(const std::vector<std::string>& arguments, std::string& error) {
+std::optional<ServerOptions> parseServerOptions(const std::vector<std::string>& arguments,
+                                                std::string& error) {
     ServerOptions options;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& name = arguments[i];
@@ -54,7 +57,8 @@ std::optional<ServerOptions> parseServerOptions(const std::vector<std::string>& 
         const std::string& value = arguments[++i];
         auto number = [&](int low, int high, int& into) {
             const auto read = readNumber(value, low, high);
-            if (!read) error = name + " takes a number from " + std::to_string(low) + " to " + std::to_string(high);
+            if (!read)
+                error = name + " takes a number from " + std::to_string(low) + " to " + std::to_string(high);
             if (read) into = *read;
             return read.has_value();
         };
@@ -75,6 +79,8 @@ std::optional<ServerOptions> parseServerOptions(const std::vector<std::string>& 
             options.dataDir = value;
         } else if (name == "--broadcast") {
             options.broadcast = value;
+        } else if (name == "--gift") {
+            options.gift = value;
         } else if (name == "--log-level") {
             const auto level = readLevel(value);
             if (!level) error = "--log-level takes error, info or debug";

@@ -22,6 +22,7 @@ struct ServerOptions {
     int idleSeconds = 300;
     LogLevel logLevel = LogLevel::Info;
     std::string broadcast;
+    std::string gift; // address of the gift page discovery announces; empty: none
     bool help = false;
 };
 

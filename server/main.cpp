@@ -29,7 +29,7 @@ int serve(const server::ServerOptions& options) {
         std::cerr << "oremarsh-server: cannot listen on " << options.host << ":" << options.gamePort << "\n";
         return kStartError;
     }
-    server::WebApi web(store, {options.host, gamePort, options.broadcast, ""});
+    server::WebApi web(store, {options.host, gamePort, options.broadcast, options.gift});
     const int webPort = web.start(options.host, options.webPort);
     if (webPort < 0) {
         std::cerr << "oremarsh-server: cannot listen on " << options.host << ":" << options.webPort << "\n";
