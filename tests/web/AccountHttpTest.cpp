@@ -13,17 +13,13 @@
 #include "net/SocketClient.h"
 #include "scene/MainScene.h"
 #include "tests/support/Files.h"
+#include "tests/support/ScriptedGameServer.h"
 #include "tests/web/WebApiFixture.h"
 #include "ui/AccountDialogs.h"
 #include "ui/DialogWidget.h"
 #include "ui/ProgressWidget.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -32,36 +28,6 @@ using namespace std::chrono_literals;
 
 constexpr int kSettleFrames = 31; // a dialog asked for now is resting after these
 constexpr int kGoneFrames = 19;   // a closing dialog is gone after these
-
-// A TCP port on loopback that accepts connections and says when one has arrived; it speaks nothing.
-class Listener {
-public:
-    Listener() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), size);
-        ::listen(fd_, 4);
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size);
-        port_ = ntohs(address.sin_port);
-    }
-    ~Listener() {
-        if (client_ >= 0) ::close(client_);
-        ::close(fd_);
-    }
-    int port() const { return port_; }
-    bool accepted() {
-        pollfd waiting{fd_, POLLIN, 0};
-        if (::poll(&waiting, 1, 5000) != 1) return false;
-        client_ = ::accept(fd_, nullptr, nullptr);
-        return client_ >= 0;
-    }
-
-private:
-    int fd_ = -1, client_ = -1, port_ = 0;
-};
 
 std::string playable(int port) {
     return R"({"accessable":true,"force_update":3,"host":"127.0.0.1","port":)" + std::to_string(port) +
@@ -134,7 +100,7 @@ protected:
 };
 
 TEST_F(AccountHttpTest, ASuccessfulLoginKeepsTheServersNameAndConnectsToTheDiscoveredServer) {
-    Listener gameServer;
+    testsupport::ScriptedGameServer gameServer;
     bootPlayable(gameServer.port());
     openDialog(1);
     ASSERT_NE(accountDialog(), nullptr);
@@ -158,7 +124,9 @@ TEST_F(AccountHttpTest, ASuccessfulLoginKeepsTheServersNameAndConnectsToTheDisco
     EXPECT_EQ(count("p,w}:x"), 0); // neither secret in the trace
     EXPECT_EQ(count("tok-3f9a"), 0);
 
-    EXPECT_TRUE(gameServer.accepted());
+    // The socket's own login, with the token, is the first thing on the wire.
+    ASSERT_TRUE(gameServer.waitForRequest(R"({"o":"1","u":"MINER","s":"tok-3f9a"})"));
+    EXPECT_EQ(gameServer.requests().size(), 1u);
     EXPECT_TRUE(busy()); // until the game server's first message
     step(kGoneFrames);
     EXPECT_FALSE(mainScene().isShowDialog());
@@ -284,24 +252,48 @@ TEST_F(AccountHttpTest, EmptyFieldsAndAMismatchedRepeatAreCaughtBeforeAnyRequest
 }
 
 TEST_F(AccountHttpTest, TwoLoginsInARowTheSecondOverwritesTheFirst) {
-    bootPlayable();
+    testsupport::ScriptedGameServer gameServer;
+    bootPlayable(gameServer.port());
+    std::size_t clients = 0;
     for (const auto& [typed, known, token] :
          {std::tuple{"first", "FIRST", "tok-1"}, std::tuple{"second", "SECOND", "tok-2"}}) {
         openDialog(1);
         answerWith(200, loginSuccess(known, token));
         field(0).setText("");
         field(1).setText("");
+        const int before = answers();
         submitTyped({typed, std::string(typed) + "-pw"});
-        ASSERT_TRUE(waitForAnswers(answers() + 1));
+        ASSERT_TRUE(waitForAnswers(before + 1));
         EXPECT_EQ(DataHolder::_userName.get(), known);
         EXPECT_EQ(DataHolder::_signature.get(), token);
         EXPECT_EQ(storedName(), known);
         EXPECT_EQ(storedPassword(), std::string(typed) + "-pw");
-        SocketClient::getInstance()->disconnect(); // port 1 refuses: the attempt ends by itself too
-        SocketClient::getInstance()->waitUntilStopped(5000ms);
-        mainScene().hideProgress();
+        ASSERT_TRUE(gameServer.waitForClient(++clients));
+        EXPECT_TRUE(gameServer.waitForRequest(R"({"o":"1","u":")" + std::string(known) + R"(","s":")" +
+                                              token + R"("})"));
+        SocketClient::getInstance()->disconnect(); // back home, as leaving the room does
+        ASSERT_TRUE(SocketClient::getInstance()->waitUntilStopped(5000ms));
         step(kGoneFrames);
     }
+}
+
+TEST_F(AccountHttpTest, AGameServerThatRefusesLeavesTheToastAndHomeWithoutTheBusyIndicator) {
+    int closedPort = 0;
+    {
+        testsupport::ScriptedGameServer gone;
+        closedPort = gone.port();
+    } // nothing listens there any more
+    bootPlayable(closedPort);
+    openDialog(1);
+    answerWith(200, loginSuccess("MINER", "tok"));
+    submitTyped({"miner", "secret"});
+    ASSERT_TRUE(waitForAnswers(2));
+    ASSERT_TRUE(SocketClient::getInstance()->waitUntilStopped(5000ms)); // the attempt has failed
+    step(3);
+    EXPECT_EQ(count(toastOf("txt_failed_connect_server")), 1);
+    EXPECT_FALSE(busy());
+    EXPECT_EQ(mainScene().getCurLayerName(), "home");
+    EXPECT_EQ(storedName(), "MINER"); // the web login itself succeeded
 }
 
 TEST_F(AccountHttpTest, ASuccessfulLoginWithoutAKnownGameServerAsksToReconnect) {
