@@ -57,15 +57,16 @@ std::filesystem::path serverProgramBeside() {
 }
 
 std::unique_ptr<LocalServer> LocalServer::start(const std::filesystem::path& program,
-                                                const std::filesystem::path& dataDir, std::string& error) {
+                                                const std::filesystem::path& dataDir, std::string& error,
+                                                const std::vector<std::string>& options) {
     int ends[2];
     if (!openPipe(ends)) {
         error = "cannot start the local server: no pipe";
         return nullptr;
     }
-    const std::vector<std::string> arguments{
-        program.string(), "--host",         kLoopback,     "--web-port", "0", "--game-port", "0",
-        "--data",         dataDir.string(), "--log-level", "error"};
+    std::vector<std::string> arguments{program.string(), "--host", kLoopback, "--web-port", "0", "--game-port", "0",
+                                       "--data", dataDir.string(), "--log-level", "error"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
     std::vector<char*> argv;
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));

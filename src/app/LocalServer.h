@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace oremarsh {
 
@@ -20,10 +21,11 @@ public:
     static constexpr int kStartLimitMs = 10000; // for the ports line
     static constexpr int kStopLimitMs = 5000;   // after SIGTERM, before SIGKILL
 
-    // Starts `program` with its data in `dataDir`; null, with `error` saying why, when it cannot be
-    // started or does not report its ports in time (it is then stopped).
+    // Starts `program` with its data in `dataDir` (and any further server options); null, with `error`
+    // saying why, when it cannot be started or does not report its ports in time (it is then stopped).
     static std::unique_ptr<LocalServer> start(const std::filesystem::path& program,
-                                              const std::filesystem::path& dataDir, std::string& error);
+                                              const std::filesystem::path& dataDir, std::string& error,
+                                              const std::vector<std::string>& options = {});
     ~LocalServer();
     LocalServer(const LocalServer&) = delete;
     LocalServer& operator=(const LocalServer&) = delete;

@@ -1,0 +1,130 @@
+// A whole online round between two real oremarsh processes, headless and scripted, through a real
+// oremarsh-server on loopback: both register and log in through the dialogs, meet in one room, shop,
+// get ready and play a short match with shots, catches, a bomb and TNT, to its end. Both traces must
+// tell the same match, and the server's database must hold the new totals after a restart.
+
+#include "app/LocalServer.h"
+#include "tests/app/ProgramRun.h"
+#include "tests/support/TempDirectory.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <rapidjson/document.h>
+#include <thread>
+
+namespace {
+
+const std::filesystem::path kServer = std::filesystem::path(OREMARSH_BINARY_DIR) / "oremarsh-server";
+const std::filesystem::path kScripts = std::filesystem::path(OREMARSH_SOURCE_DIR) / "tests/app/scripts";
+constexpr const char* kMatchSeconds = "20";
+constexpr const char* kLevel = "7"; // ten objects, two of them TNT in the middle of the field
+constexpr const char* kFrames = "2000";
+
+// A game-server message a player's trace recorded: its code and its data as compact JSON.
+struct Received {
+    int code = 0;
+    std::string data;
+    bool operator==(const Received&) const = default;
+};
+
+std::vector<Received> receivedIn(const std::filesystem::path& trace) {
+    std::vector<Received> messages;
+    std::ifstream in(trace);
+    std::string line;
+    while (std::getline(in, line)) {
+        rapidjson::Document event;
+        event.Parse(line.c_str());
+        if (!event.IsObject() || !event.HasMember("event") || std::string(event["event"].GetString()) != "recv" ||
+            !event.HasMember("r") || !event["r"].IsInt())
+            continue;
+        const bool hasData = event.HasMember("d") && event["d"].IsString();
+        messages.push_back({event["r"].GetInt(), hasData ? event["d"].GetString() : ""});
+    }
+    return messages;
+}
+
+// The match events both players are sent alike: set-up, map, start, shots, points, bags, the end.
+std::vector<Received> sharedMatchEvents(const std::vector<Received>& messages) {
+    std::vector<Received> shared;
+    for (const Received& message : messages)
+        if ((message.code >= 200 && message.code <= 207) || message.code == 209 || message.code == 215)
+            shared.push_back(message);
+    return shared;
+}
+
+std::size_t count(const std::vector<Received>& messages, int code, const std::string& dataPart = "") {
+    std::size_t found = 0;
+    for (const Received& message : messages)
+        if (message.code == code && message.data.find(dataPart) != std::string::npos) ++found;
+    return found;
+}
+
+class OnlineRoundProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override { home_ = std::filesystem::current_path(); }
+    void TearDown() override { std::filesystem::current_path(home_); }
+
+    // Runs both players at once, each in its own folder; returns their results.
+    std::pair<RunResult, RunResult> playBoth(const std::string& api) {
+        for (const char* player : {"alice", "bob"}) std::filesystem::create_directories(dir_.path() / player);
+        auto run = [&](const std::string& player) {
+            const auto folder = dir_.path() / player;
+            return runProgram(folder, {"--headless", "--realtime", "--api", api, "--frames", kFrames, "--input",
+                                       (kScripts / ("online-round-" + player + ".txt")).string(), "--trace",
+                                       (folder / "trace.jsonl").string()});
+        };
+        RunResult bob;
+        std::thread second([&] { bob = run("bob"); }); // only waits for its process
+        RunResult alice = run("alice");
+        second.join();
+        return {alice, bob};
+    }
+
+    testsupport::TempDirectory dir_;
+    std::filesystem::path home_;
+};
+
+TEST_F(OnlineRoundProgramTest, TwoPlayersPlayARoundThatBothSeeAlikeAndTheServerKeeps) {
+    const auto serverData = dir_.path() / "server";
+    std::string error;
+    auto server = oremarsh::LocalServer::start(kServer, serverData, error,
+                                               {"--match-seconds", kMatchSeconds, "--first-level", kLevel});
+    ASSERT_TRUE(server) << error;
+    const auto [alice, bob] = playBoth(server->apiUrl());
+    ASSERT_EQ(alice.status, 0) << alice.errors;
+    ASSERT_EQ(bob.status, 0) << bob.errors;
+    EXPECT_EQ(server->stop(), 0);
+
+    const auto aliceSaw = receivedIn(dir_.path() / "alice" / "trace.jsonl");
+    const auto bobSaw = receivedIn(dir_.path() / "bob" / "trace.jsonl");
+    const auto match = sharedMatchEvents(aliceSaw);
+    EXPECT_EQ(match, sharedMatchEvents(bobSaw)) << "both devices are told the same match";
+    ASSERT_EQ(count(match, 203), 1u) << "the match started";
+    ASSERT_EQ(count(match, 209), 1u) << "and ended";
+    EXPECT_GE(count(match, 205), 1u) << "some shot caught something";
+    EXPECT_GE(count(match, 205, "\"j"), 1u) << "some shot set off TNT";
+    EXPECT_GE(count(bobSaw, 208), 1u) << "alice's bomb reached bob";
+
+    // The totals each player was told are what the restarted server lists.
+    server = oremarsh::LocalServer::start(kServer, serverData, error);
+    ASSERT_TRUE(server) << error;
+    httplib::Client web("127.0.0.1", server->webPort());
+    for (const auto& [name, saw] : {std::pair{"alice", aliceSaw}, std::pair{"bob", bobSaw}}) {
+        ASSERT_EQ(count(saw, 212), 1u) << name;
+        rapidjson::Document totals; // [coin, bomb, win, draw, lose]
+        for (const Received& message : saw)
+            if (message.code == 212) totals.Parse(message.data.c_str());
+        const auto board = web.Get((std::string("/v1/client/?command=14&module=oremarsh&acc=") + name).c_str());
+        ASSERT_TRUE(board);
+        rapidjson::Document answer;
+        answer.Parse(board->body.c_str());
+        ASSERT_TRUE(answer.IsObject() && answer["me"].IsArray() && answer["me"].Size() == 5) << board->body;
+        EXPECT_EQ(answer["me"][1].GetInt(), totals[2].GetInt()) << name << " wins";
+        EXPECT_EQ(answer["me"][2].GetInt(), totals[3].GetInt()) << name << " draws";
+        EXPECT_EQ(answer["me"][3].GetInt(), totals[4].GetInt()) << name << " losses";
+        EXPECT_EQ(answer["me"][1].GetInt() + answer["me"][2].GetInt() + answer["me"][3].GetInt(), 1) << name;
+    }
+}
+
+} // namespace
