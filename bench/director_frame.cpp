@@ -33,7 +33,7 @@ public:
     explicit SurfaceBackend(bool draw) : draw_(draw) {
         surface_ = SDL_CreateRGBSurfaceWithFormat(0, int(kDesignSize.width), int(kDesignSize.height), 32,
                                                   SDL_PIXELFORMAT_RGBA32);
-        renderer_ = std::make_unique<Renderer>(SDL_CreateSoftwareRenderer(surface_));
+        renderer_ = std::make_unique<Renderer>(SDL_CreateSoftwareRenderer(surface_), surface_);
     }
     ~SurfaceBackend() override {
         renderer_.reset();

@@ -82,7 +82,7 @@ bool Screenshots::ensureSurface() {
         return false;
     }
     // The default view already maps the design area one point a pixel onto the surface.
-    renderer_ = std::make_unique<Renderer>(sdl);
+    renderer_ = std::make_unique<Renderer>(sdl, surface_);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/render/Renderer.h"
 
 #include "engine/render/Texture.h"
+#include "engine/render/TriangleRasterizer.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -20,9 +21,47 @@ std::unordered_set<std::uint64_t>& liveSerials() {
 SDL_Color toSdl(Color4B c) {
     return SDL_Color{c.r, c.g, c.b, c.a};
 }
+
+// Four 8-bit channels, alpha among them, in 32 bits: the only pixels drawn without SDL.
+bool eightBitChannels(const SDL_PixelFormat& f) {
+    return f.BytesPerPixel == 4 && f.Amask != 0 && f.Rloss == 0 && f.Gloss == 0 && f.Bloss == 0 && f.Aloss == 0;
+}
+
+PixelBlock blockOf(const SDL_Surface& surface) {
+    const SDL_PixelFormat& f = *surface.format;
+    return PixelBlock{static_cast<std::uint8_t*>(surface.pixels), surface.w, surface.h, surface.pitch,
+                      PixelLayout{f.Rshift, f.Gshift, f.Bshift, f.Ashift}};
+}
+
+// Whether SDL's software renderer would take the quad's two triangles (0, 1, 2) and (0, 2, 3) for
+// an upright rectangle and copy it instead of filling triangles; its own test, in its own order.
+bool sdlTakesForRectangle(const SDL_Vertex (&v)[4]) {
+    const int current[3] = {0, 2, 3};
+    const int previous[3] = {0, 1, 2};
+    auto x = [&](int k) { return v[k].position.x; };
+    auto y = [&](int k) { return v[k].position.y; };
+    const int k0 = current[0], k1 = current[1], k2 = current[2];
+    int a = 0;
+    if (x(k0) <= x(k1) && y(k0) <= y(k1)) {
+        a = x(k0) <= x(k2) && y(k0) <= y(k2) ? k0 : k2;
+    } else {
+        a = x(k1) <= x(k2) && y(k1) <= y(k2) ? k1 : k2;
+    }
+    int b = 0;
+    if (x(k0) >= x(k1) && y(k0) >= y(k1)) {
+        b = x(k0) >= x(k2) && y(k0) >= y(k2) ? k0 : k2;
+    } else {
+        b = x(k1) >= x(k2) && y(k1) >= y(k2) ? k1 : k2;
+    }
+    auto third = [&](const int (&k)[3]) { return k[0] != a && k[0] != b ? k[0] : k[1] != a && k[1] != b ? k[1] : k[2]; };
+    auto rightAngled = [&](int c) { return (x(a) == x(c) && y(b) == y(c)) || (y(a) == y(c) && x(b) == x(c)); };
+    return rightAngled(third(current)) && rightAngled(third(previous));
+}
 } // namespace
 
-Renderer::Renderer(SDL_Renderer* sdl) : sdl_(sdl), serial_(++lastSerial) {
+Renderer::Renderer(SDL_Renderer* sdl, SDL_Surface* target)
+    : sdl_(sdl), target_(target && eightBitChannels(*target->format) && !SDL_MUSTLOCK(target) ? target : nullptr),
+      serial_(++lastSerial) {
     liveSerials().insert(serial_);
     int width = 0;
     int height = 0;
@@ -156,7 +195,47 @@ void Renderer::drawAsTriangles(SDL_Texture* texture, Size texSize, const Rect& s
     }
     SDL_SetTextureColorMod(texture, 255, 255, 255); // the vertices carry the tint
     SDL_SetTextureAlphaMod(texture, 255);
+    if (target_ && drawQuadIntoTarget(texture, *quad.texture, quad.tint)) return;
     drawFan(texture);
+}
+
+bool Renderer::drawQuadIntoTarget(SDL_Texture* texture, const Texture& picture, Color4B tint) {
+    const SDL_Vertex(&v)[4] = *reinterpret_cast<const SDL_Vertex(*)[4]>(scratchVertices_.data());
+    if (sdlTakesForRectangle(v)) return false;
+    float scaleX = 0;
+    float scaleY = 0;
+    SDL_RenderGetScale(sdl_, &scaleX, &scaleY);
+    SDL_Rect viewport;
+    SDL_RenderGetViewport(sdl_, &viewport);
+    SDL_BlendMode blendMode = SDL_BLENDMODE_NONE;
+    SDL_GetTextureBlendMode(texture, &blendMode);
+    const SDL_Surface* pixels = picture.getSurface();
+    if (scaleX != 1 || scaleY != 1 || viewport.x != 0 || viewport.y != 0 || !eightBitChannels(*pixels->format) ||
+        (blendMode != SDL_BLENDMODE_BLEND && blendMode != SDL_BLENDMODE_NONE)) {
+        return false;
+    }
+    TriangleCorner corners[4];
+    for (int i = 0; i < 4; ++i) {
+        corners[i] = {v[i].position.x, v[i].position.y, v[i].tex_coord.x, v[i].tex_coord.y};
+        // SDL draws nothing of a quad with any coordinate outside the texture.
+        if (!(corners[i].u >= 0 && corners[i].u <= 1 && corners[i].v >= 0 && corners[i].v <= 1)) return true;
+    }
+    SDL_RenderFlush(sdl_); // what SDL still holds lands first
+    const PixelBlock source = blockOf(*pixels);
+    PixelBlock out = blockOf(*target_);
+    const PixelRect& clip = clips_.empty() ? bounds_ : clips_.back();
+    const int triangles[2][3] = {{0, 1, 2}, {0, 2, 3}};
+    for (const auto& t : triangles) {
+        const TriangleCorner triangle[3] = {corners[t[0]], corners[t[1]], corners[t[2]]};
+        if (rasterizeTriangle(source, out, ClipRect{clip.x, clip.y, clip.w, clip.h}, triangle, tint,
+                              blendMode == SDL_BLENDMODE_BLEND)) {
+            continue;
+        }
+        const SDL_Vertex sdlTriangle[3] = {v[t[0]], v[t[1]], v[t[2]]};
+        SDL_RenderGeometry(sdl_, texture, sdlTriangle, 3, nullptr, 0);
+        SDL_RenderFlush(sdl_);
+    }
+    return true;
 }
 
 void Renderer::fillPolygon(std::span<const Vec2> points, const AffineTransform& nodeToWorld, Color4B color) {

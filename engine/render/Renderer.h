@@ -10,7 +10,9 @@
 // A quad that is only moved, scaled or mirrored goes through SDL_RenderCopyEx, which the software
 // renderer blits several times faster than triangles; a turned or skewed one goes through
 // SDL_RenderGeometry as two triangles (sampled nearest-neighbour by the software renderer; there
-// SDL_RenderCopyEx's rotation is slower still). Rectangle fills that stay axis-aligned on screen are
+// SDL_RenderCopyEx's rotation is slower still). A software renderer that draws on a surface we hold
+// (screenshots, headless pictures) gets those triangles from TriangleRasterizer instead, written
+// straight into the surface: the same pixels, several times faster. Rectangle fills that stay axis-aligned on screen are
 // plain rectangle fills. Blending is straight alpha.
 //
 // Not here: text shaping (labels render text into a Texture), keeping objects alive (callers keep
@@ -27,6 +29,7 @@
 
 // SDL's own types, declared here so that SDL stays out of the engine's public headers.
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 struct SDL_Vertex;
 
@@ -47,8 +50,10 @@ struct TexturedQuad {
 class Renderer {
 public:
     // Takes ownership of `sdl` (destroyed with this object, and its SDL textures with it). The view
-    // starts as one world point a pixel, y flipped, bounded by the output's size now.
-    explicit Renderer(SDL_Renderer* sdl);
+    // starts as one world point a pixel, y flipped, bounded by the output's size now. `target`, when
+    // given, is the surface `sdl` is a software renderer of (kept alive by the caller for as long as
+    // this object): turned quads are then drawn into it directly.
+    explicit Renderer(SDL_Renderer* sdl, SDL_Surface* target = nullptr);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
@@ -87,8 +92,11 @@ private:
                          const AffineTransform& toPixels);
     // Draws scratchVertices_ as a fan of triangles around its first vertex.
     void drawFan(SDL_Texture* texture);
+    // scratchVertices_ (one quad) rasterized into target_; false when SDL must draw it.
+    bool drawQuadIntoTarget(SDL_Texture* texture, const Texture& picture, Color4B tint);
 
-    SDL_Renderer* sdl_; // owned
+    SDL_Renderer* sdl_;           // owned
+    SDL_Surface* target_;         // not owned; null unless it can be drawn into directly
     std::uint64_t serial_;
     AffineTransform worldToPixels_;
     PixelRect bounds_;

@@ -42,6 +42,10 @@ public:
     // The pixel at (x, y), origin top left; transparent black outside the picture.
     Color4B getPixel(int x, int y) const;
 
+    // The decoded pixels (RGBA32, never changed after creation), for a renderer that draws into its
+    // own surface without going through SDL.
+    const SDL_Surface* getSurface() const { return surface_; }
+
     // Main thread. The SDL texture for `renderer`, made now if needed; nullptr if SDL refuses.
     SDL_Texture* textureFor(Renderer& renderer);
 
