@@ -58,19 +58,22 @@ bool isTopLeft(const FixedPoint& a, const FixedPoint& b, bool clockwise) {
 
 // A quotient that steps by a constant numerator: value = whole + remainder / divisor, 0 <= remainder
 // < divisor. Stepping it gives exactly the floor of each new numerator over the divisor.
+// Within the coordinate limit every quotient and remainder (below 2 * divisor while stepping) fits 32
+// bits, which keeps the inner loop's state in registers.
 struct FloorStepper {
-    std::int64_t whole = 0;
-    std::int64_t remainder = 0;
+    std::int32_t whole = 0;
+    std::int32_t remainder = 0;
 
-    static FloorStepper of(std::int64_t numerator, std::int64_t divisor) {
-        FloorStepper s{numerator / divisor, numerator % divisor};
-        if (s.remainder < 0) {
-            s.remainder += divisor;
-            --s.whole;
+    static FloorStepper of(std::int64_t numerator, std::int32_t divisor) {
+        std::int64_t whole = numerator / divisor;
+        std::int64_t remainder = numerator % divisor;
+        if (remainder < 0) {
+            remainder += divisor;
+            --whole;
         }
-        return s;
+        return {static_cast<std::int32_t>(whole), static_cast<std::int32_t>(remainder)};
     }
-    void advance(const FloorStepper& step, std::int64_t divisor) {
+    void advance(const FloorStepper& step, std::int32_t divisor) {
         whole += step.whole;
         remainder += step.remainder;
         if (remainder >= divisor) {
@@ -110,6 +113,12 @@ const std::uint8_t* scaleTable() {
     return table.get();
 }
 
+// A texel ready to be drawn: what it puts down, and how much of what is under it stays.
+struct PreparedTexel {
+    std::uint32_t drawn = 0; // premultiplied when blending, in the target's layout
+    std::uint32_t keep = 0;  // 0..255: 255 - its alpha when blending, 0 otherwise
+};
+
 // What happens to one texel on its way to the target: integer modulation by the tint, then either a
 // plain store or straight-alpha blending over what is there (the texel premultiplied first).
 class PixelRule {
@@ -120,43 +129,26 @@ public:
         rawCopy_ = !blend && !modulateColor_ && !modulateAlpha_ && sameLayout(source, target);
     }
 
-    // Runs of target pixels often show one texel (a magnified or one-colour picture): its prepared
-    // form is kept until another texel comes.
-    void drawOver(std::uint32_t texel, std::uint8_t* to) {
-        if (rawCopy_) {
-            std::memcpy(to, &texel, 4);
-            return;
-        }
-        if (texel != preparedTexel_ || !prepared_) prepare(texel);
-        if (keep_ == 255) return; // fully transparent: what is there stays
-        if (keep_ == 0) {
-            std::memcpy(to, &opaque_, 4);
-            return;
-        }
-        // Every channel, alpha too, blends by the same rule, so the bytes need no unpacking: byte i
-        // of the result is byte i of the premultiplied texel plus what stays of byte i under it.
-        const std::uint8_t* stays = scale_ + keep_ * 256;
-        for (int i = 0; i < 4; ++i)
-            to[i] = static_cast<std::uint8_t>(opaqueBytes_[i] + stays[to[i]]);
-    }
-
-private:
-    void prepare(std::uint32_t texel) {
-        prepared_ = true;
-        preparedTexel_ = texel;
+    PreparedTexel prepare(std::uint32_t texel) const {
+        if (rawCopy_) return {texel, 0};
         Channels s = unpack(texel, source_);
         if (modulateColor_) s = {scaled(s.r, tint_.r), scaled(s.g, tint_.g), scaled(s.b, tint_.b), s.a};
         if (modulateAlpha_) s.a = scaled(s.a, tint_.a);
-        if (!blend_) {
-            keep_ = 0;
-            opaque_ = pack(s, target_);
-            return;
-        }
-        const Channels premultiplied{scaled(s.r, s.a), scaled(s.g, s.a), scaled(s.b, s.a), s.a}; // s * 255 / 255 = s
-        keep_ = 255 - s.a;
-        opaque_ = pack(premultiplied, target_);
-        std::memcpy(opaqueBytes_, &opaque_, 4);
+        if (!blend_) return {pack(s, target_), 0};
+        // s * 255 / 255 = s, so an opaque texel comes out as it went in.
+        return {pack({scaled(s.r, s.a), scaled(s.g, s.a), scaled(s.b, s.a), s.a}, target_), 255 - s.a};
     }
+
+    // Every channel, alpha too, blends by the same rule, so the channels need no unpacking: channel i
+    // of the result is channel i of the drawn texel plus what stays of channel i under it (no sum
+    // passes 255, so no channel carries into the next).
+    std::uint32_t blendOver(const PreparedTexel& texel, std::uint32_t under) const {
+        const std::uint8_t* stays = scale_ + texel.keep * 256;
+        return texel.drawn + (std::uint32_t{stays[under & 0xFF]} | std::uint32_t{stays[(under >> 8) & 0xFF]} << 8 |
+                              std::uint32_t{stays[(under >> 16) & 0xFF]} << 16 | std::uint32_t{stays[under >> 24]} << 24);
+    }
+
+private:
     std::uint32_t scaled(std::uint32_t x, std::uint32_t y) const { return scale_[x * 256 + y]; }
 
     const std::uint8_t* scale_ = scaleTable();
@@ -167,11 +159,6 @@ private:
     bool rawCopy_ = false;
     PixelLayout source_;
     PixelLayout target_;
-    bool prepared_ = false;
-    std::uint32_t preparedTexel_ = 0;
-    std::uint32_t keep_ = 0;          // 255 - the prepared texel's alpha: how much of what is under it stays
-    std::uint32_t opaque_ = 0;        // the texel as drawn (premultiplied when blending), in the target's layout
-    std::uint8_t opaqueBytes_[4] = {}; // the same, byte by byte
 };
 
 // One edge function along a row: its step for one pixel right, and the bias of the fill rule.
@@ -299,6 +286,9 @@ bool rasterizeTriangle(const PixelBlock& texture, PixelBlock& target, const Clip
     const FloorStepper texelYStep = FloorStepper::of(w0dx * uy0 + w1dx * uy1, area);
 
     PixelRule rule(tint, blend, texture.layout, target.layout);
+    PreparedTexel prepared;
+    std::uint32_t preparedTexel = 0;
+    bool havePrepared = false;
     const Edge edges[3] = {{w0dx, bias0}, {w1dx, bias1}, {w2dx, bias2}};
     std::uint8_t* row = target.pixels + std::ptrdiff_t(box.y) * target.pitch + std::ptrdiff_t(box.x) * 4;
     for (int y = 0; y < box.h; ++y, row += target.pitch) {
@@ -316,11 +306,26 @@ bool rasterizeTriangle(const PixelBlock& texture, PixelBlock& target, const Clip
         for (int x = span.first; x <= span.last; ++x) {
             const std::uint8_t* from = texture.pixels + std::ptrdiff_t(texelY.whole) * texture.pitch +
                                        std::ptrdiff_t(texelX.whole) * 4;
-            std::uint32_t texel = 0;
-            std::memcpy(&texel, from, 4);
-            rule.drawOver(texel, row + std::ptrdiff_t(x) * 4);
             texelX.advance(texelXStep, area);
             texelY.advance(texelYStep, area);
+            std::uint32_t texel = 0;
+            std::memcpy(&texel, from, 4);
+            // Runs of pixels often show one texel (a magnified or one-colour picture): it is prepared
+            // once a run.
+            if (!havePrepared || texel != preparedTexel) {
+                prepared = rule.prepare(texel);
+                preparedTexel = texel;
+                havePrepared = true;
+            }
+            if (prepared.keep == 255) continue; // clear: what is there stays
+            std::uint8_t* to = row + std::ptrdiff_t(x) * 4;
+            std::uint32_t result = prepared.drawn;
+            if (prepared.keep != 0) {
+                std::uint32_t under = 0;
+                std::memcpy(&under, to, 4);
+                result = rule.blendOver(prepared, under);
+            }
+            std::memcpy(to, &result, 4);
         }
     }
     return true;
