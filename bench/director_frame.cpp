@@ -1,7 +1,9 @@
 // Cost of one whole director frame (input, actions, updates, posted closures, physics, drawing) for a
 // match-sized scene: 200 sprites running actions and 40 turned physics boxes. Measured without drawing
 // (a headless frame) and drawn by the software renderer into a 1280 x 768 surface (a screenshot frame
-// without the PNG). "frame_%" is the share of the 1/60 s frame budget one frame takes.
+// without the PNG), either with turned quads rasterized straight into the surface (as screenshots
+// do) or all left to SDL's own software geometry, the two in one run. "frame_%" is the share of the
+// 1/60 s frame budget one frame takes.
 
 #include "engine/actions/Composites.h"
 #include "engine/actions/Tweens.h"
@@ -30,10 +32,10 @@ constexpr Size kBoxSize{60, 40}; // design points
 // Draws every frame into an off-screen software surface, as a screenshot frame does, minus the file.
 class SurfaceBackend : public Backend {
 public:
-    explicit SurfaceBackend(bool draw) : draw_(draw) {
+    SurfaceBackend(bool draw, bool direct) : draw_(draw) {
         surface_ = SDL_CreateRGBSurfaceWithFormat(0, int(kDesignSize.width), int(kDesignSize.height), 32,
                                                   SDL_PIXELFORMAT_RGBA32);
-        renderer_ = std::make_unique<Renderer>(SDL_CreateSoftwareRenderer(surface_), surface_);
+        renderer_ = std::make_unique<Renderer>(SDL_CreateSoftwareRenderer(surface_), direct ? surface_ : nullptr);
     }
     ~SurfaceBackend() override {
         renderer_.reset();
@@ -89,10 +91,12 @@ RefPtr<Scene> matchLikeScene(Texture* picture) {
     return scene;
 }
 
-void runFrames(benchmark::State& state, bool draw) {
+enum class Drawing { None, Direct, SdlOnly };
+
+void runFrames(benchmark::State& state, Drawing drawing) {
     Director& director = Director::getInstance();
     director.resetForTests();
-    director.setBackend(std::make_unique<SurfaceBackend>(draw));
+    director.setBackend(std::make_unique<SurfaceBackend>(drawing != Drawing::None, drawing == Drawing::Direct));
     const RefPtr<Texture> picture = Texture::createSolid(48, 48, Color4B(220, 180, 40, 255));
     director.runWithScene(matchLikeScene(picture.get()));
     director.mainLoop(); // first frame: textures made, lists grown
@@ -104,13 +108,18 @@ void runFrames(benchmark::State& state, bool draw) {
 }
 
 void frameWithoutDrawing(benchmark::State& state) {
-    runFrames(state, false);
+    runFrames(state, Drawing::None);
 }
 BENCHMARK(frameWithoutDrawing);
 
 void frameDrawnBySoftwareRenderer(benchmark::State& state) {
-    runFrames(state, true);
+    runFrames(state, Drawing::Direct);
 }
 BENCHMARK(frameDrawnBySoftwareRenderer)->Unit(benchmark::kMillisecond);
+
+void frameDrawnBySdlGeometryOnly(benchmark::State& state) {
+    runFrames(state, Drawing::SdlOnly);
+}
+BENCHMARK(frameDrawnBySdlGeometryOnly)->Unit(benchmark::kMillisecond);
 
 } // namespace
