@@ -264,7 +264,7 @@ void GameLayer::post(std::function<void()> work) {
 // Shots, catches, the objects-left list and the clock are atomic with screen switches, dialogs and
 // toasts, which take the same lock in their posted steps.
 void GameLayer::postUnderUiLock(std::function<void()> work) {
-    post([work = std::move(work)] {
+    post([work = std::move(work)]() mutable {
         if (auto* main = mainScene()) {
             std::lock_guard lock(main->_uiMutex);
             work();
@@ -289,8 +289,8 @@ void GameLayer::showMinerInfo() {
     post([this] { doShowMinerInfo(); });
 }
 
-void GameLayer::saveMapData(const std::vector<std::string>& entries) {
-    post([this, entries] { doSaveMapData(entries); });
+void GameLayer::saveMapData(std::vector<std::string> entries) {
+    post([this, entries = std::move(entries)] { doSaveMapData(entries); });
 }
 
 void GameLayer::startGame() {
@@ -301,8 +301,8 @@ void GameLayer::playerShoot(int seat, int angle) {
     postUnderUiLock([this, seat, angle] { doPlayerShot(seat, angle, nullptr); });
 }
 
-void GameLayer::playerCatchObj(int seat, int angle, const std::string& id) {
-    postUnderUiLock([this, seat, angle, id] { doPlayerShot(seat, angle, &id); });
+void GameLayer::playerCatchObj(int seat, int angle, std::string id) {
+    postUnderUiLock([this, seat, angle, id = std::move(id)] { doPlayerShot(seat, angle, &id); });
 }
 
 void GameLayer::playerGotScore(int seat, const std::string& kind, int points, int score) {
@@ -331,8 +331,8 @@ void GameLayer::playerSurrender(int seat) {
     post([this, seat] { toast(isCompetitor(seat) ? "txt_player_surrender" : "txt_you_surrender"); });
 }
 
-void GameLayer::checkCurrentObjsLeft(const std::vector<std::string>& ids) {
-    postUnderUiLock([this, ids] { doCheckCurrentObjsLeft(ids); });
+void GameLayer::checkCurrentObjsLeft(std::vector<std::string> ids) {
+    postUnderUiLock([this, ids = std::move(ids)]() mutable { doCheckCurrentObjsLeft(std::move(ids)); });
 }
 
 void GameLayer::setCurrentTimeLeft(int seconds) {

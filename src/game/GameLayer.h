@@ -82,17 +82,17 @@ public:
     void showMiners();
     void setGameInfo(int swingFactor, int seconds);
     void showMinerInfo();
-    void saveMapData(const std::vector<std::string>& entries);
+    void saveMapData(std::vector<std::string> entries);
     void startGame();
     void playerShoot(int seat, int angle);
-    void playerCatchObj(int seat, int angle, const std::string& id);
+    void playerCatchObj(int seat, int angle, std::string id);
     void playerGotScore(int seat, const std::string& kind, int points, int score);
     void playerGotSpecial(int seat, const std::string& letter, int bombs, int value);
     void competThrowBomb();
     void playerFinish(int seat, int result, int firstScore, int secondScore);
     void playerEmotion(int seat, int n);
     void playerSurrender(int seat);
-    void checkCurrentObjsLeft(const std::vector<std::string>& ids);
+    void checkCurrentObjsLeft(std::vector<std::string> ids);
     void setCurrentTimeLeft(int seconds);
     void hideMiner(const std::string& name);
 
@@ -181,7 +181,7 @@ private:
 
     // Map, contacts, TNT and resync (GameLayerSync.cpp).
     void doSaveMapData(const std::vector<std::string>& entries);
-    void doCheckCurrentObjsLeft(const std::vector<std::string>& ids);
+    void doCheckCurrentObjsLeft(std::vector<std::string> ids);
     bool onContactBegin(engine::PhysicsContact& contact);
     void catchStep(int seat, const engine::PhysicsBody& a, const engine::PhysicsBody& b);
     void addExplodeIds(const std::vector<std::string>& ids);

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace {
 
@@ -146,11 +147,16 @@ void GameLayer::scanTNTs() {
 
 // Only free local objects missing from the server's list go; ids unknown here are ignored, and an
 // empty list removes nothing.
-void GameLayer::doCheckCurrentObjsLeft(const std::vector<std::string>& ids) {
-    leftIds = ids;
+void GameLayer::doCheckCurrentObjsLeft(std::vector<std::string> ids) {
+    leftIds = std::move(ids);
     if (leftIds.empty()) return;
-    for (const auto& obj : map_.getObjects())
-        if (!obj->isCatched() && !obj->isMarked() && !contains(leftIds, obj->getId())) obj->setMarked();
+    std::vector<std::string_view> left(leftIds.begin(), leftIds.end()); // sorted: one search per object
+    std::sort(left.begin(), left.end());
+    for (const auto& obj : map_.getObjects()) {
+        const std::string id = obj->getId();
+        if (!obj->isCatched() && !obj->isMarked() && !std::binary_search(left.begin(), left.end(), std::string_view(id)))
+            obj->setMarked();
+    }
 }
 
 // The object the server no longer has fades out where it was, rather than vanishing.

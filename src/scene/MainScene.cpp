@@ -210,13 +210,17 @@ bool MainScene::isShowChatWidget() const {
 }
 
 void MainScene::showProgress() {
+    progressAsked_ = true;
     runOnMain([this] {
         std::lock_guard lock(_uiMutex);
         _progressWidget->show(0.5f);
     });
 }
 
+// Every server message hides the indicator; when no show was asked for since the last hide there is
+// nothing to hide, and the message costs no posted step for it.
 void MainScene::hideProgress() {
+    if (!progressAsked_.exchange(false)) return;
     runOnMain([this] {
         std::lock_guard lock(_uiMutex);
         _progressWidget->hide(0.5f);

@@ -223,6 +223,7 @@ private:
     Toast* _toast = nullptr;
     Broadcast* _broadcast = nullptr;
     bool listenersInstalled_ = false;
+    std::atomic<bool> progressAsked_{false}; // a show since the last hide; any thread
     // Web answers hold a weak copy: one that arrives after this scene is gone is dropped.
     std::shared_ptr<char> liveToken_ = std::make_shared<char>();
 };

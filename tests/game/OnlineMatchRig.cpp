@@ -18,7 +18,7 @@ void OnlineMatchRig::play(const std::vector<std::string>& map, int seat, int swi
     const std::string bob = std::to_string(1 - seat) + ",bob,0,7";
     deliver({R"({"s":[1000,2,false,false,false,5,1,3]})",
              R"({"r":100,"d":[")" + (seat == 0 ? alice + "\",\"" + bob : bob + "\",\"" + alice) + "\"]}",
-             R"({"h":3})"});
+             R"({"r":109,"d":["7"]})", R"({"h":3})"});
     startMatch(map, swingFactor, seconds);
 }
 

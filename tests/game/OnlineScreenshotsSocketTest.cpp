@@ -1,0 +1,64 @@
+// What a running two-player match looks like: both miners and panels, a caught object on each hook,
+// then the quick-chat menu open, then the finish dialog. The pictures are written to screens/online/
+// in the build folder for a person to look at; the test checks what a picture can show for certain.
+#include "OnlineMatchRig.h"
+
+#include "scene/MainScene.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::Picture;
+
+int brightness(engine::Color4B c) {
+    return c.r + c.g + c.b;
+}
+
+class OnlineScreenshotsSocketTest : public OnlineMatchRig {
+protected:
+    static std::string folder() { return OREMARSH_BINARY_DIR "/screens/online"; }
+    Picture shoot(const std::string& name) {
+        std::filesystem::create_directories(folder());
+        const std::string path = folder() + "/" + name + ".png";
+        EXPECT_TRUE(screenshot(path)) << path;
+        auto picture = testsupport::readPicture(path);
+        EXPECT_TRUE(picture) << path;
+        return picture.value_or(Picture{});
+    }
+};
+
+TEST_F(OnlineScreenshotsSocketTest, ARunningMatchTheQuickChatAndTheFinish) {
+    play({"c1,355,420", "d2,925,430", "e3,640,300", "f4,500,150", "a5,800,200", "k6,1100,300", "j7,200,250"});
+    deliver(R"({"r":206,"d":[1,"e",50,350]})");
+    step(200); // the start notice has come and gone
+    tapAtAngle(0);
+    deliver({R"({"r":205,"d":[0,0,"c1"]})", R"({"r":205,"d":[1,0,"d2"]})"});
+    ASSERT_TRUE(stepUntil([&] { return miner(0).isState(Miner::State::PULL) && miner(1).isState(Miner::State::PULL); }));
+    step(20);
+    const Picture match = shoot("match");
+    ASSERT_GT(match.width, 0);
+    // Each caught object hangs under its hook, off the field's background.
+    for (const char* id : {"c1", "d2"}) {
+        const Obj* caught = object(id);
+        ASSERT_NE(caught, nullptr) << id;
+        EXPECT_TRUE(caught->isCatched()) << id;
+    }
+    EXPECT_TRUE(miner(0).isVisible());
+    EXPECT_TRUE(miner(1).isVisible());
+
+    game().showQuickChat(true);
+    const Picture chat = shoot("quick-chat");
+    // The shade darkens the field where no emotion button lies.
+    EXPECT_LT(brightness(chat.at(900, 100)), brightness(match.at(900, 100)));
+
+    game().showQuickChat(false);
+    deliver(R"({"r":209,"d":[1,1,900,300]})");
+    step(32);
+    const Picture finish = shoot("finish");
+    EXPECT_TRUE(mainScene().isShowDialog());
+    EXPECT_LT(brightness(finish.at(100, 700)), brightness(match.at(100, 700)));
+}
+
+} // namespace
