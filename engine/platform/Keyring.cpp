@@ -6,14 +6,18 @@ namespace engine {
 
 namespace {
 
-// Items of this game, told apart by data folder and key.
-const SecretSchema kSchema = {"com.brindlecove.oremarsh.Secret",
-                              SECRET_SCHEMA_NONE,
-                              {{"folder", SECRET_SCHEMA_ATTRIBUTE_STRING},
-                               {"key", SECRET_SCHEMA_ATTRIBUTE_STRING},
-                               {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-                              0, // libsecret's reserved fields, zero
-                              nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+// Items of this game, told apart by data folder and key. libsecret's reserved fields stay zero, and
+// the attribute list ends at the first unnamed entry.
+SecretSchema makeSchema() {
+    SecretSchema schema{};
+    schema.name = "com.brindlecove.oremarsh.Secret";
+    schema.flags = SECRET_SCHEMA_NONE;
+    schema.attributes[0] = {"folder", SECRET_SCHEMA_ATTRIBUTE_STRING};
+    schema.attributes[1] = {"key", SECRET_SCHEMA_ATTRIBUTE_STRING};
+    return schema;
+}
+
+const SecretSchema kSchema = makeSchema();
 
 constexpr const char* kLabelPrefix = "Oremarsh ";
 

@@ -3,9 +3,8 @@
 // missing or of another type reads as false (or nullptr) and leaves the output alone.
 // Pure functions, any thread.
 
-#include <rapidjson/document.h>
-
 #include <cstdint>
+#include <rapidjson/document.h>
 #include <string>
 #include <string_view>
 

@@ -23,8 +23,6 @@ constexpr long kStatusOk = 200;
 constexpr long kStatusBadRequest = 400;
 constexpr long kStatusServerError = 500;
 
-
-
 // The toast of an account answer's code; nullptr: the code shows nothing.
 struct CodeText {
     std::int32_t code;

@@ -84,6 +84,6 @@ void MainScene::onPurchaseConfirmHttp(const std::string& body) {
 void MainScene::clearPendingPurchase() {
     DataHolder::_purchaseID.set({});
     DataHolder::_purchaseMoney = 0;
-    engine::Settings::getInstance().setGroup({{settings::kPurchaseId, std::string()},
-                                              {settings::kPurchaseMoney, std::int32_t{0}}});
+    engine::Settings::getInstance().setGroup(
+        {{settings::kPurchaseId, std::string()}, {settings::kPurchaseMoney, std::int32_t{0}}});
 }

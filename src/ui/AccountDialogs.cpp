@@ -10,10 +10,10 @@
 namespace {
 
 constexpr const char* kFieldFrame = "field-login";
-const engine::Size kFieldSize{480, 80};  // points
-constexpr float kFieldShift = 20;        // points the field sits right of its background's centre
-constexpr float kAccountFontSize = 35;   // points
-constexpr float kPasswordFontSize = 40;  // bullets read better a little larger
+const engine::Size kFieldSize{480, 80}; // points
+constexpr float kFieldShift = 20;       // points the field sits right of its background's centre
+constexpr float kAccountFontSize = 35;  // points
+constexpr float kPasswordFontSize = 40; // bullets read better a little larger
 constexpr float kPlaceholderFontSize = 35;
 constexpr engine::Color3B kFieldColor{93, 207, 234};
 constexpr engine::Color3B kPlaceholderColor{128, 128, 128};
@@ -104,8 +104,8 @@ void AccountDialog::focusNextField() {
     if (fields.empty()) return;
     auto editing = std::find_if(fields.begin(), fields.end(),
                                 [](const engine::EditBox* field) { return field->isEditing(); });
-    auto next = editing == fields.end() || std::next(editing) == fields.end() ? fields.begin()
-                                                                               : std::next(editing);
+    auto next =
+        editing == fields.end() || std::next(editing) == fields.end() ? fields.begin() : std::next(editing);
     (*next)->openKeyboard();
 }
 

@@ -11,7 +11,7 @@ constexpr const char* kTableFrame = "item-table";
 // corner studs.
 constexpr engine::Rect kTableCaps{60, 60, 800, 440};
 constexpr float kPackOffsets[DialogPurchase::kPackCount] = {-350, -118, 118, 350}; // from the middle
-constexpr float kPackY = 135;       // points from the table's bottom to the cards' bottoms
+constexpr float kPackY = 135;         // points from the table's bottom to the cards' bottoms
 constexpr float kButtonRowRise = 110; // the buttons' row lies this far above the table's middle
 
 constexpr float kPackFontSize = 28;
@@ -35,8 +35,9 @@ void PurchasePack::initialize(const std::string& title, const std::string& amoun
     setAnchorPoint({0.5f, 0});
     const engine::Size size = getContentSize();
 
-    auto top = engine::Label::createWithTTF(title, ResourceManager::kFont, kPackFontSize,
-                                            {size.width - kCardTitleInset, 0}, engine::TextHAlignment::Center);
+    auto top =
+        engine::Label::createWithTTF(title, ResourceManager::kFont, kPackFontSize,
+                                     {size.width - kCardTitleInset, 0}, engine::TextHAlignment::Center);
     top->setTextColor({kTitleColour, 255});
     top->setAnchorPoint({0.5f, 1});
     top->setPosition(size.width / 2, size.height - kCardTitleInset);

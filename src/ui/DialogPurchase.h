@@ -50,6 +50,6 @@ private:
     void addPack(int index, const MPurchase& pack);
 
     std::function<void(int pack)> purchaseAction;
-    DialogAction choose[kPackCount]; // each calls purchaseAction with its number
+    DialogAction choose[kPackCount];  // each calls purchaseAction with its number
     std::vector<PurchasePack*> packs; // children
 };

@@ -8,10 +8,10 @@
 
 namespace {
 
-constexpr int kMedalRanks = 3; // ranks with a medal instead of a number
-constexpr float kRankX = 30, kNameX = 90;        // points from the row's left edge
+constexpr int kMedalRanks = 3;            // ranks with a medal instead of a number
+constexpr float kRankX = 30, kNameX = 90; // points from the row's left edge
 constexpr float kIconScale = 0.9f;
-constexpr float kIconSpacing = 150;              // points from one icon to the next
+constexpr float kIconSpacing = 150;                         // points from one icon to the next
 constexpr float kWinGap = 33, kDrawGap = 35, kLoseGap = 32; // points from an icon to its count
 constexpr engine::Color3B kTextColour{87, 69, 90};
 constexpr engine::Color3B kWinColour{28, 165, 150};

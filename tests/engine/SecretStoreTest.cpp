@@ -1,9 +1,10 @@
 // Without a session bus the keyring fails at once and the password goes to the owner-only credential
 // file instead.
 
+#include "engine/platform/SecretStore.h"
+
 #include "engine/platform/CredentialStore.h"
 #include "engine/platform/Keyring.h"
-#include "engine/platform/SecretStore.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempDirectory.h"
 

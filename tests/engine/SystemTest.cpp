@@ -60,7 +60,9 @@ class SystemLaunchTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const std::filesystem::path script = bin_.path() / "xdg-open";
-        std::ofstream(script) << "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" >&\"$OPENER_REPORT_FD\"\n";
+        // Through /dev/fd: sh's own ">&N" takes one-digit descriptors only, and a test program that has
+        // opened other files (a bus connection, say) hands out higher ones.
+        std::ofstream(script) << "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" >\"/dev/fd/$OPENER_REPORT_FD\"\n";
         ::chmod(script.c_str(), 0700);
         ASSERT_EQ(::pipe(report_), 0);
         ::setenv("OPENER_REPORT_FD", std::to_string(report_[1]).c_str(), 1);

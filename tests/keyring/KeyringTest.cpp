@@ -3,10 +3,11 @@
 // in the keyring by another program (secret-tool), and is in neither of the game's files; a password
 // that an earlier version kept in the credential file moves into the keyring without being lost.
 
+#include "engine/platform/Keyring.h"
+
 #include "core/DataHolder.h"
 #include "core/SettingsKeys.h"
 #include "engine/platform/CredentialStore.h"
-#include "engine/platform/Keyring.h"
 #include "tests/keyring/PrivateKeyring.h"
 #include "tests/support/Files.h"
 #include "tests/support/GameFixture.h"

@@ -60,8 +60,8 @@ PrivateKeyring::~PrivateKeyring() {
 }
 
 std::string PrivateKeyring::environment() const {
-    std::string env = "env HOME=" + quoted(home_.path().string()) +
-                      " XDG_RUNTIME_DIR=" + quoted(runtime_.path().string());
+    std::string env =
+        "env HOME=" + quoted(home_.path().string()) + " XDG_RUNTIME_DIR=" + quoted(runtime_.path().string());
     if (!address_.empty()) env += " DBUS_SESSION_BUS_ADDRESS=" + quoted(address_);
     return env;
 }

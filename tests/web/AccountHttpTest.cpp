@@ -94,8 +94,12 @@ protected:
         const Dialog* dialog = mainScene().getDialogWidget()->getCurrentDialog();
         return dialog && mainScene().isShowDialog() ? dialog->getType() : -1;
     }
-    std::string storedName() { return engine::Settings::getInstance().getStringForKey(settings::kUserName, ""); }
-    std::string storedPassword() { return engine::CredentialStore::getInstance().get(settings::kPassword, ""); }
+    std::string storedName() {
+        return engine::Settings::getInstance().getStringForKey(settings::kUserName, "");
+    }
+    std::string storedPassword() {
+        return engine::CredentialStore::getInstance().get(settings::kPassword, "");
+    }
     std::string settingsFile() { return testsupport::readFile(dataDir() / "settings.json"); }
 };
 
@@ -185,13 +189,14 @@ TEST_F(AccountHttpTest, RegistrationCodes) {
         int shownAfter; // the dialog on screen afterwards
     };
     const Case cases[] = {
-        {2, nullptr, 2}, {3, "txt_player_existed", 2}, {4, nullptr, 2},
+        {2, nullptr, 2}, {3, "txt_player_existed", 2},     {4, nullptr, 2},
         {5, nullptr, 2}, {6, "txt_invalid_characters", 2}, {7, "txt_over_limit", 2},
         {9, nullptr, 2}, {1, "txt_register_success", 1}, // last: it opens the login dialog
     };
     bootPlayable();
     openDialog(1);
-    tapOn(*accountDialog()->menu->getChildByName(DialogLogin::kRegisterButtonName)); // the register button replaces the login dialog
+    tapOn(*accountDialog()->menu->getChildByName(
+        DialogLogin::kRegisterButtonName)); // the register button replaces the login dialog
     step(kSettleFrames);
     ASSERT_EQ(shownType(), 2);
     typeFields({"digger", "pw1", "pw1"});

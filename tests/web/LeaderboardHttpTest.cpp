@@ -36,7 +36,8 @@ std::string answer(const std::string& data, const std::string& me) {
 std::vector<std::string> textsOf(const engine::Node& row) {
     std::vector<std::string> texts;
     for (const auto& child : row.getChildren())
-        if (auto* label = dynamic_cast<const engine::Label*>(child.get())) texts.push_back(label->getString());
+        if (auto* label = dynamic_cast<const engine::Label*>(child.get()))
+            texts.push_back(label->getString());
     return texts;
 }
 
@@ -78,8 +79,13 @@ protected:
 
 TEST_F(LeaderboardHttpTest, TheAnswerFillsTheDialogRowByRow) {
     DataHolder::_userName.set("Bao Ngoc");
-    ASSERT_TRUE(ask(answer("[" R"(["Goldfinder",40,2,5],)" R"([null,1,1,1],)" R"(["Digger",31,0,9],)"
-                           R"(["Nugget",30,4,4],)" R"(["Pebble",12,1,20])" "]",
+    ASSERT_TRUE(ask(answer("["
+                           R"(["Goldfinder",40,2,5],)"
+                           R"([null,1,1,1],)"
+                           R"(["Digger",31,0,9],)"
+                           R"(["Nugget",30,4,4],)"
+                           R"(["Pebble",12,1,20])"
+                           "]",
                            R"(["Bao Ngoc",7,1,3,57])")));
     EXPECT_EQ(targetsSeen().back(), "/v1/client/?command=14&module=oremarsh&acc=Bao%20Ngoc");
     ASSERT_NE(rank(), nullptr);
@@ -135,7 +141,7 @@ TEST_F(LeaderboardHttpTest, AFailedAnswerKeepsTheLastLeaderboardAndOpensNothing)
         {R"({"code":2,"data":[]})", "txt_failed_to_get_top"},
         {R"({"code":0})", "txt_failed_to_get_top"},
         {"<html>", "txt_failed_parse_data"},
-        {R"({"code":1,"data":[["Miner",1,2]],"me":[]})", "txt_failed_parse_data"},  // a short row
+        {R"({"code":1,"data":[["Miner",1,2]],"me":[]})", "txt_failed_parse_data"}, // a short row
         {R"({"code":1,"data":[["Miner","1",2,3]],"me":[]})", "txt_failed_parse_data"},
         {R"({"code":1,"data":[],"me":["Me",1,2,3]})", "txt_failed_parse_data"}, // own row without rank
         {R"({"code":1,"me":[]})", "txt_failed_parse_data"},

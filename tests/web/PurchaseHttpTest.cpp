@@ -81,10 +81,15 @@ protected:
     }
     // The frames the sandbox store takes to answer, and the frame step that picks the answer up.
     void storeAnswers() { step(DesktopHost::kStoreAnswerFrames + 2); }
-    std::string storedId() { return engine::Settings::getInstance().getStringForKey(settings::kPurchaseId, "-"); }
-    int storedPack() { return engine::Settings::getInstance().getIntegerForKey(settings::kPurchaseMoney, -1); }
+    std::string storedId() {
+        return engine::Settings::getInstance().getStringForKey(settings::kPurchaseId, "-");
+    }
+    int storedPack() {
+        return engine::Settings::getInstance().getIntegerForKey(settings::kPurchaseMoney, -1);
+    }
     void storePending(const std::string& id, int pack) {
-        engine::Settings::getInstance().setGroup({{settings::kPurchaseId, id}, {settings::kPurchaseMoney, pack}});
+        engine::Settings::getInstance().setGroup(
+            {{settings::kPurchaseId, id}, {settings::kPurchaseMoney, pack}});
     }
     bool busy() { return mainScene().getProgressWidget()->isVisible(); }
 
@@ -158,8 +163,11 @@ TEST_F(PurchaseHttpTest, WithNoOfferTheFourUnknownPacksStillChooseTheirNumber) {
     EXPECT_EQ(count(R"("method":"showPurchase","pack":"4","id":"pu-4")"), 1);
 
     // With an offer, its first four packs.
-    mainScene()._purchasePacks = {{"Starter", "X 100"}, {"Miner", "X 500"}, {"Digger", "X 1200"},
-                                  {"Tycoon", "X 3000"}, {"Spare", "X 9"}};
+    mainScene()._purchasePacks = {{"Starter", "X 100"},
+                                  {"Miner", "X 500"},
+                                  {"Digger", "X 1200"},
+                                  {"Tycoon", "X 3000"},
+                                  {"Spare", "X 9"}};
     mainScene().showDialog(7);
     step(kSettleFrames);
     dialog = dynamic_cast<DialogPurchase*>(mainScene().getDialogWidget()->getCurrentDialog());
@@ -180,7 +188,7 @@ TEST_F(PurchaseHttpTest, APaidPurchaseInterruptedByARestartIsConfirmedAtTheNextS
     SocketClient::getInstance()->disconnect();
     ASSERT_TRUE(SocketClient::getInstance()->waitUntilStopped(5000ms));
     restart();
-    ASSERT_TRUE(waitForAnswers(4)); // the discovery of the new start
+    ASSERT_TRUE(waitForAnswers(4));               // the discovery of the new start
     EXPECT_EQ(DataHolder::_purchaseID.get(), ""); // not read at start-up
     signIn();
     answerWith(200, R"({"code":1,"money":1200})");
@@ -195,9 +203,9 @@ TEST_F(PurchaseHttpTest, APaidPurchaseInterruptedByARestartIsConfirmedAtTheNextS
 TEST_F(PurchaseHttpTest, ConfirmationAnswers) {
     struct Case {
         std::string body;
-        bool settled;         // the pending purchase is cleared
-        bool credited;        // the credit went to the game server
-        const char* toast;    // nullptr: none
+        bool settled;      // the pending purchase is cleared
+        bool credited;     // the credit went to the game server
+        const char* toast; // nullptr: none
     };
     const Case cases[] = {
         {R"({"code":1,"money":300})", true, true, nullptr},
