@@ -2,12 +2,15 @@
 
 #include "core/AudioManager.h"
 #include "core/DataHolder.h"
+#include "core/GameConfig.h"
 #include "core/ResourceManager.h"
 #include "core/SettingsKeys.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/platform/Settings.h"
 #include "engine/platform/Trace.h"
+#include "net/HttpUtils.h"
 #include "scene/MainScene.h"
+#include "tools/DevTool.h"
 #include "tests/support/Files.h"
 #include "tests/support/GameFixture.h"
 
@@ -96,6 +99,30 @@ TEST_F(StartupTest, SoundOffSurvivesARestartAndKeepsMusicSilent) {
     director().enterBackground();
     director().enterForeground(); // resumes no music while music is off
     EXPECT_FALSE(engine::AudioEngine::getInstance().isMusicPlaying());
+}
+
+// What a run changed and did not store is gone after a restart, whoever owns it: the start-up sequence
+// resets every owner's statics, so the game fixture starts from the same state as the program.
+TEST_F(StartupTest, ARestartKeepsOnlyWhatWasStored) {
+    boot();
+    DataHolder::_signature.set("token");
+    DataHolder::_roomNumber.set("042");
+    DataHolder::_purchaseMoney = 3;
+    DataHolder::_practice.coin = 999; // not saved
+    GameConfig::storePageUrl = "https://elsewhere.example";
+    GameConfig::firstScreen = "room";
+    DevToolConfig::tool = DevTool::Editor;
+    HttpUtils::setType(HttpUtils::Type::TopPlayers);
+    restart();
+    EXPECT_EQ(DataHolder::_signature.get(), "");
+    EXPECT_EQ(DataHolder::_roomNumber.get(), "");
+    EXPECT_EQ(DataHolder::_purchaseMoney, 0);
+    EXPECT_EQ(DataHolder::_practice.coin, 300);
+    EXPECT_EQ(GameConfig::storePageUrl, GameConfig::kDefaultStorePageUrl);
+    EXPECT_EQ(GameConfig::firstScreen, "");
+    EXPECT_EQ(DevToolConfig::tool, DevTool::None);
+    EXPECT_EQ(mainScene().getCurLayerName(), "home");
+    EXPECT_EQ(HttpUtils::getType(), HttpUtils::Type::GameInfo) << "the discovery request of the new start";
 }
 
 TEST_F(StartupTest, PracticeKeysAndPasswordPersistWhereTheyBelong) {

@@ -2,6 +2,7 @@
 
 #include "net/HttpUtils.h"
 
+#include "app/AppDelegate.h"
 #include "core/GameConfig.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,7 @@ TEST(HttpUtilsTest, AddressesJoinTheBaseAndThePathWithOneSlash) {
         {"https://api.example/game", "https://api.example/game/v1/client/"},
         {"", ""}, // no web API: no address
     };
+    AppDelegate::resetProcessState(); // the configuration is set up before it is read
     for (const auto& c : cases) {
         GameConfig::apiBaseUrl = c.base;
         EXPECT_EQ(HttpUtils::apiAddress(HttpUtils::kClientPath), c.address) << c.base;
