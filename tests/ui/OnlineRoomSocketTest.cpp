@@ -24,12 +24,15 @@ protected:
         send(R"({"h":2})");
         ASSERT_TRUE(waitUntil([this] { return mainScene().isInCurLayer("shop"); }));
     }
-    // One event, and frames until the main thread has done what the dispatch posted for it.
+    // One event, and frames until the main thread has done what the dispatch posted for it. Messages
+    // are handled one after another, so once a marker message behind it is received the event's own
+    // handling is over; what it posted (and what that posts in turn) runs in the next frames.
     void send(const std::string& event) {
-        const std::size_t before = trace->count(R"("event":"recv")");
+        ++markers;
         ASSERT_TRUE(server.send(event));
-        ASSERT_TRUE(trace->waitFor(R"("event":"recv")", before + 1));
-        step(2); // the dispatch's posts, and what they post in turn
+        ASSERT_TRUE(server.send(R"({"z":)" + std::to_string(markers) + "}"));
+        ASSERT_TRUE(trace->waitFor(R"("event":"recv","z":)" + std::to_string(markers) + "}"));
+        step(3);
     }
     void aloneInRoom() {
         send(R"({"r":100,"d":["0,alice,1,5"]})");
@@ -51,6 +54,8 @@ protected:
         return boxes;
     }
     static std::string words(const char* key) { return LanguageManager::getString(key); }
+
+    int markers = 0;
 };
 
 TEST_F(OnlineRoomSocketTest, ACompetitorComesAndGoesWhileThePlayerWaitsInTheRoom) {
