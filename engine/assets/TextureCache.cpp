@@ -1,79 +1,16 @@
 #include "engine/assets/TextureCache.h"
 
 #include "engine/assets/FileUtils.h"
+#include "engine/assets/PixelFile.h"
 #include "engine/director/Director.h"
-#include "engine/platform/Diagnostics.h"
 #include "engine/render/Texture.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
-#include <fstream>
-#include <iterator>
-#include <png.h>
-#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace engine {
-
-namespace {
-
-// SDL_image sets itself up lazily inside its load functions, which is not safe to race: it is set up
-// once here, before any decode, and the decodes then run side by side (each has its own decoder
-// state; the flag word SDL_image rewrites on every load is only ever set to the same value).
-void setUpDecoders() {
-    static std::once_flag once;
-    std::call_once(once, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); });
-}
-
-constexpr std::string_view kPngSignature = "\x89PNG\r\n\x1a\n";
-
-// PNG through libpng's own reader, which puts what is wrong with a damaged file into its message
-// (SDL_image's use of libpng prints a nameless complaint on stderr instead).
-SDL_Surface* decodePng(const std::string& bytes, std::string& error) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return error = image.message, nullptr;
-    image.format = PNG_FORMAT_RGBA; // 8 bits a channel, straight alpha: SDL_PIXELFORMAT_RGBA32's layout
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(image.width),
-                                                          static_cast<int>(image.height), 32, SDL_PIXELFORMAT_RGBA32);
-    if (!surface) {
-        png_image_free(&image);
-        return error = SDL_GetError(), nullptr;
-    }
-    if (!png_image_finish_read(&image, nullptr, surface->pixels, surface->pitch, nullptr)) {
-        SDL_FreeSurface(surface);
-        return error = image.message, nullptr;
-    }
-    return surface;
-}
-
-// Other formats through SDL_image, converted to RGBA.
-SDL_Surface* decodeOther(const std::string& bytes, std::string& error) {
-    setUpDecoders();
-    SDL_Surface* decoded = IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
-    if (!decoded) return error = IMG_GetError(), nullptr;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(decoded);
-    return rgba;
-}
-
-// Decodes a picture file into an RGBA surface (off the main thread when a loader calls it); null when
-// the file is missing or is not a whole picture. A file that is there but cannot be decoded is one
-// warning line naming it. Any thread; the caller owns the result.
-SDL_Surface* decodeFile(const std::string& fullPath) {
-    std::ifstream file(fullPath, std::ios::binary);
-    if (!file) return nullptr; // missing: asked for again once it may have appeared, so no warning
-    std::string bytes{std::istreambuf_iterator<char>(file), {}};
-    std::string error;
-    SDL_Surface* surface = bytes.compare(0, kPngSignature.size(), kPngSignature) == 0 ? decodePng(bytes, error)
-                                                                                       : decodeOther(bytes, error);
-    if (!surface) diagnostics::warning("picture not loaded: " + fullPath + ": " + error);
-    return surface;
-}
-
-} // namespace
 
 struct TextureCache::Delivered {
     std::unordered_map<std::string, RefPtr<Texture>> textures; // by full path; main thread only
@@ -165,7 +102,7 @@ TextureCache::~TextureCache() {
 Texture* TextureCache::addImage(const std::string& path) {
     const std::string key = FileUtils::getInstance().fullPathForFilename(path);
     if (Texture* cached = delivered_->find(key)) return cached;
-    SDL_Surface* surface = decodeFile(key);
+    SDL_Surface* surface = loadPicture(key);
     return surface ? delivered_->adopt(key, surface) : nullptr;
 }
 
@@ -228,7 +165,7 @@ void TextureCache::loaderMain() {
         requests_.pop_front();
         ++decoding_;
         lock.unlock();
-        SDL_Surface* surface = decodeFile(request.key);
+        SDL_Surface* surface = loadPicture(request.key);
         lock.lock();
         --decoding_;
         decoded_.emplace(request.serial, Decoded{std::move(request.key), surface});
