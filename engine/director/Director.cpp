@@ -38,6 +38,7 @@ struct Director::Impl {
     std::uint64_t frameLimit = 0;
     std::function<void(std::uint64_t)> frameStartHook;
     InputObserver inputObserver;
+    bool dispatchingInput = false; // inside dispatchInput: what is queued now is not the player's
     BackgroundObserver backgroundObserver;
     Application* application = nullptr; // not owned
     bool inputEnabled = true;
@@ -122,12 +123,14 @@ void Director::dispatchInput() {
     Impl& d = *impl_;
     d.dispatching.clear();
     d.dispatching.swap(d.input);
+    d.dispatchingInput = true;
     for (const InputEvent& event : d.dispatching) {
         // A listener may switch input off or change the scene mid-way: the rest is dropped then.
         if (!d.inputEnabled || !d.running) break;
         const RefPtr<Scene> scene = d.running;
         d.dispatcher.dispatch(event, *scene);
     }
+    d.dispatchingInput = false;
     d.dispatching.clear();
 }
 
@@ -169,7 +172,9 @@ void Director::runOnMainThread(std::function<void()> closure) {
 
 void Director::queueInput(const InputEvent& event) {
     impl_->input.push_back(event);
-    if (impl_->inputObserver) impl_->inputObserver(getFrameCount(), event);
+    // Events queued while input is being dispatched are the game's own answers to the player's
+    // (a press it passes on as a tap): a recording that holds the player's events makes them again.
+    if (impl_->inputObserver && !impl_->dispatchingInput) impl_->inputObserver(getFrameCount(), event);
 }
 
 void Director::setInputObservers(InputObserver input, BackgroundObserver background) {

@@ -77,9 +77,9 @@ public:
 
     // Adds an input event for the next input step (backends and scripted input use this).
     void queueInput(const InputEvent& event);
-    // Told of every input event as it is queued, and of every change between background and
-    // foreground, with the number of the frame that handles it (the program records a session with
-    // these). Empty functions to remove.
+    // Told of every input event as it is queued from outside the input step (the platform's, a
+    // script's), and of every change between background and foreground, with the number of the frame
+    // that handles it (the program records a session with these). Empty functions to remove.
     using InputObserver = std::function<void(std::uint64_t frame, const InputEvent& event)>;
     using BackgroundObserver = std::function<void(std::uint64_t frame, bool inBackground)>;
     void setInputObservers(InputObserver input, BackgroundObserver background);

@@ -29,6 +29,8 @@ struct Touch {
 };
 
 // Escape on the desktop and the Android back key are both Back (code 6).
+// The Pad keys come from a game controller: its A button and its d-pad (its B button is Back and its
+// X button is B).
 enum class KeyCode {
     Unknown = 0,
     Back = 6,
@@ -48,6 +50,11 @@ enum class KeyCode {
     Digit4,
     Digit5,
     Digit6,
+    PadA,
+    PadUp,
+    PadDown,
+    PadLeft,
+    PadRight
 };
 
 // Base of the listeners a node owns; the kind says which dispatch serves it.

@@ -39,7 +39,8 @@ constexpr std::pair<const char*, KeyCode> kKeyNames[] = {
     {"left", KeyCode::Left},   {"right", KeyCode::Right}, {"up", KeyCode::Up},     {"down", KeyCode::Down},
     {"tab", KeyCode::Tab},     {"back", KeyCode::Back},   {"q", KeyCode::Q},         {"1", KeyCode::Digit1},
     {"2", KeyCode::Digit2},    {"3", KeyCode::Digit3},    {"4", KeyCode::Digit4},    {"5", KeyCode::Digit5},
-    {"6", KeyCode::Digit6},
+    {"6", KeyCode::Digit6},    {"pad-a", KeyCode::PadA},  {"pad-up", KeyCode::PadUp}, {"pad-down", KeyCode::PadDown},
+    {"pad-left", KeyCode::PadLeft}, {"pad-right", KeyCode::PadRight},
 };
 
 KeyCode keyNamed(const std::string& name) {
@@ -116,7 +117,7 @@ std::string parseLine(std::string_view line, std::vector<ScriptedEvent>& out) {
         std::string name = nextWord(line);
         KeyCode key = keyNamed(name);
         if (key == KeyCode::Unknown)
-            return "unknown key '" + shortened(name) + "' (space, b, enter, backspace, tab, left, right, up, down, back)";
+            return "unknown key '" + shortened(name) + "' (space, b, q, 1-6, enter, backspace, tab, left, right, up, down, back, pad-a, pad-up, pad-down, pad-left, pad-right)";
         if (verb == "key") return press(key);
         ScriptedEvent event = inputAt(frame, verb == "keydown" ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp);
         event.input.key = key;

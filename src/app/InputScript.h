@@ -7,7 +7,8 @@
 //   FRAME move X Y     touch moved while down
 //   FRAME back         the back key (pressed and released)
 //   FRAME key NAME     a key pressed and released: space, b, enter, backspace, tab, left, right, up,
-//                      down, back
+//                      down, back, q, 1 to 6, and a game controller's pad-a, pad-up, pad-down,
+//                      pad-left, pad-right
 //   FRAME keydown NAME   FRAME keyup NAME   the key pressed, or released, alone (what --record writes)
 //   FRAME text TEXT    UTF-8 typed into the focused text input (the rest of the line, spaces kept)
 //   FRAME background   the application goes to the background   FRAME foreground  and comes back

@@ -16,6 +16,7 @@
 #include "engine/scene/Scene.h"
 #include "net/SocketClient.h"
 #include "scene/BaseLayer.h"
+#include "scene/GamepadFocus.h"
 #include "ui/Broadcast.h"
 #include "ui/ChatWidget.h"
 #include "ui/DialogWidget.h"
@@ -26,7 +27,7 @@
 #include <cstdlib>
 
 namespace {
-constexpr int kNoticeDepth = 3, kDialogDepth = 2, kChatDepth = 1, kScreenDepth = 0;
+constexpr int kFocusDepth = 4, kNoticeDepth = 3, kDialogDepth = 2, kChatDepth = 1, kScreenDepth = 0;
 constexpr const char* kWelcomeBroadcast = "Welcome to Brindlecove !";
 constexpr int kWelcomeRepeats = 3;
 constexpr float kToastSlide = 0.5f; // seconds to drop in and to leave
@@ -90,6 +91,12 @@ void MainScene::initializeLayers() {
     auto chat = ChatWidget::create([this] { enableCurrentLayer(); });
     addChild(chat, kChatDepth);
     _chatWidget = chat.get();
+    // A controller's focus moves over the dialog's buttons while one shows, else the screen's.
+    addChild(GamepadFocus::create([this]() -> engine::Node* {
+                 if (_dialogWidget->isVisible()) return _dialogWidget;
+                 return getLayer(getCurLayerName());
+             }),
+             kFocusDepth);
 
     for (const auto& screen : parts_.buildScreens())
         addScreen(screen);

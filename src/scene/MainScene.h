@@ -12,7 +12,8 @@
 // Everything else is main thread only. The current-screen name is a Guarded copy, safe to read from
 // any thread.
 //
-// Depth of the children: toast, broadcast and busy indicator 3; dialog 2; chat 1; screens 0.
+// Depth of the children: a game controller's focus 4; toast, broadcast and busy indicator 3; dialog 2;
+// chat 1; screens 0.
 //
 // The scene knows its screens only as BaseLayer: the screens and dialogs call the scene, so what the
 // scene needs of a particular one (building it, its own calls) comes from the start-up code that knows

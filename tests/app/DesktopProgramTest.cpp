@@ -43,9 +43,10 @@ TEST_F(DesktopProgramTest, TheWindowsSizeAndFullscreenAreKeptForTheNextRun) {
 }
 
 TEST_F(DesktopProgramTest, ASessionRecordedInTheWindowReplaysHeadlessToTheSameTrace) {
-    // Practice, go, a shot once the match runs, a swipe, a trip to the background, a bomb, typing,
-    // and the back key. The window runs in real time: the session is kept short.
-    std::ofstream(path("session.txt")) << "20 tap 640 100\n40 tap 1113 90\n230 key space\n"
+    // Practice chosen with a controller's d-pad and A, go tapped, a shot once the match runs, a swipe,
+    // a trip to the background, a bomb, typing, and the back key. The window runs in real time: the
+    // session is kept short.
+    std::ofstream(path("session.txt")) << "16 key pad-down\n18 key pad-down\n20 key pad-a\n40 tap 1113 90\n230 key space\n"
                                           "250 down 600 300\n251 move 610.5 310.25\n252 up 620 320\n"
                                           "260 background\n270 foreground\n280 keydown b\n282 keyup b\n"
                                           "290 text hi\n300 back\n";
@@ -56,10 +57,12 @@ TEST_F(DesktopProgramTest, ASessionRecordedInTheWindowReplaysHeadlessToTheSameTr
                                window_);
     ASSERT_EQ(recorded.status, 0) << recorded.errors;
     const std::string record = testsupport::readFile(path("rec.txt"));
-    for (const char* line : {"\n20 down 640 100\n21 up 640 100\n", "\n230 keydown space\n230 keyup space\n",
+    for (const char* line : {"\n20 keydown pad-a\n20 keyup pad-a\n40 down 1113 90\n41 up 1113 90\n",
+                             "\n230 keydown space\n230 keyup space\n",
                              "\n251 move 610.5 310.25\n", "\n260 background\n270 foreground\n", "\n280 keydown b\n",
                              "\n290 text hi\n", "\n300 keydown back\n300 keyup back\n"})
         EXPECT_NE(record.find(line), std::string::npos) << line << "in:\n" << record;
+    EXPECT_EQ(record.find(" 640 100"), std::string::npos) << "the tap A made of the focus is the game's, not recorded";
 
     fs::remove_all(path("data")); // the replay starts from the same empty data folder
     auto replayed = runProgram(dir_.path(),

@@ -245,4 +245,41 @@ TEST_F(WindowBackendTest, ObserversHearTheWindowsEventsWithTheirFrame) {
                           "4 foreground", "4 " + type(engine::InputEvent::Type::Text) + " 0,0 " + none + " a"}));
 }
 
+// A controller plugged in (SDL's virtual one, mapped as a game controller) plays through keys: A,
+// the d-pad, B as the back key, X as B; its other buttons say nothing.
+TEST_F(WindowBackendTest, AGameControllersButtonsArriveAsKeys) {
+    // SDL drops controller presses while none of its windows has the keyboard focus, and the dummy
+    // driver's window never gets it.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                 SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    SDL_Joystick* stick = SDL_JoystickOpen(device);
+    ASSERT_NE(stick, nullptr) << SDL_GetError();
+    step(); // the backend opens the controller it is told of
+    const std::pair<SDL_GameControllerButton, engine::KeyCode> presses[] = {
+        {SDL_CONTROLLER_BUTTON_A, engine::KeyCode::PadA},
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, engine::KeyCode::PadUp},
+        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, engine::KeyCode::PadDown},
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, engine::KeyCode::PadLeft},
+        {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, engine::KeyCode::PadRight},
+        {SDL_CONTROLLER_BUTTON_B, engine::KeyCode::Back},
+        {SDL_CONTROLLER_BUTTON_X, engine::KeyCode::B},
+        {SDL_CONTROLLER_BUTTON_Y, engine::KeyCode::Unknown},
+    };
+    Log expected;
+    for (const auto& [button, code] : presses) {
+        SDL_JoystickSetVirtualButton(stick, button, SDL_PRESSED);
+        step();
+        SDL_JoystickSetVirtualButton(stick, button, SDL_RELEASED);
+        step();
+        if (code != engine::KeyCode::Unknown) expected.push_back("key " + std::to_string(int(code)));
+    }
+    EXPECT_EQ(log_, expected);
+    SDL_JoystickClose(stick);
+    SDL_JoystickDetachVirtual(device);
+    step(); // the backend lets its controller go
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, nullptr);
+}
+
 } // namespace

@@ -49,6 +49,27 @@ KeyCode toKeyCode(SDL_Keycode key) {
     }
 }
 
+KeyCode toKeyCode(SDL_GameControllerButton button) {
+    switch (button) {
+    case SDL_CONTROLLER_BUTTON_A:
+        return KeyCode::PadA;
+    case SDL_CONTROLLER_BUTTON_B:
+        return KeyCode::Back;
+    case SDL_CONTROLLER_BUTTON_X:
+        return KeyCode::B;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+        return KeyCode::PadUp;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+        return KeyCode::PadDown;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+        return KeyCode::PadLeft;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+        return KeyCode::PadRight;
+    default:
+        return KeyCode::Unknown;
+    }
+}
+
 InputEvent touchEvent(InputEvent::Type type, Vec2 location) {
     InputEvent event;
     event.type = type;
@@ -122,6 +143,9 @@ std::unique_ptr<WindowBackend> WindowBackend::create(const std::string& title, c
     }
     // Text arrives only while an edit box has asked for it (SDL_StartTextInput).
     SDL_StopTextInput();
+    // Without it the game plays with mouse and keys alone; the controllers plugged in are announced
+    // as SDL_CONTROLLERDEVICEADDED events.
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     auto backend = std::unique_ptr<WindowBackend>(new WindowBackend(window, renderer));
     backend->setFullscreen(placement.fullscreen);
     return backend;
@@ -156,6 +180,9 @@ bool WindowBackend::handleFullscreenKey(const SDL_Event& event) {
 }
 
 WindowBackend::~WindowBackend() {
+    for (SDL_GameController* controller : controllers_)
+        SDL_GameControllerClose(controller);
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     renderer_.reset(); // the renderer goes before its window
     SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -222,6 +249,12 @@ void WindowBackend::handle(const SDL_Event& event, Director& director) {
         director.queueInput(input);
         break;
     }
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+        handleController(event, director);
+        break;
     case SDL_TEXTINPUT: {
         InputEvent input;
         input.type = InputEvent::Type::Text;
@@ -232,6 +265,29 @@ void WindowBackend::handle(const SDL_Event& event, Director& director) {
     default:
         break;
     }
+}
+
+void WindowBackend::handleController(const SDL_Event& event, Director& director) {
+    if (event.type == SDL_CONTROLLERDEVICEADDED) {
+        if (SDL_GameController* controller = SDL_GameControllerOpen(event.cdevice.which))
+            controllers_.push_back(controller);
+        return;
+    }
+    if (event.type == SDL_CONTROLLERDEVICEREMOVED) { // `which` is the instance id here
+        for (auto it = controllers_.begin(); it != controllers_.end(); ++it) {
+            if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) != event.cdevice.which) continue;
+            SDL_GameControllerClose(*it);
+            controllers_.erase(it);
+            return;
+        }
+        return;
+    }
+    const KeyCode code = toKeyCode(static_cast<SDL_GameControllerButton>(event.cbutton.button));
+    if (code == KeyCode::Unknown) return;
+    InputEvent input;
+    input.type = event.type == SDL_CONTROLLERBUTTONDOWN ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp;
+    input.key = code;
+    director.queueInput(input);
 }
 
 void WindowBackend::handleWindowEvent(std::uint8_t windowEvent, Director& director) {

@@ -7,7 +7,9 @@
 // while SDL text input is on arrives as InputEvent::Type::Text. The window minimised or losing focus
 // sends the application to the background, restored or focused brings it back; closing the window
 // ends the director. F11 and Alt+Enter switch between the window and the whole screen (the desktop's
-// own resolution, no mode change); the game never sees those keys.
+// own resolution, no mode change); the game never sees those keys. Game controllers (SDL's
+// game-controller API) are opened as they are plugged in: A is KeyCode::PadA, B is Back, X is B, the
+// d-pad PadUp/PadDown/PadLeft/PadRight.
 //
 // Not here: audio (the audio module opens its own device). Main thread only.
 
@@ -18,9 +20,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct SDL_Window;
 struct SDL_Renderer;
+struct _SDL_GameController;
 union SDL_Event;
 
 namespace engine {
@@ -75,6 +79,7 @@ private:
     void handleWindowEvent(std::uint8_t windowEvent, Director& director);
     // True when the key event was the fullscreen switch (F11, Alt+Enter), which the game never sees.
     bool handleFullscreenKey(const SDL_Event& event);
+    void handleController(const SDL_Event& event, Director& director);
     Vec2 mouseToDesign(int x, int y) const;
     void updateView();
 
@@ -83,6 +88,7 @@ private:
     View view_;
     FramePacer pacer_;
     bool mouseDown_ = false;
+    std::vector<_SDL_GameController*> controllers_; // owned, open while plugged in
     bool fullscreen_ = false;
     bool waitForPictures_ = false;
     int windowedWidth_ = 0; // points; what the window returns to when it leaves the fullscreen
