@@ -14,12 +14,12 @@
 // command line, the game fixture from its temporary folder).
 struct ProcessSetup {
     std::filesystem::path assetsDir;
-    std::filesystem::path dataDir;             // settings and credentials
-    std::string apiUrl;                        // web API base address, "" = none (offline)
-    std::string firstScreen;                   // development aid: shown after home, "" = none
-    StoreAnswer store = StoreAnswer::Approve;  // what the sandbox store answers to a coin purchase
+    std::filesystem::path dataDir;            // settings and credentials
+    std::string apiUrl;                       // web API base address, "" = none (offline)
+    std::string firstScreen;                  // development aid: shown after home, "" = none
+    StoreAnswer store = StoreAnswer::Approve; // what the sandbox store answers to a coin purchase
     int language = LanguageManager::kEnglish;
-    DevTool tool = DevTool::None;              // development aid: a tool instead of the game
+    DevTool tool = DevTool::None; // development aid: a tool instead of the game
     int toolLevel = DevToolConfig::kDefaultLevel;
     std::string toolOut;
 };

@@ -34,7 +34,8 @@ std::vector<engine::RefPtr<BaseLayer>> makeScreens() {
     std::vector<engine::RefPtr<BaseLayer>> screens;
     for (const auto& builder : kScreenBuilders) {
         screens.push_back(builder.create());
-        assert(screens.back()->getLayerName() == screenName(builder.screen) && "a screen built under another name");
+        assert(screens.back()->getLayerName() == screenName(builder.screen) &&
+               "a screen built under another name");
     }
     return screens;
 }

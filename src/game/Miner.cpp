@@ -397,8 +397,7 @@ void Miner::showGotSpecial(const std::string& kind, int) {
     special_->setVisible(true);
     const std::optional<ObjType> type = kindOf(kind);
     for (const BagPicture& picture : kBagPictures)
-        if (type == picture.bag)
-            special_->setSpriteFrame(frameNamed(picture.frame));
+        if (type == picture.bag) special_->setSpriteFrame(frameNamed(picture.frame));
     special_->setScale(0.0f);
     engine::Sprite* icon = special_.get(); // kept alive by its running action
     special_->runAction(engine::Sequence::create(

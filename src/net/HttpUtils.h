@@ -80,6 +80,6 @@ public:
     static std::string signatureHeader(std::string_view token);
 
 private:
-    static Type _type;     // kind of the request sent last
+    static Type _type;    // kind of the request sent last
     static bool typeSet_; // a request has set _type
 };

@@ -286,7 +286,8 @@ void MainScene::onTouchEnded(const engine::Touch& touch) {
         _dialogWidget->onTouchEnded(touch);
     else if (_chatWidget->isVisible())
         _chatWidget->onTouchEnded(touch);
-    else if (const auto current = currentScreen(); current == ScreenName::Game || current == ScreenName::PracticeGame)
+    else if (const auto current = currentScreen();
+             current == ScreenName::Game || current == ScreenName::PracticeGame)
         getLayer(*current)->onTouchEnded(touch);
 }
 

@@ -27,7 +27,8 @@ engine::RefPtr<engine::FiniteTimeAction> slideOut() {
 
 } // namespace
 
-engine::RefPtr<DialogWidget> DialogWidget::create(const DialogTable& table, std::function<void()> screenFreed) {
+engine::RefPtr<DialogWidget> DialogWidget::create(const DialogTable& table,
+                                                  std::function<void()> screenFreed) {
     auto widget = engine::make<DialogWidget>(table, std::move(screenFreed));
     widget->initialize();
     return widget;

@@ -43,7 +43,8 @@ Graph unitGraph() {
         auto& uses = graph[unit];
         const std::string text = testsupport::readFile(file);
         for (std::sregex_iterator it(text.begin(), text.end(), quoted), end; it != end; ++it)
-            if (fs::exists(kRoot / "src" / ((*it)[1].str() + ".h")) && (*it)[1] != unit) uses.insert((*it)[1]);
+            if (fs::exists(kRoot / "src" / ((*it)[1].str() + ".h")) && (*it)[1] != unit)
+                uses.insert((*it)[1]);
     }
     return graph;
 }

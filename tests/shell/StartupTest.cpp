@@ -10,9 +10,9 @@
 #include "engine/platform/Trace.h"
 #include "net/HttpUtils.h"
 #include "scene/MainScene.h"
-#include "tools/DevTool.h"
 #include "tests/support/Files.h"
 #include "tests/support/GameFixture.h"
+#include "tools/DevTool.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
