@@ -37,6 +37,7 @@ std::string serverUsage() {
            "  --broadcast TEXT   banner text announced by discovery\n"
            "  --gift URL         address of the gift page announced by discovery\n"
            "  --log-level L      error, info (default) or debug\n"
+           "  --exit-with-parent stop when the program that started it ends, even by a crash\n"
            "  --help             this text\n"
            "On start it prints one line with its ports: {\"web\":P,\"game\":Q}. SIGTERM stops it cleanly.\n";
 }
@@ -49,6 +50,10 @@ std::optional<ServerOptions> parseServerOptions(const std::vector<std::string>& 
         if (name == "--help") {
             options.help = true;
             return options;
+        }
+        if (name == "--exit-with-parent") {
+            options.exitWithParent = true;
+            continue;
         }
         if (i + 1 >= arguments.size()) {
             error = name.starts_with("--") ? name + " needs a value" : "unknown argument " + name;

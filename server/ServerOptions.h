@@ -23,6 +23,7 @@ struct ServerOptions {
     LogLevel logLevel = LogLevel::Info;
     std::string broadcast;
     std::string gift; // address of the gift page discovery announces; empty: none
+    bool exitWithParent = false; // stop when the process that started it ends, however it ends
     bool help = false;
 };
 

@@ -4,13 +4,23 @@
 #include "server/store/Store.h"
 #include "server/web/WebApi.h"
 
+#include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace {
 constexpr int kUsageError = 2;
 constexpr int kStartError = 1;
 constexpr const char* kDatabaseFile = "oremarsh.db";
+
+// The kernel sends SIGTERM when the parent ends, which stops the server as a SIGTERM always does. A
+// parent that ended before this call has left the server to init: stop at once.
+bool followParent() {
+    if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0) return false;
+    return ::getppid() != 1;
+}
 
 int serve(const server::ServerOptions& options) {
     std::error_code error;
@@ -57,6 +67,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     server::setLogLevel(options->logLevel);
+    if (options->exitWithParent && !followParent()) return kStartError;
     try {
         return serve(*options);
     } catch (const std::exception& failure) {

@@ -64,8 +64,9 @@ std::unique_ptr<LocalServer> LocalServer::start(const std::filesystem::path& pro
         error = "cannot start the local server: no pipe";
         return nullptr;
     }
-    std::vector<std::string> arguments{program.string(), "--host", kLoopback, "--web-port", "0", "--game-port", "0",
-                                       "--data", dataDir.string(), "--log-level", "error"};
+    std::vector<std::string> arguments{program.string(), "--exit-with-parent", "--log-level", "error"};
+    arguments.insert(arguments.end(), {"--host", kLoopback, "--web-port", "0", "--game-port", "0"});
+    arguments.insert(arguments.end(), {"--data", dataDir.string()});
     arguments.insert(arguments.end(), options.begin(), options.end());
     std::vector<char*> argv;
     for (const std::string& argument : arguments)

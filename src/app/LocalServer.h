@@ -4,7 +4,8 @@
 // its database in a folder of the player's data folder; the program reads the ports from the one line
 // the server prints, uses its web API, and stops it (SIGTERM, then a bounded wait) when the game quits.
 //
-// Started with posix_spawn and an argument vector: no shell ever reads a path. Main thread.
+// Started with posix_spawn and an argument vector: no shell ever reads a path. It is told to end with
+// its parent, so a game that crashes leaves no server behind. Main thread.
 
 #include <filesystem>
 #include <memory>

@@ -6,10 +6,17 @@
 #include "tests/app/ProgramRun.h"
 #include "tests/support/TempDirectory.h"
 
+#include <chrono>
+#include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <rapidjson/document.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+
+extern char** environ;
 
 namespace {
 
@@ -81,6 +88,49 @@ TEST_F(LocalServerProgramTest, AHeadlessRunStartsNoServerUnlessAsked) {
     ASSERT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(traceLineOf(dir_.path() / "t.jsonl", "local-server"), "");
     EXPECT_FALSE(std::filesystem::exists(dir_.path() / "data" / "server"));
+}
+
+// Whether something still answers on the web port, asked again until `limit`.
+bool answersUntil(int port, bool wanted, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (true) {
+        httplib::Client client("127.0.0.1", port);
+        client.set_connection_timeout(std::chrono::milliseconds(200));
+        const bool answers = static_cast<bool>(client.Get("/v1/client/?command=9"));
+        if (answers == wanted || std::chrono::steady_clock::now() >= deadline) return answers;
+    }
+}
+
+TEST_F(LocalServerProgramTest, AGameThatIsKilledTakesItsServerWithIt) {
+    const auto trace = dir_.path() / "t.jsonl";
+    std::vector<std::string> args{OREMARSH_BINARY_DIR "/oremarsh",
+                                  "--headless",
+                                  "--realtime",
+                                  "--local-server",
+                                  "--frames",
+                                  "100000",
+                                  "--trace",
+                                  trace.string(),
+                                  "--data-dir",
+                                  (dir_.path() / "data").string()};
+    std::vector<char*> argv;
+    for (auto& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t game = 0;
+    ASSERT_EQ(posix_spawn(&game, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+    std::string started;
+    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         started.empty() && std::chrono::steady_clock::now() < deadline;)
+        started = traceLineOf(trace, "local-server"); // written before the first frame
+    rapidjson::Document ports;
+    ports.Parse(started.c_str());
+    ASSERT_TRUE(ports.IsObject() && ports.HasMember("web")) << "no local-server event";
+    const int web = ports["web"].GetInt();
+    EXPECT_TRUE(answersUntil(web, true, std::chrono::seconds(5)));
+    ::kill(game, SIGKILL);
+    ::waitpid(game, nullptr, 0);
+    EXPECT_FALSE(answersUntil(web, false, std::chrono::seconds(10))) << "the server outlived its game";
 }
 
 } // namespace

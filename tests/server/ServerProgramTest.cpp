@@ -57,9 +57,9 @@ ProgramRun runServer(const std::vector<std::string>& arguments) {
 TEST(ServerProgramTest, HelpAndMistakes) {
     const auto help = runServer({"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char* option :
-         {"--web-port N", "--game-port N", "--host ADDR", "--data DIR", "--match-seconds N",
-          "--first-level N", "--idle-seconds N", "--broadcast TEXT", "--gift URL", "--log-level L"})
+    for (const char* option : {"--web-port N", "--game-port N", "--host ADDR", "--data DIR",
+                               "--match-seconds N", "--first-level N", "--idle-seconds N", "--broadcast TEXT",
+                               "--gift URL", "--log-level L", "--exit-with-parent"})
         EXPECT_NE(help.output.find(option), std::string::npos) << option;
     const std::pair<std::vector<std::string>, const char*> mistakes[] = {
         {{"--web-port", "x"}, "--web-port takes a number from 0 to 65535"},
