@@ -30,6 +30,7 @@
 #include "ui/DialogType.h"
 
 #include <atomic>
+#include <rapidjson/fwd.h>
 #include <cassert>
 #include <cstdint>
 #include <functional>
@@ -202,6 +203,7 @@ private:
     void initServerEvents();
     void onScreenChange(int screen);
     void onPlayerState(const EventData& state);
+    void onNumberedEvent(int code, const rapidjson::Value* d); // d: null when the message has none
     void initialize();
     void initializeLayers();
     void applyGift(const std::string& gift);

@@ -53,10 +53,36 @@ template <typename... Args> std::string format(const char* pattern, Args... args
     return out;
 }
 
-const rapidjson::Value* member(const rapidjson::Value& message, const char* key) {
-    const auto found = message.FindMember(key);
-    return found == message.MemberEnd() ? nullptr : &found->value;
-}
+// The one-letter keys a message is read by; the first of each that it holds, found in one pass.
+struct MessageKeys {
+    const rapidjson::Value* error = nullptr;  // "c"
+    const rapidjson::Value* banner = nullptr; // "b"
+    const rapidjson::Value* alert = nullptr;  // "a"
+    const rapidjson::Value* screen = nullptr; // "h"
+    const rapidjson::Value* state = nullptr;  // "s"
+    const rapidjson::Value* code = nullptr;   // "r"
+    const rapidjson::Value* data = nullptr;   // "d"
+
+    explicit MessageKeys(const rapidjson::Value& message) {
+        for (const auto& member : message.GetObject()) {
+            if (member.name.GetStringLength() != 1) continue;
+            if (const rapidjson::Value** slot = slotFor(member.name.GetString()[0]); slot && !*slot)
+                *slot = &member.value;
+        }
+    }
+    const rapidjson::Value** slotFor(char key) {
+        switch (key) {
+        case 'c': return &error;
+        case 'b': return &banner;
+        case 'a': return &alert;
+        case 'h': return &screen;
+        case 's': return &state;
+        case 'r': return &code;
+        case 'd': return &data;
+        default: return nullptr;
+        }
+    }
+};
 
 std::string textOf(const rapidjson::Value& value) {
     return std::string(value.GetString(), value.GetStringLength());
@@ -360,37 +386,39 @@ void MainScene::onServerMessage(const MessageDocument& message) {
         showToast(text("txt_failed_parse_data"), kToastSeconds);
         return;
     }
-    if (const auto* error = member(message, "c")) {
+    const MessageKeys keys(message); // tested in this order; the first present decides
+    if (const auto* error = keys.error) {
         for (const ErrorToast& known : kErrorToasts)
             if (error->IsInt() && error->GetInt() == known.code) showToast(text(known.key), kToastSeconds);
         SocketClient::getInstance()->disconnect(); // runs backToHome
-    } else if (const auto* banner = member(message, "b")) {
+    } else if (const auto* banner = keys.banner) {
         if (banner->IsString()) showBroadcast(textOf(*banner), kBroadcastSeconds);
-    } else if (const auto* alert = member(message, "a")) {
+    } else if (const auto* alert = keys.alert) {
         if (alert->IsString())
             runOnMain([this, alertText = textOf(*alert)] {
                 _alertText = alertText;
                 showToast(_alertText, kToastSeconds);
             });
-    } else if (const auto* screen = member(message, "h")) {
-        if (screen->IsInt()) onScreenChange(screen->GetInt());
-    } else if (const auto* state = member(message, "s")) {
-        onPlayerState(EventData(*state));
-    } else if (const auto* code = member(message, "r")) {
-        if (!code->IsInt()) return;
-        const auto* d = member(message, "d");
-        const int value = code->GetInt();
-        if (value >= 100 && value <= 199) {
-            if (d)
-                onRoomResponse(value, EventData(*d));
-            else
-                onRoomResponse(value);
-        } else if (value >= 200 && value <= 299) {
-            if (d)
-                onPlayerResponse(value, EventData(*d));
-            else
-                onPlayerResponse(value);
-        }
+    } else if (keys.screen) {
+        if (keys.screen->IsInt()) onScreenChange(keys.screen->GetInt());
+    } else if (keys.state) {
+        onPlayerState(EventData(*keys.state));
+    } else if (keys.code && keys.code->IsInt()) {
+        onNumberedEvent(keys.code->GetInt(), keys.data);
+    }
+}
+
+void MainScene::onNumberedEvent(int code, const rapidjson::Value* d) {
+    if (code >= 100 && code <= 199) {
+        if (d)
+            onRoomResponse(code, EventData(*d));
+        else
+            onRoomResponse(code);
+    } else if (code >= 200 && code <= 299) {
+        if (d)
+            onPlayerResponse(code, EventData(*d));
+        else
+            onPlayerResponse(code);
     }
 }
 
