@@ -17,6 +17,7 @@
 #include "engine/scene/Label.h"
 #include "net/HttpUtils.h"
 #include "scene/MainScene.h"
+#include "ui/AlertMark.h"
 #include "ui/GameButton.h"
 
 namespace {
@@ -222,13 +223,7 @@ void HomeLayer::showFilies(bool fly) {
 }
 
 void HomeLayer::showGiftAlert(bool on) {
-    giftAlert->stopAllActions();
-    giftAlert->setOpacity(255);
-    giftAlert->setVisible(on);
-    if (!on) return;
-    using namespace engine;
-    giftAlert->runAction(RepeatForever::create(
-        Sequence::create({FadeOut::create(kGiftMarkBlinkSeconds), FadeIn::create(kGiftMarkBlinkSeconds)})));
+    showAlertMark(*giftAlert, on, kGiftMarkBlinkSeconds);
 }
 
 bool HomeLayer::isGiftAlertOn() const {

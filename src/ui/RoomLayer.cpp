@@ -4,11 +4,10 @@
 #include "core/DataHolder.h"
 #include "core/LanguageManager.h"
 #include "core/ResourceManager.h"
-#include "engine/actions/Composites.h"
-#include "engine/actions/Tweens.h"
 #include "engine/director/Director.h"
 #include "net/SocketClient.h"
 #include "scene/MainScene.h"
+#include "ui/AlertMark.h"
 #include "ui/GameButton.h"
 
 #include <string>
@@ -66,17 +65,6 @@ engine::RefPtr<engine::Sprite> alertMark(engine::MenuItemImage& button, float in
     mark->setVisible(false);
     button.addChild(mark);
     return mark;
-}
-
-// Shows and blinks a mark for ever, or stops and hides it.
-void blink(engine::Sprite& mark, bool on) {
-    using namespace engine;
-    mark.stopAllActions();
-    mark.setOpacity(255);
-    mark.setVisible(on);
-    if (on)
-        mark.runAction(RepeatForever::create(Sequence::create(
-            {FadeOut::create(RoomLayer::kBlinkSeconds), FadeIn::create(RoomLayer::kBlinkSeconds)})));
 }
 
 } // namespace
@@ -322,11 +310,11 @@ void RoomLayer::update(float dt) {
 }
 
 void RoomLayer::showMessageAlert(bool on) {
-    blink(*chatAlert, on);
+    showAlertMark(*chatAlert, on, kBlinkSeconds);
 }
 
 void RoomLayer::showSuggestFind(bool on) {
-    blink(*findAlert, on);
+    showAlertMark(*findAlert, on, kBlinkSeconds);
 }
 
 // --- buttons ---

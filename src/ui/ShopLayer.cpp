@@ -5,11 +5,10 @@
 #include "core/LanguageManager.h"
 #include "core/Natives.h"
 #include "core/ResourceManager.h"
-#include "engine/actions/Composites.h"
-#include "engine/actions/Tweens.h"
 #include "engine/director/Director.h"
 #include "net/SocketClient.h"
 #include "scene/MainScene.h"
+#include "ui/AlertMark.h"
 #include "ui/GameButton.h"
 
 namespace {
@@ -68,15 +67,7 @@ void ShopLayer::pushPlayerData(const MPlayer& record) {
 }
 
 void ShopLayer::hasMessage(bool on) {
-    post([this, on] {
-        using namespace engine;
-        goAlert->stopAllActions();
-        goAlert->setOpacity(255);
-        goAlert->setVisible(on);
-        if (on)
-            goAlert->runAction(RepeatForever::create(
-                Sequence::create({FadeOut::create(kBlinkSeconds), FadeIn::create(kBlinkSeconds)})));
-    });
+    post([this, on] { showAlertMark(*goAlert, on, kBlinkSeconds); });
 }
 
 void ShopLayer::showPlayerPos() {
