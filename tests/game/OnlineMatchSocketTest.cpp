@@ -340,3 +340,21 @@ TEST_F(OnlineMatchSocketTest, TheEndDropsAPendingShotAndItsWait) {
 }
 
 } // namespace
+
+namespace {
+
+// In the background a shot, a catch and a competitor's bomb are dropped, not kept for later.
+TEST_F(OnlineMatchSocketTest, ShotsCatchesAndBombsAreDroppedWhileInTheBackground) {
+    play({"c5,925,350"});
+    deliver(R"({"r":205,"d":[1,0,"c5"]})");
+    ASSERT_TRUE(stepUntil([&] { return miner(1).isPullingObject(); }));
+    DataHolder::is_hide = true;
+    deliver({R"({"r":208})", R"({"r":204,"d":[1,30]})"});
+    step(kBombFlightFrames);
+    DataHolder::is_hide = false;
+    EXPECT_NE(object("c5"), nullptr);
+    EXPECT_TRUE(miner(1).isPullingObject());
+    EXPECT_NE(miner(1).getAngle(), 30);
+}
+
+} // namespace

@@ -11,7 +11,10 @@
 #include "net/SocketClient.h"
 #include "scene/MainScene.h"
 #include "tests/support/OnlineFixture.h"
+#include "ui/ChatWidget.h"
 #include "ui/DialogWidget.h"
+#include "ui/RoomLayer.h"
+#include "ui/ShopLayer.h"
 #include "ui/ProgressWidget.h"
 
 #include <functional>
@@ -77,6 +80,9 @@ protected:
             << DataHolder::_roomNumber.get() << ' ' << DataHolder::_purchaseID.get() << ' '
             << DataHolder::_purchaseMoney << ' ' << scene._purchasePacks.size() << ' ' << scene._alertText << ' '
             << scene.getCurLayerName() << ' ' << scene.isShowDialog() << '\n';
+        out << scene.getScreen<ShopLayer>(ScreenName::Shop)->getBombPrice() << ' '
+            << scene.getScreen<RoomLayer>(ScreenName::Room)->getOnlineLabel().getString() << ' '
+            << scene.getChatWidget()->getCount() << '\n';
         GameLayer& match = game();
         out << match.isRunning() << match.getMySeat() << match.getCompetitorSeat() << ' '
             << match.getMap().getObjects().size() << ' ' << match.getRoomInfo().getSecondsLeft() << ' '
@@ -132,7 +138,15 @@ const std::vector<RowCase>& rowCases() {
          {R"({"r":101,"d":[]})", R"({"r":101,"d":["1"]})", R"({"r":101,"d":[2]})"},
          [](T& t) { EXPECT_EQ(t.trace.count(toastLine(localised("txt_competitor_ready"))), 1u); }},
         {"item_prices", Stage::Room, R"({"r":102,"d":[50,200,300,250]})",
-         {R"({"r":102,"d":[50,200,300]})", R"({"r":102,"d":[50,200,300,"250"]})"}, {}},
+         {R"({"r":102,"d":[50,200,300]})", R"({"r":102,"d":[50,200,300,"250"]})"},
+         [](T& t) {
+             using Item = ShopLayer::ShopItem;
+             const ShopLayer& shop = *t.scene.getScreen<ShopLayer>(ScreenName::Shop);
+             EXPECT_EQ(shop.getBombPrice(), 50);
+             EXPECT_EQ(shop.getPrice(Item::Strength), 250);
+             EXPECT_EQ(shop.getPrice(Item::Solution), 300);
+             EXPECT_EQ(shop.getPrice(Item::Clover), 200);
+         }},
         {"own_seat_goes_shopping", Stage::Room, R"({"r":103,"d":[0]})",
          {R"({"r":103,"d":[]})", R"({"r":103,"d":[0.5]})", R"({"r":103,"d":[-1]})"},
          [](T& t) {
@@ -166,9 +180,12 @@ const std::vector<RowCase>& rowCases() {
              EXPECT_EQ(engine::Settings::getInstance().getIntegerForKey("purchase_money", -1), 0);
              EXPECT_EQ(t.trace.count(toastLine(localised("txt_purchase_success"))), 1u);
          }},
+        {"purchase_done_with_its_message", Stage::Room, R"({"r":105,"d":[true,1500,"Thank you"]})", {},
+         [](T& t) { EXPECT_EQ(t.trace.count(toastLine("Thank you")), 1u); }},
         {"purchase_refused", Stage::Room, R"({"r":105,"d":[false,900,"x"]})", {},
          [](T& t) {
              EXPECT_EQ(DataHolder::_player.get().coin, 900);
+             EXPECT_EQ(t.trace.count(R"("event":"toast")"), 1u);
              EXPECT_EQ(DataHolder::_purchaseID.get(), "pending");
              EXPECT_EQ(DataHolder::_purchaseMoney, 2);
              EXPECT_EQ(t.trace.count(toastLine(localised("txt_purchase_failed"))), 1u);
@@ -187,7 +204,10 @@ const std::vector<RowCase>& rowCases() {
          }},
         {"room_chat_while_chat_closed", Stage::Room, R"({"r":108,"d":[1,"hi"]})",
          {R"({"r":108,"d":[1]})", R"({"r":108,"d":[1,2]})", R"({"r":108,"d":[3,"hi"]})"},
-         [](T& t) { EXPECT_EQ(t.trace.count(R"("file":"raw/so-has-message.mp3")"), 1u); }},
+         [](T& t) {
+             EXPECT_EQ(t.trace.count(R"("file":"raw/so-has-message.mp3")"), 1u);
+             EXPECT_EQ(t.scene.getChatWidget()->getCount(), 1);
+         }},
         {"room_number", Stage::Room, R"({"r":109,"d":["7"]})", {R"({"r":109,"d":[]})", R"({"r":109,"d":[7]})"},
          [](T&) { EXPECT_EQ(DataHolder::_roomNumber.get(), "007"); }},
         {"coin_packs", Stage::Room, R"({"r":112,"d":["a",100,"b",500,"c",1200,"d",3000]})",
@@ -199,7 +219,7 @@ const std::vector<RowCase>& rowCases() {
              EXPECT_EQ(packs[3].title + packs[3].amount, "dX 3000");
          }},
         {"players_online", Stage::Room, R"({"r":113,"d":[42]})", {R"({"r":113,"d":[]})", R"({"r":113,"d":[true]})"},
-         {}},
+         [](T& t) { EXPECT_EQ(t.scene.getScreen<RoomLayer>(ScreenName::Room)->getOnlineLabel().getString(), "42"); }},
         {"match_set_up", Stage::Room, R"({"r":200,"d":[3,90]})", {R"({"r":200,"d":[3]})", R"({"r":200,"d":[3,"90"]})"},
          [](T& t) {
              EXPECT_EQ(t.game.getMySeat(), 0);
