@@ -90,6 +90,26 @@ TEST_F(LocalServerProgramTest, AHeadlessRunStartsNoServerUnlessAsked) {
     EXPECT_FALSE(std::filesystem::exists(dir_.path() / "data" / "server"));
 }
 
+// Paced, so that the web answers and the sandbox store's answer arrive within the run.
+TEST_F(LocalServerProgramTest, ACoinPurchaseMadeInTheGameIsCreditedOnceByTheLocalServer) {
+    const auto script = std::filesystem::path(OREMARSH_SOURCE_DIR) / "tests/app/scripts/online-purchase.txt";
+    const auto run = runProgram(dir_.path(), {"--headless", "--realtime", "--local-server", "--frames", "660",
+                                              "--input", script.string(), "--trace", "t.jsonl"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const auto trace = dir_.path() / "t.jsonl";
+    EXPECT_NE(traceLineOf(trace, "host").find("\"method\":\"showPurchase\",\"pack\":\"2\""),
+              std::string::npos);
+    // The confirmed pack's 3,000 coins on top of the 1,000 the server still holds (the bombs were
+    // never committed with go).
+    std::ifstream in(trace);
+    std::string line, credited;
+    int answers = 0;
+    while (std::getline(in, line))
+        if (line.find("\"event\":\"recv\",\"r\":105") != std::string::npos) credited += line, ++answers;
+    EXPECT_EQ(answers, 1);
+    EXPECT_NE(credited.find(R"("d":"[true,4000,\"null\"]")"), std::string::npos) << credited;
+}
+
 // Whether something still answers on the web port, asked again until `limit`.
 bool answersUntil(int port, bool wanted, std::chrono::seconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
