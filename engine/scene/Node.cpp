@@ -217,11 +217,12 @@ Vec2 Node::convertToWorldSpace(Vec2 nodePoint) const {
     return getNodeToWorldTransform().apply(nodePoint);
 }
 
-Rect Node::getBoundingBox() const {
-    const AffineTransform& t = getNodeToParentTransform();
-    const Vec2 corners[] = {t.apply(Vec2(0, 0)), t.apply(Vec2(contentSize_.width, 0)),
-                            t.apply(Vec2(0, contentSize_.height)),
-                            t.apply(Vec2(contentSize_.width, contentSize_.height))};
+namespace {
+
+// Axis-aligned bounds of a content box of `size` mapped by `t`.
+Rect boundsOf(const AffineTransform& t, Size size) {
+    const Vec2 corners[] = {t.apply(Vec2(0, 0)), t.apply(Vec2(size.width, 0)), t.apply(Vec2(0, size.height)),
+                            t.apply(Vec2(size.width, size.height))};
     Vec2 low = corners[0];
     Vec2 high = corners[0];
     for (const Vec2& p : corners) {
@@ -229,6 +230,16 @@ Rect Node::getBoundingBox() const {
         high = Vec2(std::max(high.x, p.x), std::max(high.y, p.y));
     }
     return Rect(low, Size(high.x - low.x, high.y - low.y));
+}
+
+} // namespace
+
+Rect Node::getBoundingBox() const {
+    return boundsOf(getNodeToParentTransform(), contentSize_);
+}
+
+Rect Node::getWorldBoundingBox() const {
+    return boundsOf(getNodeToWorldTransform(), contentSize_);
 }
 
 // --- lifecycle ---

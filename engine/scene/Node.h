@@ -79,6 +79,8 @@ public:
     Vec2 convertToWorldSpace(Vec2 nodePoint) const;
     // The content box in the parent's space (axis-aligned bounds of the transformed box).
     Rect getBoundingBox() const;
+    // The same in world (scene) space: where the node lies on the screen, in design points.
+    Rect getWorldBoundingBox() const;
 
     // --- look ---
     void setVisible(bool visible) { visible_ = visible; }

@@ -16,15 +16,8 @@ const engine::Color4B kOutlineColour{255, 214, 64, 255};
 // button straight to the right over a nearer one above it.
 constexpr float kSidewaysWeight = 2;
 
-engine::Rect worldBox(const engine::Node& node) {
-    const engine::Size size = node.getContentSize();
-    const engine::Vec2 a = node.convertToWorldSpace({0, 0});
-    const engine::Vec2 b = node.convertToWorldSpace({size.width, size.height});
-    return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
-}
-
 engine::Vec2 middle(const engine::Node& node) {
-    const engine::Rect box = worldBox(node);
+    const engine::Rect box = node.getWorldBoundingBox();
     return {box.minX() + box.size.width / 2, box.minY() + box.size.height / 2};
 }
 
@@ -151,7 +144,7 @@ void GamepadFocus::update(float) {
 void GamepadFocus::outline() {
     frame_->clear();
     if (!focused_) return;
-    const engine::Rect box = worldBox(*focused_);
+    const engine::Rect box = focused_->getWorldBoundingBox();
     const float m = kOutlineMargin;
     const engine::Vec2 corners[] = {{box.minX() - m, box.minY() - m},
                                     {box.maxX() + m, box.minY() - m},

@@ -2,6 +2,7 @@
 // keys the game looks up, every text a non-empty string, with the same format placeholders in
 // every language, and (for the languages our fonts cover) every character drawable.
 
+#include "tests/support/CodePoints.h"
 #include "tests/support/Files.h"
 
 #include <SDL.h>
@@ -122,22 +123,6 @@ std::vector<std::string> placeholders(const std::string& text) {
     return found;
 }
 
-// Decodes UTF-8 (already validated by the parser) into code points.
-std::vector<char32_t> codePoints(const std::string& text) {
-    std::vector<char32_t> points;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
-        char32_t point = extra == 0 ? lead : lead & (0x3F >> extra);
-        for (int k = 1; k <= extra && i + k < text.size(); ++k) {
-            point = (point << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        }
-        points.push_back(point);
-        i += static_cast<std::size_t>(extra) + 1;
-    }
-    return points;
-}
-
 class TextTableTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(TextTableTest, HoldsExactlyTheGameKeysWithNonEmptyTexts) {
@@ -216,7 +201,7 @@ TEST(TextAssets, EveryLanguageDrawsWithTheFontsItIsShownIn) {
             TTF_Font* font = TTF_OpenFont((kAssets / "fonts" / fontFile).c_str(), 40);
             ASSERT_NE(font, nullptr) << fontFile << ": " << TTF_GetError();
             for (const auto& [key, text] : table.texts) {
-                for (char32_t point : codePoints(text)) {
+                for (char32_t point : testsupport::codePoints(text)) {
                     if (point == U'\n') {
                         continue;
                     }

@@ -117,6 +117,18 @@ TEST(NodeGeometryTest, BoundingBoxCoversTheRotatedContent) {
     EXPECT_NEAR(box.maxX(), 110, 1e-3f);
     EXPECT_NEAR(box.minY(), 30, 1e-3f);
     EXPECT_NEAR(box.maxY(), 70, 1e-3f);
+
+    // Inside a moved and scaled parent, the world box is where it lies on the screen.
+    auto parent = Node::create();
+    parent->setPosition(1000, 400);
+    parent->setScale(2);
+    parent->addChild(node);
+    const engine::Rect world = node->getWorldBoundingBox();
+    EXPECT_NEAR(world.minX(), 1180, 1e-3f);
+    EXPECT_NEAR(world.maxX(), 1220, 1e-3f);
+    EXPECT_NEAR(world.minY(), 460, 1e-3f);
+    EXPECT_NEAR(world.maxY(), 540, 1e-3f);
+    EXPECT_EQ(node->getBoundingBox(), box) << "the parent's space is unchanged";
 }
 
 TEST(NodeGeometryTest, FlipMirrorsOnlyTheNodesOwnContent) {

@@ -152,17 +152,11 @@ protected:
     // Clear space kept around each picture, so that an object never seems to touch a button.
     static constexpr float kMarginPoints = 6;
 
-    static engine::Rect worldBox(const engine::Node& node) {
-        const engine::Size size = node.getContentSize();
-        const engine::Vec2 a = node.convertToWorldSpace({0, 0});
-        const engine::Vec2 b = node.convertToWorldSpace({size.width, size.height});
-        return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
-    }
     std::vector<std::pair<const char*, engine::Rect>> hud() {
-        return {{"the pause button", worldBox(layer().getPauseButton())},
-                {"the bomb button", worldBox(layer().getBombButton())},
-                {"the player's panel", worldBox(layer().getMinerInfo())},
-                {"the clock panel", worldBox(layer().getRoomInfo())}};
+        return {{"the pause button", layer().getPauseButton().getWorldBoundingBox()},
+                {"the bomb button", layer().getBombButton().getWorldBoundingBox()},
+                {"the player's panel", layer().getMinerInfo().getWorldBoundingBox()},
+                {"the clock panel", layer().getRoomInfo().getWorldBoundingBox()}};
     }
 };
 

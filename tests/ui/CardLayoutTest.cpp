@@ -23,13 +23,6 @@ namespace {
 
 using testsupport::Picture;
 
-engine::Rect worldBox(const engine::Node& node) {
-    const engine::Size size = node.getContentSize();
-    const engine::Vec2 a = node.convertToWorldSpace({0, 0});
-    const engine::Vec2 b = node.convertToWorldSpace({size.width, size.height});
-    return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
-}
-
 bool inside(const engine::Rect& inner, const engine::Rect& outer) {
     return inner.minX() >= outer.minX() && inner.maxX() <= outer.maxX() && inner.minY() >= outer.minY() &&
            inner.maxY() <= outer.maxY();
@@ -75,7 +68,7 @@ protected:
         auto backdrop = engine::LayerColor::create(engine::Color4B(128, 128, 128, 255));
         auto picture = engine::Sprite::createWithSpriteFrame(ResourceManager::getInstance().getFrame(frame));
         picture->setAnchorPoint({0, 0});
-        picture->setPosition(worldBox(panel).origin);
+        picture->setPosition(panel.getWorldBoundingBox().origin);
         backdrop->addChild(picture);
         mainScene().addChild(backdrop, 10000);
         auto shot = shoot(name);
@@ -102,7 +95,7 @@ std::vector<const engine::Node*> counterRow(const PlayerInfo& card) {
     std::vector<const engine::Node*> row;
     for (const auto& child : card.getChildren())
         if (child.get() != &card.getNameLabel() && child.get() != &card.getMonkey() &&
-            child.get() != &card.getSeatMark() && worldBox(*child).minY() > worldBox(card).minY() + 150)
+            child.get() != &card.getSeatMark() && child->getWorldBoundingBox().minY() > card.getWorldBoundingBox().minY() + 150)
             row.push_back(child.get());
     return row;
 }
@@ -115,21 +108,21 @@ TEST_F(CardLayoutTest, ThePlayerCardKeepsItsCountersNamedApartAndItsNameInTheBar
     ASSERT_EQ(row.size(), 9u) << "three marks, three counts, three words";
     int words = 0;
     for (const engine::Node* node : row) {
-        EXPECT_TRUE(inside(worldBox(*node), worldBox(card))) << "leaves the card";
+        EXPECT_TRUE(inside(node->getWorldBoundingBox(), card.getWorldBoundingBox())) << "leaves the card";
         const auto* label = dynamic_cast<const engine::Label*>(node);
         words += label && !label->getString().empty() && !std::isdigit(static_cast<unsigned char>(label->getString()[0]));
         for (const engine::Node* other : row)
-            if (other != node) EXPECT_FALSE(worldBox(*node).intersectsRect(worldBox(*other))) << "two counters touch";
+            if (other != node) EXPECT_FALSE(node->getWorldBoundingBox().intersectsRect(other->getWorldBoundingBox())) << "two counters touch";
     }
     EXPECT_EQ(words, 3) << "each count has a word saying what it counts";
 
     // The name stands in the gold bar of the plate below the figure, narrowed when long.
-    const engine::Rect name = worldBox(card.getNameLabel());
+    const engine::Rect name = card.getNameLabel().getWorldBoundingBox();
     const engine::Node* plate = nullptr;
     for (const auto& child : card.getChildren())
-        if (worldBox(*child).maxY() < worldBox(card).minY() + 20 && child.get() != &card.getNameLabel()) plate = child.get();
+        if (child->getWorldBoundingBox().maxY() < card.getWorldBoundingBox().minY() + 20 && child.get() != &card.getNameLabel()) plate = child.get();
     ASSERT_TRUE(plate);
-    const engine::Rect bar = worldBox(*plate);
+    const engine::Rect bar = plate->getWorldBoundingBox();
     EXPECT_TRUE(inside(name, {bar.minX() + 30, bar.minY() + 8, bar.size.width - 60, bar.size.height - 16}))
         << "the name runs out of the bar";
 
@@ -137,7 +130,7 @@ TEST_F(CardLayoutTest, ThePlayerCardKeepsItsCountersNamedApartAndItsNameInTheBar
     auto frame = bareFrame(card, "ic-shop-bg", "shop-card-frame");
     ASSERT_TRUE(frame);
     for (const engine::Node* node : row)
-        EXPECT_FALSE(ruleCrosses(*frame, worldBox(*node))) << "a rule runs through a counter";
+        EXPECT_FALSE(ruleCrosses(*frame, node->getWorldBoundingBox())) << "a rule runs through a counter";
 }
 
 TEST_F(CardLayoutTest, TheMatchClockPanelHasNoRuleThroughItsCaptionOrClock) {
@@ -153,8 +146,8 @@ TEST_F(CardLayoutTest, TheMatchClockPanelHasNoRuleThroughItsCaptionOrClock) {
         if (auto* label = dynamic_cast<const engine::Label*>(child.get())) labels.push_back(label);
     ASSERT_EQ(labels.size(), 2u) << "the caption and the clock";
     for (const engine::Label* label : labels) {
-        EXPECT_TRUE(inside(worldBox(*label), worldBox(panel))) << label->getString();
-        EXPECT_FALSE(ruleCrosses(*frame, worldBox(*label))) << "a rule runs through " << label->getString();
+        EXPECT_TRUE(inside(label->getWorldBoundingBox(), panel.getWorldBoundingBox())) << label->getString();
+        EXPECT_FALSE(ruleCrosses(*frame, label->getWorldBoundingBox())) << "a rule runs through " << label->getString();
     }
 }
 

@@ -8,6 +8,7 @@
 #include "engine/assets/FontCache.h"
 #include "engine/scene/Label.h"
 #include "scene/MainScene.h"
+#include "tests/support/CodePoints.h"
 #include "tests/ui/DialogFixture.h"
 
 #include <SDL_ttf.h>
@@ -19,21 +20,6 @@
 
 namespace {
 
-// Code points of a UTF-8 text the game wrote itself.
-std::vector<char32_t> codePoints(const std::string& text) {
-    std::vector<char32_t> points;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
-        char32_t point = extra == 0 ? lead : lead & (0x3F >> extra);
-        for (int k = 1; k <= extra && i + k < text.size(); ++k)
-            point = (point << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        points.push_back(point);
-        i += static_cast<std::size_t>(extra) + 1;
-    }
-    return points;
-}
-
 // Every visible label under `node`, with the characters its face lacks.
 void collectMissingGlyphs(const engine::Node& node, std::vector<std::string>& missing) {
     if (!node.isVisible()) return;
@@ -41,7 +27,7 @@ void collectMissingGlyphs(const engine::Node& node, std::vector<std::string>& mi
         auto& fonts = engine::FontCache::getInstance();
         const int size = int(std::lround(label->getFontSize()));
         TTF_Font* face = label->getFontFile().empty() ? fonts.getSystemFont(size) : fonts.getFont(label->getFontFile(), size);
-        for (char32_t point : codePoints(label->getString()))
+        for (char32_t point : testsupport::codePoints(label->getString()))
             if (point != U'\n' && (!face || !TTF_GlyphIsProvided32(face, point)))
                 missing.push_back("'" + label->getString() + "' (U+" + std::to_string(unsigned(point)) + ")");
     }
