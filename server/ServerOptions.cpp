@@ -8,6 +8,9 @@ namespace server {
 namespace {
 constexpr int kMaxPort = 65535;
 constexpr int kMaxSeconds = 24 * 60 * 60;
+constexpr int kMaxCountdown = 10;
+constexpr int kMaxBotWait = 60 * 60;
+constexpr int kMaxConnections = 100000;
 
 std::optional<int> readNumber(const std::string& text, int low, int high) {
     int value = 0;
@@ -34,6 +37,11 @@ std::string serverUsage() {
            "  --match-seconds N  length of a match, 1 to 86400 (default: each level's own time)\n"
            "  --first-level N    built-in level of the first match, 0 to 25 (default 0)\n"
            "  --idle-seconds N   a player who sends nothing this long is dropped (default 300)\n"
+           "  --countdown-seconds N  from both players ready to the match, 0 to 10 (default 3)\n"
+           "  --bot-wait N       seconds a player waits alone before a bot joins, 0 to 3600 (default 10)\n"
+           "  --no-bots          no bot ever joins\n"
+           "  --bot-level L      easy (default) or hard\n"
+           "  --max-connections N  game connections at once, 1 to 100000 (default 512)\n"
            "  --broadcast TEXT   banner text announced by discovery\n"
            "  --gift URL         address of the gift page announced by discovery\n"
            "  --log-level L      error, info (default) or debug\n"
@@ -53,6 +61,10 @@ std::optional<ServerOptions> parseServerOptions(const std::vector<std::string>& 
         }
         if (name == "--exit-with-parent") {
             options.exitWithParent = true;
+            continue;
+        }
+        if (name == "--no-bots") {
+            options.botWaitSeconds = -1;
             continue;
         }
         if (i + 1 >= arguments.size()) {
@@ -78,6 +90,16 @@ std::optional<ServerOptions> parseServerOptions(const std::vector<std::string>& 
             ok = number(0, 25, options.firstLevel);
         } else if (name == "--idle-seconds") {
             ok = number(1, kMaxSeconds, options.idleSeconds);
+        } else if (name == "--countdown-seconds") {
+            ok = number(0, kMaxCountdown, options.countdownSeconds);
+        } else if (name == "--bot-wait") {
+            ok = number(0, kMaxBotWait, options.botWaitSeconds);
+        } else if (name == "--max-connections") {
+            ok = number(1, kMaxConnections, options.maxConnections);
+        } else if (name == "--bot-level") {
+            ok = value == "easy" || value == "hard";
+            if (!ok) error = "--bot-level takes easy or hard";
+            options.hardBots = value == "hard";
         } else if (name == "--host") {
             options.host = value;
         } else if (name == "--data") {

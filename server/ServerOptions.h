@@ -20,6 +20,10 @@ struct ServerOptions {
     int matchSeconds = 0;          // 0: each level's own time
     int firstLevel = 0;
     int idleSeconds = 300;
+    int countdownSeconds = 3;     // from both ready to the match
+    int botWaitSeconds = 10;      // a player alone this long gets a bot; -1: no bots
+    bool hardBots = false;
+    int maxConnections = 512;     // game connections at once
     LogLevel logLevel = LogLevel::Info;
     std::string broadcast;
     std::string gift; // address of the gift page discovery announces; empty: none

@@ -33,7 +33,11 @@ int serve(const server::ServerOptions& options) {
     config.matchSeconds = options.matchSeconds;
     config.firstLevel = options.firstLevel;
     config.idleTimeout = std::chrono::seconds(options.idleSeconds);
-    server::GameServer game(store, config);
+    config.countdown = std::chrono::seconds(options.countdownSeconds);
+    server::BotConfig bots;
+    if (options.botWaitSeconds >= 0) bots.wait = std::chrono::seconds(options.botWaitSeconds);
+    bots.level = options.hardBots ? server::BotLevel::Hard : server::BotLevel::Easy;
+    server::GameServer game(store, config, bots, static_cast<std::size_t>(options.maxConnections));
     const int gamePort = game.listen(options.host, options.gamePort);
     if (gamePort < 0) {
         std::cerr << "oremarsh-server: cannot listen on " << options.host << ":" << options.gamePort << "\n";

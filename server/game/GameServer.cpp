@@ -23,7 +23,8 @@ struct GameServer::Connection {
     bool closing = false; // no more frames taken; the socket closes once the queue is written
 };
 
-GameServer::GameServer(Store& store, LobbyConfig config) : lobby_(store, *this, config) {}
+GameServer::GameServer(Store& store, LobbyConfig config, BotConfig bots, std::size_t maxConnections)
+    : lobby_(store, *this, config), bots_(lobby_, store, bots), maxConnections_(maxConnections) {}
 
 GameServer::~GameServer() = default;
 
@@ -67,7 +68,7 @@ void GameServer::accept() {
             if (!stopping_) accept();
             return;
         }
-        if (connections_.size() >= kMaxConnections) {
+        if (connections_.size() >= maxConnections_) {
             logLine(LogLevel::Info, "game: connection refused, the server is full");
             socket.close();
         } else {
@@ -100,6 +101,10 @@ void GameServer::read(const std::shared_ptr<Connection>& connection) {
 }
 
 void GameServer::send(ConnectionId id, std::string frame) {
+    if (BotHost::isBot(id)) {
+        asio::post(io_, [this, id, frame = std::move(frame)] { bots_.deliver(id, frame, Lobby::Clock::now()); });
+        return;
+    }
     const auto found = connections_.find(id);
     if (found == connections_.end() || found->second->closing) return;
     const auto& connection = found->second;
@@ -135,6 +140,7 @@ void GameServer::write(const std::shared_ptr<Connection>& connection) {
 }
 
 void GameServer::close(ConnectionId id) {
+    if (BotHost::isBot(id)) return bots_.closed(id);
     const auto found = connections_.find(id);
     if (found == connections_.end() || found->second->closing) return;
     const auto connection = found->second;
@@ -155,7 +161,9 @@ void GameServer::finish(const std::shared_ptr<Connection>& connection) {
 }
 
 void GameServer::tick() {
-    lobby_.step(Lobby::Clock::now());
+    const auto now = Lobby::Clock::now();
+    lobby_.step(now);
+    bots_.step(now);
     stepTimer_.expires_after(kStepPeriod);
     stepTimer_.async_wait([this](const asio::error_code& error) {
         if (!error && !stopping_) tick();

@@ -3,12 +3,14 @@
 // a small object with its socket, its frame splitter and its queue of frames to write; every complete
 // frame goes to the lobby at once. Limits: the lobby closes what it refuses; a client whose unwritten
 // frames pass kMaxQueuedBytes (it stopped reading) is dropped, so it never holds up another; beyond
-// kMaxConnections new connections are closed at once. A frame is at most 65,535 bytes, so the splitter
+// the most connections allowed new connections are closed at once. Bots have no socket: their frames
+// go to the bot host, and the host's requests reach the lobby on the loop's timer. A frame is at most 65,535 bytes, so the splitter
 // never holds more than one frame and one read.
 //
 // Threads: run() drives everything on the calling thread; stop() may be called from any thread. The
 // lobby and every connection are touched by the loop's thread only.
 
+#include "server/bot/BotHost.h"
 #include "server/game/Lobby.h"
 
 #include <asio.hpp>
@@ -22,13 +24,14 @@ namespace server {
 // The game port and its event loop.
 class GameServer final : public Outbox {
 public:
-    static constexpr std::size_t kMaxConnections = 512;
+    static constexpr std::size_t kDefaultMaxConnections = 512;
     static constexpr std::size_t kMaxQueuedBytes = 1 << 20;
     static constexpr std::size_t kReadBytes = 1024;
     static constexpr std::chrono::milliseconds kStepPeriod{100}; // rooms, matches and time-outs
     static constexpr std::chrono::seconds kShutdownGrace{2};     // for the last frames to go out
 
-    GameServer(Store& store, LobbyConfig config);
+    GameServer(Store& store, LobbyConfig config, BotConfig bots = {},
+               std::size_t maxConnections = kDefaultMaxConnections);
     ~GameServer();
 
     // Binds `host`:`port` (0: chosen by the system); returns the bound port, or -1.
@@ -57,6 +60,8 @@ private:
     asio::steady_timer graceTimer_{io_};
     asio::signal_set signals_{io_};
     Lobby lobby_;
+    BotHost bots_;
+    std::size_t maxConnections_;
     std::map<ConnectionId, std::shared_ptr<Connection>> connections_;
     ConnectionId nextConnection_ = 1;
     bool stopping_ = false;

@@ -34,6 +34,7 @@ struct Lobby::Room final : MatchSink {
     std::array<std::optional<ConnectionId>, 2> seats;
     RoomState state = RoomState::Open;
     Clock::time_point countdownEnds{};
+    Clock::time_point aloneSince{}; // while one player sits here
     std::unique_ptr<Match> match;
 };
 
@@ -153,22 +154,23 @@ void Lobby::login(ConnectionId connection, const LoginRequest& request, Clock::t
         packs.emplace_back(pack.coins);
     }
     send(player, eventFrame(EventCode::CoinPacks, packs));
-    seat(player, 0);
+    seat(player, 0, now);
     send(player, screenFrame(ScreenCode::Shop));
 }
 
-// Sits the player down in a room where someone waits alone (not `excludedRoom`), else in a new room.
-void Lobby::seat(Player& player, int excludedRoom) {
+// Sits the player down in the room where someone has waited alone longest (not `excludedRoom`),
+// else in a new room.
+void Lobby::seat(Player& player, int excludedRoom, Clock::time_point now) {
     Room* chosen = nullptr;
     for (auto& [number, room] : rooms_) {
-        if (number != excludedRoom && room->state == RoomState::Open && room->occupants() == 1) {
+        if (number != excludedRoom && room->state == RoomState::Open && room->occupants() == 1 &&
+            (!chosen || room->aloneSince < chosen->aloneSince))
             chosen = room.get();
-            break;
-        }
     }
     if (!chosen) {
         const int number = nextRoomNumber_++;
         chosen = rooms_.emplace(number, std::make_unique<Room>(*this, number)).first->second.get();
+        chosen->aloneSince = now;
     }
     const int seatIndex = chosen->seats[0] ? 1 : 0;
     chosen->seats[static_cast<std::size_t>(seatIndex)] = player.connection;
@@ -298,13 +300,13 @@ void Lobby::findAnother(Player& player, Clock::time_point now) {
     const bool wasInShop = player.status == SeatStatus::Shopping;
     leaveRoom(player, now);
     player.status = wasInShop ? SeatStatus::Shopping : SeatStatus::None;
-    seat(player, oldRoom);
+    seat(player, oldRoom, now);
     if (wasInShop) send(player, screenFrame(ScreenCode::Shop));
 }
 
 // The player stands up: a match in progress is lost, a countdown stops, and the one left behind moves
 // to seat 0 (the client's room screen puts itself there when its competitor leaves).
-void Lobby::leaveRoom(Player& player, Clock::time_point) {
+void Lobby::leaveRoom(Player& player, Clock::time_point now) {
     Room& room = roomOf(player);
     if (room.match) endMatch(room, 1 - player.seat);
     room.state = RoomState::Open;
@@ -314,6 +316,7 @@ void Lobby::leaveRoom(Player& player, Clock::time_point) {
         room.seats[0] = remaining->connection;
         remaining->seat = 0;
         remaining->status = SeatStatus::Shopping;
+        room.aloneSince = now;
         send(*remaining, eventFrame(EventCode::CompetitorLeft, {player.record.name}));
     }
     if (room.occupants() == 0) rooms_.erase(room.number);
@@ -379,6 +382,15 @@ void Lobby::shutdown(Clock::time_point now) {
     std::vector<ConnectionId> connections;
     for (const auto& [connection, session] : sessions_) connections.push_back(connection);
     for (ConnectionId connection : connections) drop(connection, now);
+}
+
+std::optional<Lobby::Clock::time_point> Lobby::longestLoneWait() const {
+    std::optional<Clock::time_point> longest;
+    for (const auto& [number, room] : rooms_) {
+        if (room->state == RoomState::Open && room->occupants() == 1 && (!longest || room->aloneSince < *longest))
+            longest = room->aloneSince;
+    }
+    return longest;
 }
 
 Match* Lobby::matchOf(const Player& player) {

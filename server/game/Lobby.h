@@ -16,7 +16,7 @@
 //   | Countdown | a player goes shopping or leaves       | Open      |
 //   | Playing   | time up, surrender, a player leaves    | Open      | 209, 212, 215; both shopping
 // A waiting player (alone in an Open room) is paired with the next one to log in or look for another
-// competitor; a player who leaves sits down in another room.
+// competitor, the one who has waited longest first; a player who leaves sits down in another room.
 //
 // Game loop thread only.
 
@@ -83,6 +83,10 @@ public:
     // Ends every match by its scores (records saved) and closes every connection.
     void shutdown(Clock::time_point now);
 
+    // Since when the longest-waiting player has sat alone in an open room; nothing when nobody does.
+    // The next player seated joins that room.
+    std::optional<Clock::time_point> longestLoneWait() const;
+
     std::size_t playersOnline() const { return players_.size(); }
     std::size_t roomCount() const { return rooms_.size(); }
 
@@ -115,7 +119,7 @@ private:
 
     void reject(ConnectionId connection, ErrorCode error, Clock::time_point now);
     void drop(ConnectionId connection, Clock::time_point now);
-    void seat(Player& player, int excludedRoom);
+    void seat(Player& player, int excludedRoom, Clock::time_point now);
     void leaveRoom(Player& player, Clock::time_point now);
     void findAnother(Player& player, Clock::time_point now);
     void ready(Player& player, Clock::time_point now);

@@ -298,4 +298,35 @@ std::string stateFrame(const PlayerRecord& record) {
     return framed(buffer);
 }
 
+std::string requestBody(RequestCode code) {
+    msgpack::sbuffer buffer;
+    Packer packer(buffer);
+    packer.pack_map(1);
+    packText(packer, "r");
+    packer.pack_int32(static_cast<std::int32_t>(code));
+    return std::string(buffer.data(), buffer.size());
+}
+
+std::string requestBody(RequestCode code, const EventValue& data) {
+    msgpack::sbuffer buffer;
+    Packer packer(buffer);
+    packer.pack_map(2);
+    packText(packer, "r");
+    packer.pack_int32(static_cast<std::int32_t>(code));
+    packText(packer, "d");
+    packValue(packer, data);
+    return std::string(buffer.data(), buffer.size());
+}
+
+std::string loginBody(std::string_view name, std::string_view token) {
+    msgpack::sbuffer buffer;
+    Packer packer(buffer);
+    packer.pack_map(3);
+    for (const auto& [key, value] : {std::pair{"o", std::string_view("1")}, {"u", name}, {"s", token}}) {
+        packText(packer, key);
+        packText(packer, value);
+    }
+    return std::string(buffer.data(), buffer.size());
+}
+
 } // namespace server

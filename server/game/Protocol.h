@@ -100,4 +100,10 @@ std::string broadcastFrame(std::string_view text);
 // {"s":[coin, bomb, clover, strength, solution, win, draw, lose]}, framed.
 std::string stateFrame(const PlayerRecord& record);
 
+// Request bodies (unframed) as a client packs them, for players that live inside the server or in a
+// load test: {"r":code} or {"r":code,"d":value}, and the login {"o":"1","u":name,"s":token}.
+std::string requestBody(RequestCode code);
+std::string requestBody(RequestCode code, const EventValue& data);
+std::string loginBody(std::string_view name, std::string_view token);
+
 } // namespace server

@@ -89,7 +89,7 @@ TEST_F(OnlineRoundProgramTest, TwoPlayersPlayARoundThatBothSeeAlikeAndTheServerK
     const auto serverData = dir_.path() / "server";
     std::string error;
     auto server = oremarsh::LocalServer::start(kServer, serverData, error,
-                                               {"--match-seconds", kMatchSeconds, "--first-level", kLevel});
+                                               {"--match-seconds", kMatchSeconds, "--first-level", kLevel, "--no-bots"});
     ASSERT_TRUE(server) << error;
     const auto [alice, bob] = playBoth(server->apiUrl());
     ASSERT_EQ(alice.status, 0) << alice.errors;

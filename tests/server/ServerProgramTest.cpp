@@ -57,15 +57,19 @@ ProgramRun runServer(const std::vector<std::string>& arguments) {
 TEST(ServerProgramTest, HelpAndMistakes) {
     const auto help = runServer({"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char* option : {"--web-port N", "--game-port N", "--host ADDR", "--data DIR",
-                               "--match-seconds N", "--first-level N", "--idle-seconds N", "--broadcast TEXT",
-                               "--gift URL", "--log-level L", "--exit-with-parent"})
+    for (const char* option :
+         {"--web-port N", "--game-port N", "--host ADDR", "--data DIR", "--match-seconds N", "--first-level N",
+          "--idle-seconds N", "--broadcast TEXT", "--gift URL", "--log-level L", "--exit-with-parent",
+          "--countdown-seconds N", "--bot-wait N", "--no-bots", "--bot-level L", "--max-connections N"})
         EXPECT_NE(help.output.find(option), std::string::npos) << option;
     const std::pair<std::vector<std::string>, const char*> mistakes[] = {
         {{"--web-port", "x"}, "--web-port takes a number from 0 to 65535"},
         {{"--game-port", "70000"}, "--game-port takes a number"},
         {{"--match-seconds", "0"}, "--match-seconds takes a number from 1"},
         {{"--log-level", "loud"}, "--log-level takes error, info or debug"},
+        {{"--bot-level", "clever"}, "--bot-level takes easy or hard"},
+        {{"--bot-wait", "-1"}, "--bot-wait takes a number from 0 to 3600"},
+        {{"--max-connections", "0"}, "--max-connections takes a number from 1"},
         {{"--data"}, "--data needs a value"},
         {{"--fly", "1"}, "unknown option --fly"},
     };
@@ -99,7 +103,7 @@ std::string loginRequest(const std::string& name, const std::string& token) {
 TEST(ServerProgramTest, TotalsOfFinishedAndInterruptedMatchesOutliveARestart) {
     testsupport::TempDirectory dir;
     std::string error;
-    auto server = oremarsh::LocalServer::start(OREMARSH_SERVER_PROGRAM, dir.path(), error);
+    auto server = oremarsh::LocalServer::start(OREMARSH_SERVER_PROGRAM, dir.path(), error, {"--no-bots"});
     ASSERT_TRUE(server) << error;
     httplib::Client web("127.0.0.1", server->webPort());
     const std::string aliceToken = registerAndLogIn(web, "alice");

@@ -102,9 +102,9 @@ server::LobbyConfig GameServerRig::quickConfig() {
     return config;
 }
 
-GameServerRig::GameServerRig(server::LobbyConfig config) {
+GameServerRig::GameServerRig(server::LobbyConfig config, server::BotConfig bots) {
     store_ = std::make_unique<server::Store>(folder_.path() / "oremarsh.db");
-    game_ = std::make_unique<server::GameServer>(*store_, config);
+    game_ = std::make_unique<server::GameServer>(*store_, config, bots);
     port_ = game_->listen("127.0.0.1", 0);
     EXPECT_GT(port_, 0);
     loop_ = std::thread([this] { game_->run(); });

@@ -58,7 +58,7 @@ private:
 // A running game server with its store.
 class GameServerRig {
 public:
-    explicit GameServerRig(server::LobbyConfig config = quickConfig());
+    explicit GameServerRig(server::LobbyConfig config = quickConfig(), server::BotConfig bots = {});
     ~GameServerRig();
 
     static server::LobbyConfig quickConfig();

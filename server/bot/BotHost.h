@@ -1,0 +1,65 @@
+#pragma once
+// BotHost: seats computer competitors in the lobby. A player who has sat alone in an open room for the
+// wait is joined by a bot: a connection without a socket that logs in with a session token like any
+// client, so the lobby treats it as a player and its competitor sees ordinary events. The host hands
+// the bot every frame the lobby sends it and, on the loop's timer, gives the lobby the requests the bot
+// has due. A bot whose competitor leaves logs out.
+//
+// Bots play under accounts of their own whose names hold a space, which no registration accepts, and
+// whose password hash matches no password; their wins and losses are kept like anyone's.
+//
+// Game loop thread only. The lobby's frames must be delivered from a handler of their own (the game
+// server posts them), never from inside the lobby's call: the bot answers what is due at once, so a bot
+// whose competitor left is gone before the loop seats anyone else.
+
+#include "server/bot/BotPlayer.h"
+#include "server/game/Lobby.h"
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace server {
+
+// Whether bots join, how soon and how well they play.
+struct BotConfig {
+    std::optional<std::chrono::milliseconds> wait; // nothing: no bots
+    BotLevel level = BotLevel::Easy;
+    double pace = 1.0; // times the bots take are multiplied by it (tests play faster)
+};
+
+// The computer competitors of one game server.
+class BotHost {
+public:
+    using Clock = Lobby::Clock;
+    static constexpr std::size_t kMaxBots = 256;
+    static constexpr ConnectionId kFirstBotConnection = ConnectionId(1) << 62; // far above any socket's
+    static constexpr std::chrono::minutes kTokenLifetime{1};                  // used at once
+
+    BotHost(Lobby& lobby, Store& store, BotConfig config);
+
+    static bool isBot(ConnectionId connection) { return connection >= kFirstBotConnection; }
+    // A frame the lobby sent to a bot; the requests the bot has due go to the lobby at once.
+    void deliver(ConnectionId connection, std::string_view frame, Clock::time_point now);
+    // The lobby closed a bot's connection: the bot is gone at the next step.
+    void closed(ConnectionId connection);
+    // Sends the requests the bots have due, then seats a bot with each player who waited long enough.
+    void step(Clock::time_point now);
+
+    std::size_t botCount() const { return bots_.size(); }
+
+private:
+    void join(Clock::time_point now);
+    void sendDue(ConnectionId connection, std::unique_ptr<BotPlayer>& bot, Clock::time_point now);
+    std::string freeName() const;
+
+    Lobby& lobby_;
+    Store& store_;
+    BotConfig config_;
+    std::map<ConnectionId, std::unique_ptr<BotPlayer>> bots_;
+    ConnectionId nextConnection_ = kFirstBotConnection;
+    std::uint32_t joined_ = 0; // bots seated so far; seeds each one's choices
+};
+
+} // namespace server

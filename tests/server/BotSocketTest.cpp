@@ -1,0 +1,145 @@
+// A player alone against the server's bot over a real loopback socket: the bot joins after the wait,
+// shops, gets ready, shoots, catches and scores by the referee's rules, the match ends with a result
+// both accounts keep, and the bot leaves with its competitor. Also the bot's reel-in times.
+
+#include "common/game/ObjKinds.h"
+#include "server/bot/BotPlayer.h"
+#include "tests/server/ServerRig.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using servertest::GameClient;
+using servertest::GameServerRig;
+using namespace std::chrono_literals;
+
+constexpr const char* kBotName = "Ada Flint";
+constexpr const char* kShootC0 = R"({"r":200,"d":"-4`c0,490.000000:"})"; // seat 0 onto c0 of the first level
+
+server::LobbyConfig shortMatch() {
+    server::LobbyConfig config = GameServerRig::quickConfig();
+    config.matchSeconds = 5;
+    return config;
+}
+
+server::BotConfig quickBots() {
+    server::BotConfig bots;
+    bots.wait = 300ms;
+    bots.level = server::BotLevel::Hard;
+    bots.pace = 0.25; // a human's moves at four times the speed
+    return bots;
+}
+
+TEST(BotSocketTest, ALonePlayerPlaysAWholeMatchAgainstTheBot) {
+    GameServerRig rig(shortMatch(), quickBots());
+    GameClient alice(rig.port());
+    ASSERT_TRUE(alice.send(rig.loginOf("alice")));
+    ASSERT_TRUE(alice.waitFor(R"({"r":100,"d":["0,alice,1,0"]})"));
+    // The bot sits down beside her as any competitor would, then goes through the shop and gets ready.
+    ASSERT_TRUE(alice.waitFor(std::string(R"({"r":100,"d":["0,alice,1,0","1,)") + kBotName + R"(,1,0"]})"));
+    ASSERT_TRUE(alice.send(R"({"r":102,"d":"0`false`false`false"})"));
+    ASSERT_TRUE(alice.send(R"({"r":100})"));
+    ASSERT_TRUE(alice.waitFor(R"({"r":101,"d":[1]})"));
+    ASSERT_TRUE(alice.waitFor(R"({"h":3})"));
+    ASSERT_TRUE(alice.waitFor(R"({"r":203})"));
+
+    ASSERT_TRUE(alice.send(kShootC0));
+    ASSERT_TRUE(alice.waitFor(R"({"r":205,"d":[0,-4,"c0"]})"));
+    ASSERT_TRUE(alice.send(R"({"r":202})"));
+    ASSERT_TRUE(alice.waitFor(R"({"r":206,"d":[0,"c",600,600]})"));
+
+    // The bot's own shots come from its aim, each answered by the referee; its catches score.
+    ASSERT_TRUE(alice.waitFor(R"({"r":205,"d":[1,)"));
+    ASSERT_TRUE(alice.waitFor(R"({"r":206,"d":[1,)"));
+    const auto end = alice.waitFor(R"({"r":209,)", 15s);
+    ASSERT_TRUE(end);
+    ASSERT_TRUE(alice.waitFor(R"({"r":215,)"));
+
+    int botShots = 0;
+    for (const std::string& event : alice.events()) {
+        botShots += event.starts_with(R"({"r":204,"d":[1,)") || event.starts_with(R"({"r":205,"d":[1,)");
+        EXPECT_FALSE(event.starts_with(R"({"c")")) << event;
+    }
+    EXPECT_GE(botShots, 2);
+    const auto aliceRecord = rig.store().loadRecord("alice");
+    const auto botRecord = rig.store().loadRecord(kBotName);
+    ASSERT_TRUE(aliceRecord && botRecord);
+    EXPECT_EQ(aliceRecord->win + aliceRecord->draw + aliceRecord->lose, 1);
+    EXPECT_EQ(aliceRecord->win, botRecord->lose);
+    EXPECT_EQ(aliceRecord->lose, botRecord->win);
+    EXPECT_EQ(aliceRecord->draw, botRecord->draw);
+
+    // Back in the shop the bot comes round again, ready for another match.
+    ASSERT_TRUE(alice.waitFor(R"({"r":103,"d":[1]})"));
+    ASSERT_TRUE(alice.waitFor(R"({"r":101,"d":[1]})"));
+}
+
+TEST(BotSocketTest, TheBotLeavesWithItsCompetitorAndNobodyCanLogInAsIt) {
+    GameServerRig rig(shortMatch(), quickBots());
+    {
+        GameClient alice(rig.port());
+        ASSERT_TRUE(alice.send(rig.loginOf("alice")));
+        ASSERT_TRUE(alice.waitFor(std::string(R"({"r":100,"d":["0,alice,1,0","1,)") + kBotName));
+        ASSERT_TRUE(alice.send(R"({"r":999})"));
+        ASSERT_TRUE(alice.waitClosed());
+    }
+    // Had the bot stayed, carol would sit down beside it at once; she waits alone until a bot comes.
+    GameClient carol(rig.port());
+    ASSERT_TRUE(carol.send(rig.loginOf("carol")));
+    ASSERT_TRUE(carol.waitFor(R"({"r":100,"d":["0,carol,1,0"]})"));
+    ASSERT_TRUE(carol.waitFor(R"({"r":100,"d":["0,carol,1,0","1,)"));
+
+    // The bot's account takes no password, and a token for another name does not fit it.
+    const auto account = rig.store().findAccount(kBotName);
+    ASSERT_TRUE(account);
+    EXPECT_FALSE(account->first.starts_with("$argon2"));
+    GameClient mallory(rig.port());
+    const std::string login = rig.loginOf("mallory");
+    ASSERT_TRUE(mallory.send(R"({"o":"1","u":")" + std::string(kBotName) + login.substr(login.find(R"(","s")"))));
+    EXPECT_TRUE(mallory.waitFor(R"({"c":101})"));
+}
+
+// Seat 0 rests at (355, 593); an object straight below it at (355, 293) lies 300 points down.
+struct ReelCase {
+    const char* name;
+    std::string mapEntry;
+    bool strength;
+    double weight; // points per frame taken off the pull
+};
+
+TEST(BotPlayerTest, TheBotReelsInForTheRealTimeOfTheWeight) {
+    const ReelCase cases[] = {
+        {"big gold", "c0,355,293", false, 9.0},
+        {"small gold", "e0,355,293", false, 6.5},
+        {"big gold with strength", "c0,355,293", true, 9.0},
+    };
+    for (const ReelCase& reel : cases) {
+        SCOPED_TRACE(reel.name);
+        server::BotPlayer bot("Ada Flint", server::BotLevel::Hard, 1);
+        const auto start = server::BotPlayer::Clock::now();
+        auto feed = [&](const std::string& json) {
+            rapidjson::Document event;
+            event.Parse(json.c_str());
+            bot.onEvent(event, start);
+        };
+        feed(R"({"r":100,"d":["0,Ada Flint,0,0"]})");
+        feed(R"({"r":202,"d":[0,)" + std::string(reel.strength ? "true" : "false") + R"(,1,false]})");
+        feed(R"({"r":201,"d":[")" + reel.mapEntry + R"("]})");
+        feed(R"({"r":203})");
+        const auto shot = bot.takeDue(start + 10s);
+        ASSERT_EQ(shot.size(), 1u);
+        EXPECT_EQ(shot[0], server::requestBody(RequestCode::Shoot, std::string("0`") + reel.mapEntry.substr(0, 2) +
+                                                                        ",300.000000:"));
+        feed(R"({"r":205,"d":[0,0,")" + reel.mapEntry.substr(0, 2) + R"("]})");
+        const ObjKind kind = *findObjKindOfId(reel.mapEntry);
+        const double reach = 300.0 - kind.height / 2.0;
+        const double strength = reel.strength ? 12.0 : 10.0;
+        const double seconds = (reach / 7.0 + reach / (strength - reel.weight)) / 60.0;
+        ASSERT_TRUE(bot.nextDue());
+        EXPECT_NEAR(std::chrono::duration<double>(*bot.nextDue() - start).count(), seconds, 1e-3);
+        EXPECT_EQ(bot.takeDue(*bot.nextDue()).front(), server::requestBody(RequestCode::Pulled));
+    }
+}
+
+} // namespace
