@@ -19,8 +19,11 @@ namespace oremarsh {
 // One running oremarsh-server child process.
 class LocalServer {
 public:
-    static constexpr int kStartLimitMs = 10000; // for the ports line
-    static constexpr int kStopLimitMs = 5000;   // after SIGTERM, before SIGKILL
+    // Safety nets for a server that hangs, not measures: a sound one prints its ports once its
+    // database is open and ends on its own within its two-second shutdown grace, but a busy machine
+    // (or a sanitizer build) can stretch either by seconds, and a kill could cut a record's save short.
+    static constexpr int kStartLimitMs = 30000; // for the ports line
+    static constexpr int kStopLimitMs = 30000;  // after SIGTERM, before SIGKILL
 
     // Starts `program` with its data in `dataDir` (and any further server options); null, with `error`
     // saying why, when it cannot be started or does not report its ports in time (it is then stopped).

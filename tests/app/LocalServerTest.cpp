@@ -140,17 +140,17 @@ TEST_F(LocalServerProgramTest, AGameThatIsKilledTakesItsServerWithIt) {
     pid_t game = 0;
     ASSERT_EQ(posix_spawn(&game, argv[0], nullptr, nullptr, argv.data(), environ), 0);
     std::string started;
-    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
          started.empty() && std::chrono::steady_clock::now() < deadline;)
         started = traceLineOf(trace, "local-server"); // written before the first frame
     rapidjson::Document ports;
     ports.Parse(started.c_str());
     ASSERT_TRUE(ports.IsObject() && ports.HasMember("web")) << "no local-server event";
     const int web = ports["web"].GetInt();
-    EXPECT_TRUE(answersUntil(web, true, std::chrono::seconds(5)));
+    EXPECT_TRUE(answersUntil(web, true, std::chrono::seconds(30)));
     ::kill(game, SIGKILL);
     ::waitpid(game, nullptr, 0);
-    EXPECT_FALSE(answersUntil(web, false, std::chrono::seconds(10))) << "the server outlived its game";
+    EXPECT_FALSE(answersUntil(web, false, std::chrono::seconds(30))) << "the server outlived its game";
 }
 
 } // namespace

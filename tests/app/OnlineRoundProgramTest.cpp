@@ -20,6 +20,14 @@ const std::filesystem::path kScripts = std::filesystem::path(OREMARSH_SOURCE_DIR
 constexpr const char* kMatchSeconds = "20";
 constexpr const char* kLevel = "7"; // ten objects, two of them TNT in the middle of the field
 constexpr const char* kFrames = "2000";
+// The match part of each script: from the first frame after the ready taps the player presses Space
+// (and alice B as well) every frame. A shot then leaves on the first frame its miner swings, and the
+// swing starts straight down each time the hook is back, so whatever frame the match begins in and
+// however the frames lag the server's clock, each player takes the objects under its rest point from
+// the top down: on this level alice an object (which her bomb destroys on the hook, reaching bob),
+// a second one and then a TNT; bob two objects of his own column.
+constexpr int kFirstShotFrame = 500;
+constexpr int kLastShotFrame = 1990;
 
 // A game-server message a player's trace recorded: its code and its data as compact JSON.
 struct Received {
@@ -65,13 +73,25 @@ protected:
     void SetUp() override { home_ = std::filesystem::current_path(); }
     void TearDown() override { std::filesystem::current_path(home_); }
 
+    // The player's script: the lines before the match from the scripts folder, then the shots.
+    std::filesystem::path scriptOf(const std::string& player) {
+        const auto script = dir_.path() / player / "input.txt";
+        std::ofstream out(script);
+        out << std::ifstream(kScripts / ("online-round-" + player + ".txt")).rdbuf();
+        for (int frame = kFirstShotFrame; frame <= kLastShotFrame; ++frame) {
+            out << frame << " key space\n";
+            if (player == "alice") out << frame << " key b\n";
+        }
+        return script;
+    }
+
     // Runs both players at once, each in its own folder; returns their results.
     std::pair<RunResult, RunResult> playBoth(const std::string& api) {
         for (const char* player : {"alice", "bob"}) std::filesystem::create_directories(dir_.path() / player);
         auto run = [&](const std::string& player) {
             const auto folder = dir_.path() / player;
             return runProgram(folder, {"--headless", "--realtime", "--api", api, "--frames", kFrames, "--input",
-                                       (kScripts / ("online-round-" + player + ".txt")).string(), "--trace",
+                                       scriptOf(player).string(), "--trace",
                                        (folder / "trace.jsonl").string()});
         };
         RunResult bob;

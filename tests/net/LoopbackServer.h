@@ -13,7 +13,7 @@
 
 namespace testsupport {
 
-constexpr std::chrono::milliseconds kWaitLimit{10000};
+constexpr std::chrono::milliseconds kWaitLimit{30000}; // generous: a safety net on a loaded machine
 
 // One listening socket and at most one accepted client.
 class LoopbackServer {

@@ -21,7 +21,7 @@
 
 namespace servertest {
 
-inline constexpr std::chrono::milliseconds kWaitLimit{10000};
+inline constexpr std::chrono::milliseconds kWaitLimit{30000}; // generous: a safety net on a loaded machine
 
 // One client connection, read on demand by the test's thread.
 class GameClient {

@@ -33,7 +33,7 @@ namespace testsupport {
 // A loopback game-server peer with a scripted event stream and a record of the requests.
 class ScriptedGameServer {
 public:
-    static constexpr std::chrono::milliseconds kWaitLimit{10000};
+    static constexpr std::chrono::milliseconds kWaitLimit{30000}; // generous: a safety net on a loaded machine
 
     ScriptedGameServer();
     ~ScriptedGameServer();

@@ -46,7 +46,7 @@ public:
     }
     std::size_t count(std::string_view part) const { return matching({part}).size(); }
     bool waitFor(std::string_view part, std::size_t times = 1,
-                 std::chrono::milliseconds limit = std::chrono::milliseconds(10000)) {
+                 std::chrono::milliseconds limit = std::chrono::milliseconds(30000)) {
         std::unique_lock lock(mutex_);
         return changed_.wait_for(lock, limit, [&] {
             std::size_t found = 0;

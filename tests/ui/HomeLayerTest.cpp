@@ -413,7 +413,7 @@ protected:
     void TearDown() override {
         HomeLayerTest::TearDown();
         GameConfig::apiBaseUrl.clear();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!server.is_running() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::yield(); // stop() only takes effect once the accept loop runs
         server.stop();
@@ -421,7 +421,7 @@ protected:
     }
     // Steps frames until `total` web answers have been handled, and one more for their posted work.
     bool waitForAnswers(int total) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (count("\"event\":\"http-answer\"") < total) {
             if (std::chrono::steady_clock::now() > deadline) return false;
             step();

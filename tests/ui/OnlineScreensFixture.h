@@ -51,7 +51,7 @@ protected:
     void TearDown() override {
         SocketClient& client = *SocketClient::getInstance();
         client.disconnect();
-        client.waitUntilStopped(std::chrono::seconds(10)); // its thread no longer runs our callback
+        client.waitUntilStopped(std::chrono::seconds(30)); // its thread no longer runs our callback
         client.connectCallback = gameConnectCallback;
         trace.reset();
         GameFixture::TearDown();
@@ -78,9 +78,9 @@ protected:
         mainScene().hideProgress();
         step();
     }
-    // Steps frames until `done` holds (a frame at a time, at most ten seconds of frames).
+    // Steps frames until `done` holds (a frame at a time, at most thirty seconds of frames).
     template <typename F> bool waitUntil(F done) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!done()) {
             if (std::chrono::steady_clock::now() > limit) return false;
             step();

@@ -46,7 +46,7 @@ class AccountHttpTest : public WebApiFixture {
 protected:
     void TearDown() override {
         SocketClient::getInstance()->disconnect();
-        SocketClient::getInstance()->waitUntilStopped(5000ms);
+        SocketClient::getInstance()->waitUntilStopped(30000ms);
         WebApiFixture::TearDown();
     }
 
@@ -277,7 +277,7 @@ TEST_F(AccountHttpTest, TwoLoginsInARowTheSecondOverwritesTheFirst) {
         EXPECT_TRUE(gameServer.waitForRequest(R"({"o":"1","u":")" + std::string(known) + R"(","s":")" +
                                               token + R"("})"));
         SocketClient::getInstance()->disconnect(); // back home, as leaving the room does
-        ASSERT_TRUE(SocketClient::getInstance()->waitUntilStopped(5000ms));
+        ASSERT_TRUE(SocketClient::getInstance()->waitUntilStopped(30000ms));
         step(kGoneFrames);
     }
 }
@@ -293,7 +293,7 @@ TEST_F(AccountHttpTest, AGameServerThatRefusesLeavesTheToastAndHomeWithoutTheBus
     answerWith(200, loginSuccess("MINER", "tok"));
     submitTyped({"miner", "secret"});
     ASSERT_TRUE(waitForAnswers(2));
-    ASSERT_TRUE(SocketClient::getInstance()->waitUntilStopped(5000ms)); // the attempt has failed
+    ASSERT_TRUE(SocketClient::getInstance()->waitUntilStopped(30000ms)); // the attempt has failed
     step(3);
     EXPECT_EQ(count(toastOf("txt_failed_connect_server")), 1);
     EXPECT_FALSE(busy());

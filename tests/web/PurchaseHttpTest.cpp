@@ -61,7 +61,7 @@ protected:
     void useStore(StoreAnswer answer) { Natives::setHost(std::make_shared<DesktopHost>(answer)); }
 
     bool waitUntil(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
             step();

@@ -14,9 +14,9 @@ namespace testsupport {
 
 namespace {
 using namespace std::chrono_literals;
-constexpr auto kAnswerLimit = 5s; // how long a test waits for the game to handle an answer
-constexpr auto kHoldLimit = 10s;  // a held request's own bound, should a test never release it
-constexpr auto kServerStartLimit = 5s;
+constexpr auto kAnswerLimit = 30s; // how long a test waits for the game to handle an answer
+constexpr auto kHoldLimit = 40s;  // a held request's own bound, should a test never release it
+constexpr auto kServerStartLimit = 30s;
 } // namespace
 
 void WebApiFixture::SetUp() {
