@@ -1,21 +1,18 @@
 #include "game/GameLayer.h"
 
+#include "common/game/ObjKinds.h"
 #include "core/AudioManager.h"
 #include "core/DataHolder.h"
 #include "core/LanguageManager.h"
-#include "core/ResourceManager.h"
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/Composites.h"
 #include "engine/actions/Tweens.h"
-#include "engine/physics/PhysicsContactListener.h"
 #include "engine/director/Director.h"
-#include "engine/scene/Sprite.h"
+#include "engine/physics/PhysicsContactListener.h"
 #include "game/Bomb.h"
 #include "game/BombButton.h"
 #include "game/Explosion.h"
-#include "game/Hook.h"
-#include "common/game/ObjKinds.h"
-#include "game/Rope.h"
+#include "game/MatchField.h"
 #include "net/SocketClient.h"
 #include "scene/MainScene.h"
 #include "ui/DialogType.h"
@@ -29,9 +26,10 @@
 namespace {
 
 // Screen layout, design points.
-const engine::Vec2 kCentre{640, 384};
-const engine::Vec2 kHookRest[GameLayer::kSeats] = {{355, 593}, {925, 593}};
-const engine::Vec2 kMinerPosition[GameLayer::kSeats] = {{400, 628}, {915, 628}};
+const matchField::MinerSeat kMinerSeats[GameLayer::kSeats] = {
+    {kFirstHookName, PhysicsKind::FirstHook, {355, 593}, {400, 628}, 0},
+    {kSecondHookName, PhysicsKind::SecondHook, {925, 593}, {915, 628}, 1},
+};
 const engine::Vec2 kLaserStart{640, 768};
 constexpr float kLaserStartTurn = 180; // degrees: out of the field until the first tap
 const engine::Vec2 kMinerPanelTopLeft{30, 768};
@@ -41,12 +39,10 @@ const engine::Vec2 kQuickChatBottomLeft{30, 32};
 const engine::Vec2 kPauseBottomCentre{640, 528};
 const engine::Vec2 kEmotionBottomLeft[GameLayer::kEmotions] = {{45, 243},  {174, 177}, {249, 57},
                                                                {398, 126}, {302, 272}, {147, 375}};
-constexpr engine::Color3B kRopeColour{12, 26, 31};
-constexpr int kRopeWidth = 3;
 constexpr engine::Color4B kQuickChatShade{0, 0, 0, 170};
 
-// Depths within the layer.
-constexpr int kBackgroundDepth = 0, kFieldDepth = 1, kTopDepth = 2;
+using matchField::kFieldDepth;
+using matchField::kTopDepth;
 
 constexpr int kThrowAnimation = 5, kHappyAnimation = 6;
 
@@ -72,11 +68,6 @@ bool isSeat(int seat) {
     return seat == 0 || seat == 1;
 }
 
-bool isStone(const Obj& object) {
-    return object.isType(std::string(1, char(ObjType::STONE_BIG))) ||
-           object.isType(std::string(1, char(ObjType::STONE_SMALL)));
-}
-
 bool isShooting(const Miner& miner) {
     return miner.isState(Miner::State::PULL) || miner.isState(Miner::State::SHOOT);
 }
@@ -94,13 +85,10 @@ GameLayer::GameLayer() : BaseLayer(ScreenName::Game) {}
 // --- building the screen ---
 
 void GameLayer::initialize() {
-    auto background = engine::Sprite::createWithTexture(
-        ResourceManager::getInstance().getTexture("drawable/textures/bg-game.jpg"));
-    background->setPosition(kCentre);
-    addChild(background, kBackgroundDepth);
-    const float hookWidth = addSeat(0);
-    addSeat(1);
-    laser_ = Laze::create(hookWidth);
+    matchField::addBackground(*this);
+    for (int seat = 0; seat < kSeats; ++seat)
+        miners_[std::size_t(seat)] = matchField::addMiner(*this, kMinerSeats[seat]);
+    laser_ = Laze::create(miners_[0]->getHookWidth());
     laser_->setPosition(kLaserStart);
     laser_->setRotation(kLaserStartTurn);
     addChild(laser_, kFieldDepth);
@@ -111,37 +99,10 @@ void GameLayer::initialize() {
     setVisible(false);
 }
 
-// Returns the width of the seat's hook, design points.
-float GameLayer::addSeat(int seat) {
-    const bool first = seat == 0;
-    auto hook = Hook::create(std::string(first ? kFirstHookName : kSecondHookName),
-                             first ? PhysicsKind::FirstHook : PhysicsKind::SecondHook);
-    hook->setPosition(kHookRest[seat]);
-    addChild(hook, kTopDepth);
-    auto hookSprite = engine::Sprite::createWithSpriteFrame(ResourceManager::getInstance().getFrame("hookr"));
-    hookSprite->setAnchorPoint({0.5f, 1.0f});
-    addChild(hookSprite, kFieldDepth);
-    auto rope = Rope::create(kRopeColour, kRopeWidth);
-    addChild(rope, kFieldDepth);
-    auto miner = Miner::create(hook, hookSprite, rope, seat);
-    miner->setPosition(kMinerPosition[seat]);
-    addChild(miner, kFieldDepth);
-    miners_[std::size_t(seat)] = miner;
-    return hook->getContentSize().width;
-}
-
 void GameLayer::addPanels() {
-    for (int seat = 0; seat < kSeats; ++seat) {
-        auto panel = MinerInfo::create();
-        panel->setAnchorPoint(seat == 0 ? engine::Vec2(0, 1) : engine::Vec2(1, 1));
-        panel->setPosition(seat == 0 ? kMinerPanelTopLeft : kMinerPanelTopRight);
-        addChild(panel, kTopDepth);
-        minerInfos_[std::size_t(seat)] = panel;
-    }
-    roomInfo_ = RoomInfo::create();
-    roomInfo_->setAnchorPoint({0.5f, 1.0f});
-    roomInfo_->setPosition(kRoomPanelTopCentre);
-    addChild(roomInfo_, kTopDepth);
+    minerInfos_[0] = matchField::addPanel<MinerInfo>(*this, {0, 1}, kMinerPanelTopLeft);
+    minerInfos_[1] = matchField::addPanel<MinerInfo>(*this, {1, 1}, kMinerPanelTopRight);
+    roomInfo_ = matchField::addPanel<RoomInfo>(*this, {0.5f, 1.0f}, kRoomPanelTopCentre);
 }
 
 void GameLayer::addMainMenu() {
@@ -205,7 +166,9 @@ void GameLayer::show(float) {
     running = false;
     if (!contactListenerAdded) {
         auto contacts = engine::PhysicsContactListener::create();
-        contacts->onContactBegin = [this](engine::PhysicsContact& contact) { return onContactBegin(contact); };
+        contacts->onContactBegin = [this](engine::PhysicsContact& contact) {
+            return onContactBegin(contact);
+        };
         addEventListener(contacts);
         contactListenerAdded = true;
     }
@@ -249,7 +212,8 @@ void GameLayer::clear() {
     tntObjs.clear();
     tntReachIds.clear();
     map_.clear();
-    for (auto& miner : miners_) miner->reset();
+    for (auto& miner : miners_)
+        miner->reset();
     roomInfo_->setGameTime(0);
     laser_->inviPosition();
     showQuickChat(false);
@@ -281,7 +245,8 @@ void GameLayer::showMiners() {
 void GameLayer::setGameInfo(int swingFactor, int seconds) {
     post([this, swingFactor, seconds] {
         roomInfo_->setGameTime(seconds);
-        for (auto& miner : miners_) miner->setRotationSpeed(swingFactor);
+        for (auto& miner : miners_)
+            miner->setRotationSpeed(swingFactor);
     });
 }
 
@@ -391,7 +356,8 @@ void GameLayer::doStartGame() {
     scanTNTs();
     if (Miner* me = getMe()) me->onHookBack = [this] { onHookBack(); };
     toast("txt_start_game");
-    for (auto& miner : miners_) miner->setState(Miner::State::SWING);
+    for (auto& miner : miners_)
+        miner->setState(Miner::State::SWING);
 }
 
 void GameLayer::onHookBack() {
@@ -511,7 +477,7 @@ void GameLayer::showBombCount() {
 }
 
 void GameLayer::showSuggestBomb(int seat, const Obj& object) {
-    if (DataHolder::_player.get().bomb < 1 || !isMe(seat) || !isStone(object)) return;
+    if (DataHolder::_player.get().bomb < 1 || !isMe(seat) || !object.isStone()) return;
     bomb_.playHint();
 }
 

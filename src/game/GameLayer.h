@@ -145,7 +145,6 @@ protected:
 private:
     // Building (GameLayer.cpp).
     void initialize();
-    float addSeat(int seat);
     void addPanels();
     void addMainMenu();
     void addEmotionMenu();

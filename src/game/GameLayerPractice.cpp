@@ -6,19 +6,16 @@
 #include "core/DataHolder.h"
 #include "core/LanguageManager.h"
 #include "core/Natives.h"
-#include "core/ResourceManager.h"
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/Composites.h"
 #include "engine/actions/Tweens.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/physics/PhysicsContactListener.h"
-#include "engine/scene/Sprite.h"
 #include "game/Bomb.h"
 #include "game/BombButton.h"
 #include "game/Explosion.h"
-#include "game/Hook.h"
+#include "game/MatchField.h"
 #include "game/PhysicsKind.h"
-#include "game/Rope.h"
 #include "scene/MainScene.h"
 #include "ui/GameButton.h"
 
@@ -28,20 +25,13 @@
 namespace {
 
 // Screen layout, design points.
-const engine::Vec2 kCentre{640, 384};
-const engine::Vec2 kHookRest{640, 593};
-const engine::Vec2 kMinerPosition{710, 628};
+const matchField::MinerSeat kMinerSeat{kFirstHookName, PhysicsKind::FirstHook, {640, 593}, {710, 628}, 0};
 const engine::Vec2 kMinerPanelTopLeft{30, 768};
 const engine::Vec2 kRoomPanelTopRight{1250, 768};
 const engine::Vec2 kPauseButtonBottomLeft{70, 550};
 constexpr float kTargetCaptionScale = 0.9f;
-constexpr engine::Color3B kRopeColour{12, 26, 31};
-constexpr int kRopeWidth = 3;
-
-// Depths within the layer.
-constexpr int kBackgroundDepth = 0, kFieldDepth = 1, kTopDepth = 2;
-
-constexpr int kMinerSide = 0;
+using matchField::kFieldDepth;
+using matchField::kTopDepth;
 
 constexpr const char* kMusic = "raw/mu-game.mp3";
 constexpr const char* kScoreSound = "raw/so-get-score.mp3";
@@ -70,11 +60,6 @@ bool isKind(const std::string& kind, ObjType type) {
     return kind.size() == 1 && kind.front() == static_cast<char>(type);
 }
 
-bool isStone(const Obj& object) {
-    const std::string kind = object.getType();
-    return isKind(kind, ObjType::STONE_BIG) || isKind(kind, ObjType::STONE_SMALL);
-}
-
 } // namespace
 
 engine::RefPtr<GameLayerPractice> GameLayerPractice::create() {
@@ -96,35 +81,15 @@ void GameLayerPractice::initialize() {
 }
 
 void GameLayerPractice::addField() {
-    auto background = engine::Sprite::createWithTexture(
-        ResourceManager::getInstance().getTexture("drawable/textures/bg-game.jpg"));
-    background->setPosition(kCentre);
-    addChild(background, kBackgroundDepth);
-
-    auto hook = Hook::create(std::string(kFirstHookName), PhysicsKind::FirstHook);
-    hook->setPosition(kHookRest);
-    addChild(hook, kTopDepth);
-    auto hookSprite = engine::Sprite::createWithSpriteFrame(ResourceManager::getInstance().getFrame("hookr"));
-    hookSprite->setAnchorPoint({0.5f, 1.0f});
-    addChild(hookSprite, kFieldDepth);
-    auto rope = Rope::create(kRopeColour, kRopeWidth);
-    addChild(rope, kFieldDepth);
-    miner_ = Miner::create(hook, hookSprite, rope, kMinerSide);
-    miner_->setPosition(kMinerPosition);
+    matchField::addBackground(*this);
+    miner_ = matchField::addMiner(*this, kMinerSeat);
     miner_->setMySkin(true);
-    addChild(miner_, kFieldDepth);
 }
 
 void GameLayerPractice::addPanels() {
-    minerInfo_ = MinerInfo::create();
-    minerInfo_->setAnchorPoint({0, 1});
-    minerInfo_->setPosition(kMinerPanelTopLeft);
-    addChild(minerInfo_, kTopDepth);
-    roomInfo_ = RoomInfo::create();
-    roomInfo_->setAnchorPoint({1, 1});
-    roomInfo_->setPosition(kRoomPanelTopRight);
+    minerInfo_ = matchField::addPanel<MinerInfo>(*this, {0, 1}, kMinerPanelTopLeft);
+    roomInfo_ = matchField::addPanel<RoomInfo>(*this, {1, 1}, kRoomPanelTopRight);
     roomInfo_->setRoomProf(kTargetCaptionScale);
-    addChild(roomInfo_, kTopDepth);
 }
 
 void GameLayerPractice::addButtons() {
@@ -452,7 +417,7 @@ void GameLayerPractice::showBombCount() {
 }
 
 void GameLayerPractice::showSuggestBomb(const Obj& object) {
-    if (DataHolder::_practice.bomb < 1 || !isStone(object)) return;
+    if (DataHolder::_practice.bomb < 1 || !object.isStone()) return;
     bomb_.playHint();
 }
 

@@ -65,6 +65,7 @@ public:
     int getAngle() const { return angle_; }
     engine::Vec2 getInitPos() const { return restPoint_; }
     engine::Vec2 getHookPos() const { return hookPoint_; }
+    float getHookWidth() const { return hook_->getContentSize().width; } // design points
 
     // Takes the first object touched during a shot: true (and its weight kept) when the hook is empty.
     bool checkCatched(float weight);

@@ -47,3 +47,8 @@ void Obj::update(engine::Vec2 hookPoint) {
     }
     setPosition(hookPoint.x, hookPoint.y - followOffset);
 }
+
+bool Obj::isStone() const {
+    return isType(std::string(1, char(ObjType::STONE_BIG))) ||
+           isType(std::string(1, char(ObjType::STONE_SMALL)));
+}

@@ -30,6 +30,7 @@ public:
     std::string getId() const { return id; }
     std::string getType() const { return type; }
     bool isType(const std::string& kindLetter) const { return type == kindLetter; }
+    bool isStone() const; // big or small: what a bomb is worth throwing at
     float getWeight() const { return weight; }
     int getCatcher() const { return catcher; }
     void setCatcher(int index) { catcher = index; }

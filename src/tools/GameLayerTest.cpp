@@ -2,14 +2,13 @@
 
 #include "common/game/PracticeMaps.h"
 #include "common/net/MessageCodec.h"
-#include "core/ResourceManager.h"
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/Composites.h"
 #include "engine/actions/Tweens.h"
 #include "engine/director/Director.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/physics/PhysicsContactListener.h"
-#include "engine/scene/Sprite.h"
+#include "game/MatchField.h"
 #include "game/PhysicsKind.h"
 #include "tools/DevTool.h"
 
@@ -19,13 +18,12 @@
 namespace {
 
 // Screen layout, design points.
-const engine::Vec2 kCentre{640, 384};
 const engine::Vec2 kRightHookRest{924, 593}; // the rest points of the two online miners' hooks
 const engine::Vec2 kLeftHookRest{355, 593};
 const engine::Vec2 kMinerPanelTopLeft{30, 768};
 const engine::Vec2 kRoomPanelTopCentre{640, 768};
 
-constexpr int kBackgroundDepth = 0, kLaserDepth = 1, kPanelDepth = 2;
+constexpr int kLaserDepth = 1;
 constexpr int kBandDepth = 2; // over the objects (depth 1), under the panels (added after it)
 
 constexpr engine::Color4B kBandFill{255, 64, 40, 64};
@@ -74,10 +72,7 @@ GameLayerTest::GameLayerTest() : BaseLayer(""), layoutIndex_(DevToolConfig::kDef
 
 void GameLayerTest::initialize() {
     layouts_ = createLayouts();
-    auto background = engine::Sprite::createWithTexture(
-        ResourceManager::getInstance().getTexture("drawable/textures/bg-game.jpg"));
-    background->setPosition(kCentre);
-    addChild(background, kBackgroundDepth);
+    matchField::addBackground(*this);
 
     laze_ = Laze::create(kLaserWidth);
     laze_->setRootPosition(kSide == 1 ? kRightHookRest : kLeftHookRest);
@@ -86,14 +81,8 @@ void GameLayerTest::initialize() {
     sweepBand_ = engine::DrawNode::create();
     addChild(sweepBand_, kBandDepth);
 
-    minerInfo_ = MinerInfo::create();
-    minerInfo_->setAnchorPoint({0, 1});
-    minerInfo_->setPosition(kMinerPanelTopLeft);
-    addChild(minerInfo_, kPanelDepth);
-    roomInfo_ = RoomInfo::create();
-    roomInfo_->setAnchorPoint({0.5f, 1});
-    roomInfo_->setPosition(kRoomPanelTopCentre);
-    addChild(roomInfo_, kPanelDepth);
+    minerInfo_ = matchField::addPanel<MinerInfo>(*this, {0, 1}, kMinerPanelTopLeft);
+    roomInfo_ = matchField::addPanel<RoomInfo>(*this, {0.5f, 1}, kRoomPanelTopCentre);
     setVisible(false);
 }
 
