@@ -2,6 +2,7 @@
 // testing physics contacts. The whole frame (with drawing) is measured elsewhere; these isolate the
 // two passes so that a slowdown can be pinned on one of them. Times are per frame step.
 
+#include "bench/FrameBench.h"
 #include "engine/actions/ActionManager.h"
 #include "engine/actions/Composites.h"
 #include "engine/actions/Tweens.h"
@@ -20,14 +21,6 @@ using namespace engine;
 
 constexpr int kMapObjects = 40;
 constexpr int kDecorations = 200;
-
-// Adds "frame_%": the time of one step as a percentage of the 1/60 s frame.
-void reportShareOfFrame(benchmark::State& state) {
-    // A rate counter divides by the elapsed time; inverted, it gives elapsed / (iterations * frame / 100).
-    state.counters["frame_%"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kFrameInterval / 100.0,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
 
 // A map-like scene: 40 turned boxes in a grid over the field, one of them a long laser that sweeps a
 // degree a frame, plus 200 bodiless decorations; one contact listener counts the events.

@@ -5,6 +5,7 @@
 // do) or all left to SDL's own software geometry, the two in one run. "frame_%" is the share of the
 // 1/60 s frame budget one frame takes.
 
+#include "bench/FrameBench.h"
 #include "engine/actions/Composites.h"
 #include "engine/actions/Tweens.h"
 #include "engine/backend/Backend.h"
@@ -55,12 +56,6 @@ private:
     SDL_Surface* surface_ = nullptr;
     std::unique_ptr<Renderer> renderer_;
 };
-
-void reportShareOfFrame(benchmark::State& state) {
-    state.counters["frame_%"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kFrameInterval / 100.0,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
 
 RefPtr<Scene> matchLikeScene(Texture* picture) {
     auto scene = Scene::create();
