@@ -31,50 +31,53 @@ bool readTopPlayers(const Value& data, std::vector<MTop>& players) {
     return true;
 }
 
+// The answer when the body has its "code" and, on success, `readSuccess(document, answer)` finds what
+// a success carries; nullopt otherwise.
+template <class Answer, class ReadSuccess>
+std::optional<Answer> parseAnswer(std::string_view body, ReadSuccess readSuccess) {
+    rapidjson::Document document;
+    Answer answer;
+    if (!readCode(body, document, answer.code)) return std::nullopt;
+    if (answer.code == kWebSuccess && !readSuccess(document, answer)) return std::nullopt;
+    return answer;
+}
+
 } // namespace
 
 std::optional<MAccountAnswer> parseAccountAnswer(std::string_view body, bool withAccount) {
-    rapidjson::Document document;
-    MAccountAnswer answer;
-    if (!readCode(body, document, answer.code)) return std::nullopt;
-    if (withAccount && answer.code == kWebSuccess &&
-        !(json::readString(document, "acc", answer.acc) &&
-          json::readString(document, "signature", answer.signature)))
-        return std::nullopt;
-    return answer;
+    return parseAnswer<MAccountAnswer>(
+        body, [withAccount](const rapidjson::Document& document, MAccountAnswer& answer) {
+            return !withAccount || (json::readString(document, "acc", answer.acc) &&
+                                    json::readString(document, "signature", answer.signature));
+        });
 }
 
 std::optional<MTopAnswer> parseTopAnswer(std::string_view body) {
-    rapidjson::Document document;
-    MTopAnswer answer;
-    if (!readCode(body, document, answer.code)) return std::nullopt;
-    if (answer.code != kWebSuccess) return answer;
-    const Value* data = json::member(document, "data");
-    if (!data || !readTopPlayers(*data, answer.players)) return std::nullopt;
-    // "me" may be missing or empty: the own row then stays as it was.
-    const Value* me = json::member(document, "me");
-    if (me && !(me->IsArray() && me->Empty())) {
-        MTop own;
-        if (!readTopRow(*me, true, own)) return std::nullopt;
-        answer.me = std::move(own);
-    }
-    return answer;
+    return parseAnswer<MTopAnswer>(body, [](const rapidjson::Document& document, MTopAnswer& answer) {
+        const Value* data = json::member(document, "data");
+        if (!data || !readTopPlayers(*data, answer.players)) return false;
+        // "me" may be missing or empty: the own row then stays as it was.
+        const Value* me = json::member(document, "me");
+        if (me && !(me->IsArray() && me->Empty())) {
+            MTop own;
+            if (!readTopRow(*me, true, own)) return false;
+            answer.me = std::move(own);
+        }
+        return true;
+    });
 }
 
 std::optional<MPurchaseRequestAnswer> parsePurchaseRequestAnswer(std::string_view body) {
-    rapidjson::Document document;
-    MPurchaseRequestAnswer answer;
-    if (!readCode(body, document, answer.code)) return std::nullopt;
-    // An empty id could never be confirmed: "" means "no purchase pending".
-    if (answer.code == kWebSuccess && (!json::readString(document, "id", answer.id) || answer.id.empty()))
-        return std::nullopt;
-    return answer;
+    return parseAnswer<MPurchaseRequestAnswer>(
+        body, [](const rapidjson::Document& document, MPurchaseRequestAnswer& answer) {
+            // An empty id could never be confirmed: "" means "no purchase pending".
+            return json::readString(document, "id", answer.id) && !answer.id.empty();
+        });
 }
 
 std::optional<MPurchaseConfirmAnswer> parsePurchaseConfirmAnswer(std::string_view body) {
-    rapidjson::Document document;
-    MPurchaseConfirmAnswer answer;
-    if (!readCode(body, document, answer.code)) return std::nullopt;
-    if (answer.code == kWebSuccess && !json::readInt(document, "money", answer.money)) return std::nullopt;
-    return answer;
+    return parseAnswer<MPurchaseConfirmAnswer>(
+        body, [](const rapidjson::Document& document, MPurchaseConfirmAnswer& answer) {
+            return json::readInt(document, "money", answer.money);
+        });
 }
