@@ -60,6 +60,20 @@ void answerCode(httplib::Response& response, int code) {
     answer(response, JsonObject().number("code", code).done());
 }
 
+// The account a registration or login body names, when it is one and keeps the name and password
+// rules; otherwise nullopt, and `response` already refuses it (400, or the broken rule's code).
+std::optional<AccountBody> acceptAccountBody(std::string_view body, httplib::Response& response) {
+    auto account = parseAccountBody(body);
+    if (!account) {
+        response.status = kBadRequest;
+        return std::nullopt;
+    }
+    const AccountCode rules = checkAccountRules(*account);
+    if (rules == AccountCode::Success) return account;
+    answerCode(response, static_cast<int>(rules));
+    return std::nullopt;
+}
+
 std::string rankArray(const RankRow& row, bool withRank) {
     std::string out = "[";
     appendJsonString(out, row.name);
@@ -153,13 +167,8 @@ void WebApi::client(const httplib::Request& request, httplib::Response& response
 }
 
 void WebApi::registration(const httplib::Request& request, httplib::Response& response) {
-    const auto account = parseAccountBody(request.body);
-    if (!account) {
-        response.status = kBadRequest;
-        return;
-    }
-    const AccountCode rules = checkAccountRules(*account);
-    if (rules != AccountCode::Success) return answerCode(response, static_cast<int>(rules));
+    const auto account = acceptAccountBody(request.body, response);
+    if (!account) return;
     if (store_.findAccount(account->name)) return answerCode(response, static_cast<int>(AccountCode::Existed));
     const auto hash = hashPassword(account->password);
     if (!hash) {
@@ -173,13 +182,8 @@ void WebApi::registration(const httplib::Request& request, httplib::Response& re
 }
 
 void WebApi::login(const httplib::Request& request, httplib::Response& response) {
-    const auto account = parseAccountBody(request.body);
-    if (!account) {
-        response.status = kBadRequest;
-        return;
-    }
-    const AccountCode rules = checkAccountRules(*account);
-    if (rules != AccountCode::Success) return answerCode(response, static_cast<int>(rules));
+    const auto account = acceptAccountBody(request.body, response);
+    if (!account) return;
     const auto found = store_.findAccount(account->name);
     if (!found) return answerCode(response, static_cast<int>(AccountCode::NotExist));
     const auto& [hash, registeredName] = *found;
