@@ -4,15 +4,12 @@
 #include "core/ResourceManager.h"
 #include "engine/actions/Composites.h"
 #include "engine/actions/Tweens.h"
+#include "ui/FrameSprite.h"
 
 namespace {
 
 constexpr float kFindingSize = 45;
 constexpr float kWholeTurn = 360; // degrees
-
-engine::RefPtr<engine::Sprite> frameSprite(const char* frame) {
-    return engine::Sprite::createWithSpriteFrame(ResourceManager::getInstance().getFrame(frame));
-}
 
 } // namespace
 

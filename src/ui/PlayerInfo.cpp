@@ -2,6 +2,7 @@
 
 #include "core/LanguageManager.h"
 #include "core/ResourceManager.h"
+#include "ui/FrameSprite.h"
 
 #include <string>
 #include <utility>
@@ -33,10 +34,6 @@ constexpr engine::Color3B kWinsColour{30, 164, 153};
 constexpr engine::Color3B kLossesColour{165, 62, 29};
 constexpr engine::Color3B kDrawsColour{135, 121, 156};
 constexpr engine::Color3B kNameColour{56, 29, 10};
-
-engine::RefPtr<engine::Sprite> frameSprite(const char* frame) {
-    return engine::Sprite::createWithSpriteFrame(ResourceManager::getInstance().getFrame(frame));
-}
 
 } // namespace
 

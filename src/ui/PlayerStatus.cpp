@@ -3,6 +3,7 @@
 #include "core/DataHolder.h"
 #include "core/LanguageManager.h"
 #include "core/ResourceManager.h"
+#include "ui/FrameSprite.h"
 
 namespace {
 
@@ -30,10 +31,6 @@ constexpr float kWinsSize = 35, kNameSize = 45, kStatusSize = 55;
 constexpr engine::Color3B kWinsColour{30, 164, 153};
 constexpr engine::Color3B kReadyColour{255, 210, 0};
 constexpr engine::Color3B kNotReadyColour{104, 54, 76};
-
-engine::RefPtr<engine::Sprite> frameSprite(const char* frame) {
-    return engine::Sprite::createWithSpriteFrame(ResourceManager::getInstance().getFrame(frame));
-}
 
 engine::RefPtr<engine::SkeletonAnimation> figure(const char* json, const char* atlas, engine::Vec2 at) {
     auto skeleton = engine::SkeletonAnimation::createWithJsonFile(json, atlas);

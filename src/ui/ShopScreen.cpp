@@ -6,6 +6,7 @@
 #include "engine/actions/Composites.h"
 #include "engine/actions/Tweens.h"
 #include "engine/scene/Sprite.h"
+#include "ui/FrameSprite.h"
 #include "ui/GameButton.h"
 
 namespace {
@@ -53,10 +54,6 @@ constexpr engine::Color4B kBombsBoughtOutline{92, 13, 19, 255};
 constexpr int kBombsBoughtOutlineWidth = 2;
 
 constexpr int kBackgroundDepth = 0, kBoardDepth = 1, kMenuDepth = 2;
-
-engine::RefPtr<engine::Sprite> frameSprite(const char* frame) {
-    return engine::Sprite::createWithSpriteFrame(ResourceManager::getInstance().getFrame(frame));
-}
 
 engine::RefPtr<engine::MenuItemImage> button(const char* frame, engine::MenuCallback callback) {
     return createGameButton(std::string(frame) + ".png", std::move(callback));
