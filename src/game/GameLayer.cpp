@@ -18,7 +18,6 @@
 #include "ui/DialogType.h"
 #include "ui/GameButton.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <mutex>
@@ -519,7 +518,7 @@ void GameLayer::bombLanded(const engine::RefPtr<Obj>& target, bool own) {
         bomb_.button->setEnabled(true);
     }
     Miner* thrower = own ? getMe() : getCompetitor();
-    if (isOnMap(target.get()) && thrower) {
+    if (map_.contains(target.get()) && thrower) {
         if (own || !DataHolder::is_hide) {
             createExplodeEffect(*this, target->getPosition());
             target->setKilled();
@@ -529,12 +528,6 @@ void GameLayer::bombLanded(const engine::RefPtr<Obj>& target, bool own) {
         thrower->setFreeze(false);
         if (!own) thrower->showOtherState(kThrowAnimation);
     }
-}
-
-bool GameLayer::isOnMap(const Obj* obj) const {
-    const auto& objects = map_.getObjects();
-    return std::any_of(objects.begin(), objects.end(),
-                       [obj](const engine::RefPtr<Obj>& live) { return live.get() == obj; });
 }
 
 Obj* GameLayer::getObjCatchedBy(int seat) const {

@@ -168,7 +168,6 @@ private:
     void showBombCount();
     void showSuggestBomb(int seat, const Obj& object);
     void bombLanded(const engine::RefPtr<Obj>& target, bool own);
-    bool isOnMap(const Obj* obj) const;
     void clear();
 
     // The frame step's parts.

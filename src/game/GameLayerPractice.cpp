@@ -374,12 +374,6 @@ Obj* GameLayerPractice::getObjCatched() const {
     return nullptr;
 }
 
-bool GameLayerPractice::isOnMap(const Obj* obj) const {
-    const auto& objects = map_.getObjects();
-    return std::any_of(objects.begin(), objects.end(),
-                       [obj](const engine::RefPtr<Obj>& live) { return live.get() == obj; });
-}
-
 // --- the end ---
 
 // An object taken off the map while the hook still carries it up (it reached the rest height a frame
@@ -446,7 +440,7 @@ void GameLayerPractice::throwBomb() {
 void GameLayerPractice::bombLanded(const engine::RefPtr<Obj>& target) {
     bombInFlight_ = false;
     bomb_.button->setEnabled(true);
-    if (isOnMap(target.get())) {
+    if (map_.contains(target.get())) {
         createExplodeEffect(*this, target->getPosition());
         target->setKilled();
         target->setMarked();

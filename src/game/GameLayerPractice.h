@@ -120,7 +120,6 @@ private:
     void removeExploded();
     void removeMarkedAndFollow();
     Obj* getObjCatched() const;
-    bool isOnMap(const Obj* obj) const;
     void checkOutofObjs();
     void checkTimeup();
     void endMatch();

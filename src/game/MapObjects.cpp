@@ -32,6 +32,11 @@ Obj* MapObjects::getObject(const std::string& id) const {
     return found == objects_.end() ? nullptr : found->get();
 }
 
+bool MapObjects::contains(const Obj* obj) const {
+    return std::any_of(objects_.begin(), objects_.end(),
+                       [obj](const engine::RefPtr<Obj>& live) { return live.get() == obj; });
+}
+
 void MapObjects::removeMarked() {
     // Runs every frame: in place, without allocating.
     const auto isMarked = [](const engine::RefPtr<Obj>& obj) { return obj->isMarked(); };

@@ -36,6 +36,8 @@ public:
     Obj* createObject(const MObj& entry);
     // The first live object with this id, or null. With two objects of one id only the first is found.
     Obj* getObject(const std::string& id) const;
+    // Whether `obj` is still one of the live objects (one kept alive elsewhere may have left the map).
+    bool contains(const Obj* obj) const;
     // Takes every marked object off the layer and out of the live list.
     void removeMarked();
     // Takes every object off the layer and empties both lists.

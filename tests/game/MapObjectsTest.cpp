@@ -61,6 +61,8 @@ TEST_F(MapObjectsTest, RemovesMarkedObjectsFromLayerAndList) {
     EXPECT_EQ(map.getObjects()[0]->getId(), "c0");
     EXPECT_EQ(map.getObjects()[1]->getId(), "c2");
     EXPECT_EQ(map.getObject("c1"), nullptr);
+    EXPECT_FALSE(map.contains(middle.get())) << "kept alive here, as a bomb's flight keeps its target";
+    EXPECT_TRUE(map.contains(map.getObjects()[0].get()));
 }
 
 // A bone may be called "h1", like the first hook: contacts still tell them apart by tag.
