@@ -222,6 +222,11 @@ void SocketClient::dropConnectionLocked() {
     current_.reset();
 }
 
+bool SocketClient::isConnected() {
+    std::lock_guard lock(socketMutex);
+    return current_ && current_->connected;
+}
+
 bool SocketClient::sendMessage(std::string_view body) {
     if (socketHandle == 0) return false;
     std::lock_guard lock(socketMutex);

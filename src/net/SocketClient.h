@@ -71,8 +71,11 @@ public:
     // cleanly. Receive thread.
     void onRecvMessage(const char* bytes, std::size_t length);
 
-    // The descriptor of the held connection; 0 when there is none.
+    // The descriptor of the held connection; 0 when there is none. It is set while the connection
+    // is still being made, when requests are dropped yet: see isConnected().
     std::int32_t getSocketHandle() const { return socketHandle.load(); }
+    // Whether the held connection is established, so that a request made now is written. Any thread.
+    bool isConnected();
 
     // Blocks until no thread of this client runs any more, or `limit` passes; true when none runs.
     bool waitUntilStopped(std::chrono::milliseconds limit);

@@ -66,16 +66,16 @@ void MainScene::onPurchaseRequestHttp(const std::string& body) {
 }
 
 // The credit goes to the game server, whose purchase result hides the busy indicator and settles the
-// purchase there too. Without a connection the credit could not be asked for: the purchase stays
-// pending (confirmed again at the next shop visit) and no busy indicator waits for an answer that
-// cannot come.
+// purchase there too. Without an established connection (none, or one still being made) the credit
+// could not be asked for: the purchase stays pending (confirmed again at the next shop visit) and no
+// busy indicator waits for an answer that cannot come.
 void MainScene::onPurchaseConfirmHttp(const std::string& body) {
     const std::optional<MPurchaseConfirmAnswer> answer = parsePurchaseConfirmAnswer(body);
     if (!answer) return showToastText("txt_failed_parse_data");
     if (answer->code == kPurchaseDropped) return clearPendingPurchase();
     if (answer->code != kWebSuccess) return;
     SocketClient& socket = *SocketClient::getInstance();
-    if (socket.getSocketHandle() == 0) return;
+    if (!socket.isConnected()) return;
     showProgress();
     socket.purchase(answer->money);
     clearPendingPurchase();

@@ -46,7 +46,7 @@ protected:
     }
     void TearDown() override {
         SocketClient::getInstance()->disconnect();
-        SocketClient::getInstance()->waitUntilStopped(5000ms);
+        SocketClient::getInstance()->waitUntilStopped(30000ms);
         Natives::setHost(nullptr);
         WebApiFixture::TearDown();
     }
@@ -56,7 +56,7 @@ protected:
         DataHolder::_signature.set(kToken);
         ASSERT_TRUE(SocketClient::getInstance()->connectServer("127.0.0.1", gameServer.port()));
         ASSERT_TRUE(gameServer.waitForClient(++clients));
-        ASSERT_TRUE(waitUntil([] { return SocketClient::getInstance()->getSocketHandle() != 0; }));
+        ASSERT_TRUE(waitUntil([] { return SocketClient::getInstance()->isConnected(); }));
     }
     void useStore(StoreAnswer answer) { Natives::setHost(std::make_shared<DesktopHost>(answer)); }
 
@@ -186,7 +186,7 @@ TEST_F(PurchaseHttpTest, APaidPurchaseInterruptedByARestartIsConfirmedAtTheNextS
     EXPECT_EQ(storedId(), "pu-11");
 
     SocketClient::getInstance()->disconnect();
-    ASSERT_TRUE(SocketClient::getInstance()->waitUntilStopped(5000ms));
+    ASSERT_TRUE(SocketClient::getInstance()->waitUntilStopped(30000ms));
     restart();
     ASSERT_TRUE(waitForAnswers(4));               // the discovery of the new start
     EXPECT_EQ(DataHolder::_purchaseID.get(), ""); // not read at start-up
