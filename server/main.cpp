@@ -49,9 +49,10 @@ int serve(const server::ServerOptions& options) {
         std::cerr << "oremarsh-server: cannot listen on " << options.host << ":" << options.webPort << "\n";
         return kStartError;
     }
+    // Whoever reads the ports line may send SIGTERM at once: it must stop the server, not kill it.
+    game.stopOnSignals();
     std::printf("{\"web\":%d,\"game\":%d}\n", webPort, gamePort);
     std::fflush(stdout);
-    game.stopOnSignals();
     game.run(); // until SIGTERM: matches end, connections close
     web.stop();
     server::logLine(server::LogLevel::Info, "stopped");
