@@ -133,7 +133,7 @@ TEST_F(CardLayoutTest, ThePlayerCardKeepsItsCountersNamedApartAndItsNameInTheBar
         EXPECT_FALSE(ruleCrosses(*frame, node->getWorldBoundingBox())) << "a rule runs through a counter";
 }
 
-TEST_F(CardLayoutTest, TheMatchClockPanelHasNoRuleThroughItsCaptionOrClock) {
+TEST_F(CardLayoutTest, TheMatchClockPanelKeepsItsCaptionAndClockApartWithNoRuleThroughThem) {
     mainScene().showLayer("pgame");
     step(60);
     auto& match = static_cast<GameLayerPractice&>(*mainScene().getLayer("pgame"));
@@ -145,6 +145,10 @@ TEST_F(CardLayoutTest, TheMatchClockPanelHasNoRuleThroughItsCaptionOrClock) {
     for (const auto& child : panel.getChildren())
         if (auto* label = dynamic_cast<const engine::Label*>(child.get())) labels.push_back(label);
     ASSERT_EQ(labels.size(), 2u) << "the caption and the clock";
+    const engine::Rect caption = labels[0]->getWorldBoundingBox(), clock = labels[1]->getWorldBoundingBox();
+    EXPECT_FALSE(caption.intersectsRect(clock)) << "the caption (" << caption.minY() << " to " << caption.maxY()
+                                                << ") runs into the clock (" << clock.minY() << " to "
+                                                << clock.maxY() << ")";
     for (const engine::Label* label : labels) {
         EXPECT_TRUE(inside(label->getWorldBoundingBox(), panel.getWorldBoundingBox())) << label->getString();
         EXPECT_FALSE(ruleCrosses(*frame, label->getWorldBoundingBox())) << "a rule runs through " << label->getString();

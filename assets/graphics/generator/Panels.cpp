@@ -35,7 +35,9 @@ void drawMatchPanels(SpriteSheet& sheet) {
                    });
     }
     // Room caption (red) over the clock (dark brown): parchment inside a wooden frame.
-    sheet.draw("holder-room", 260, 130, [](cairo_t* cr, double w, double h) {
+    // 150 points high: the caption's and the clock's labels, 25 points in from the top and the bottom,
+    // are 39 and 59 points high.
+    sheet.draw("holder-room", 260, 150, [](cairo_t* cr, double w, double h) {
         drawWoodBoard(cr, 0, 0, w, h, 22, 21);
         drawParchment(cr, 10, 10, w - 20, h - 20, 14, 21);
         // No rule between the caption and the clock: the two labels fill the panel's height.
