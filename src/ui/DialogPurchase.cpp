@@ -21,6 +21,7 @@ const engine::Vec2 kAmountPosition{84, 37};
 constexpr engine::Color3B kAmountColour{139, 223, 40};
 constexpr engine::Color4B kAmountOutline{29, 73, 13, 255};
 constexpr int kAmountOutlineWidth = 2;
+constexpr float kAmountRightInset = 12; // points kept clear of the card's right edge
 
 } // namespace
 
@@ -49,6 +50,9 @@ void PurchasePack::initialize(const std::string& title, const std::string& amoun
     coins->enableOutline(kAmountOutline, kAmountOutlineWidth);
     coins->setAnchorPoint({0, 0});
     coins->setPosition(kAmountPosition);
+    // Large packs ("X 15000") are shrunk to end inside the card instead of running over its edge.
+    const float room = size.width - kAmountPosition.x - kAmountRightInset, wide = coins->getContentSize().width;
+    if (wide > room) coins->setScale(room / wide);
     addChild(coins);
     amountLabel = coins.get();
 }

@@ -1,4 +1,4 @@
-// The shop's player card and the match's clock panel laid over our own artwork: every text and mark
+// The shop's player card, the match's clock panel and the coin pack cards laid over our own artwork: every text and mark
 // apart from the others, none crossed by a rule of the picture behind it. The screens are written to
 // screens/layouts/ in the build folder for a person to look at.
 
@@ -9,6 +9,7 @@
 #include "engine/scene/Sprite.h"
 #include "game/GameLayerPractice.h"
 #include "game/ShopLayerPractice.h"
+#include "ui/DialogPurchase.h"
 #include "scene/MainScene.h"
 #include "tests/support/GameFixture.h"
 #include "ui/PlayerInfo.h"
@@ -152,6 +153,24 @@ TEST_F(CardLayoutTest, TheMatchClockPanelKeepsItsCaptionAndClockApartWithNoRuleT
     for (const engine::Label* label : labels) {
         EXPECT_TRUE(inside(label->getWorldBoundingBox(), panel.getWorldBoundingBox())) << label->getString();
         EXPECT_FALSE(ruleCrosses(*frame, label->getWorldBoundingBox())) << "a rule runs through " << label->getString();
+    }
+}
+
+TEST_F(CardLayoutTest, EveryCoinPackAmountEndsInsideItsCard) {
+    std::vector<MPurchase> offer;
+    for (const char* amount : {"X 1000", "X 3000", "X 7000", "X 15000", "X 2000000"}) {
+        MPurchase pack;
+        pack.title = "Vault";
+        pack.amount = amount;
+        offer.push_back(pack);
+    }
+    for (std::size_t first : {0u, 1u}) { // the small and the widest amounts
+        auto dialog = DialogPurchase::create({offer.begin() + first, offer.begin() + first + 4});
+        mainScene().addChild(dialog);
+        for (const PurchasePack* card : dialog->getPacks())
+            EXPECT_TRUE(inside(card->amountLabel->getWorldBoundingBox(), card->getWorldBoundingBox()))
+                << card->amountLabel->getString() << " runs out of its card";
+        dialog->removeFromParent();
     }
 }
 
