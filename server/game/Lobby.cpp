@@ -13,6 +13,13 @@ bool sameName(const std::string& a, const std::string& b) {
     return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
 }
 
+// Account names compare without regard to ASCII letter case.
+std::string nameKey(std::string name) {
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return name;
+}
+
 std::string seatText(int seat, const std::string& name, int status, int wins) {
     return std::to_string(seat) + ',' + name + ',' + std::to_string(status) + ',' + std::to_string(wins);
 }
@@ -129,18 +136,16 @@ void Lobby::login(ConnectionId connection, const LoginRequest& request, Clock::t
         logLine(LogLevel::Info, "game: refused a login as " + printable(request.name) + " (unknown or expired session)");
         return reject(connection, ErrorCode::InvalidRequest, now);
     }
-    for (auto& [other, player] : players_) {
-        if (sameName(player.record.name, *account)) {
-            logLine(LogLevel::Info, "game: " + *account + " logged in again; the older connection is dropped");
-            reject(other, ErrorCode::DuplicatedPlayer, now);
-            break;
-        }
+    if (const auto older = byName_.find(nameKey(*account)); older != byName_.end()) {
+        logLine(LogLevel::Info, "game: " + *account + " logged in again; the older connection is dropped");
+        reject(older->second, ErrorCode::DuplicatedPlayer, now);
     }
     store_.creditPurchases(*account); // coins paid for while away
     const auto record = store_.loadRecord(*account);
     if (!record) return reject(connection, ErrorCode::InvalidRequest, now);
     sessions_.at(connection).loggedIn = true;
     Player& player = players_[connection];
+    byName_[nameKey(record->name)] = connection;
     player.connection = connection;
     player.record = *record;
     player.status = SeatStatus::Shopping;
@@ -162,15 +167,17 @@ void Lobby::login(ConnectionId connection, const LoginRequest& request, Clock::t
 // else in a new room.
 void Lobby::seat(Player& player, int excludedRoom, Clock::time_point now) {
     Room* chosen = nullptr;
-    for (auto& [number, room] : rooms_) {
-        if (number != excludedRoom && room->state == RoomState::Open && room->occupants() == 1 &&
-            (!chosen || room->aloneSince < chosen->aloneSince))
-            chosen = room.get();
+    auto waiting = lonely_.begin();
+    if (waiting != lonely_.end() && waiting->second == excludedRoom) ++waiting;
+    if (waiting != lonely_.end()) {
+        chosen = rooms_.at(waiting->second).get();
+        lonely_.erase(waiting);
     }
     if (!chosen) {
         const int number = nextRoomNumber_++;
         chosen = rooms_.emplace(number, std::make_unique<Room>(*this, number)).first->second.get();
         chosen->aloneSince = now;
+        lonely_.emplace(now, number);
     }
     const int seatIndex = chosen->seats[0] ? 1 : 0;
     chosen->seats[static_cast<std::size_t>(seatIndex)] = player.connection;
@@ -310,6 +317,7 @@ void Lobby::leaveRoom(Player& player, Clock::time_point now) {
     Room& room = roomOf(player);
     if (room.match) endMatch(room, 1 - player.seat);
     room.state = RoomState::Open;
+    if (room.occupants() == 1) lonely_.erase({room.aloneSince, room.number});
     room.seats[static_cast<std::size_t>(player.seat)].reset();
     if (Player* remaining = playerAt(room, 1 - player.seat)) {
         room.seats[1].reset();
@@ -317,6 +325,7 @@ void Lobby::leaveRoom(Player& player, Clock::time_point now) {
         remaining->seat = 0;
         remaining->status = SeatStatus::Shopping;
         room.aloneSince = now;
+        lonely_.emplace(now, room.number);
         send(*remaining, eventFrame(EventCode::CompetitorLeft, {player.record.name}));
     }
     if (room.occupants() == 0) rooms_.erase(room.number);
@@ -332,8 +341,7 @@ void Lobby::drop(ConnectionId connection, Clock::time_point now) {
     const auto found = players_.find(connection);
     if (found != players_.end()) {
         logLine(LogLevel::Info, "game: " + found->second.record.name + " left");
-        if (found->second.room != 0) leaveRoom(found->second, now);
-        players_.erase(found);
+        forget(found, now);
     }
     if (sessions_.erase(connection) > 0) outbox_.close(connection);
 }
@@ -342,10 +350,17 @@ void Lobby::onClosed(ConnectionId connection, Clock::time_point now) {
     const auto found = players_.find(connection);
     if (found != players_.end()) {
         logLine(LogLevel::Info, "game: " + found->second.record.name + "'s connection ended");
-        if (found->second.room != 0) leaveRoom(found->second, now);
-        players_.erase(found);
+        forget(found, now);
     }
     sessions_.erase(connection);
+}
+
+// The player stands up and is no longer online.
+void Lobby::forget(std::map<ConnectionId, Player>::iterator player, Clock::time_point now) {
+    if (player->second.room != 0) leaveRoom(player->second, now);
+    const auto named = byName_.find(nameKey(player->second.record.name));
+    if (named != byName_.end() && named->second == player->first) byName_.erase(named);
+    players_.erase(player);
 }
 
 void Lobby::step(Clock::time_point now) {
@@ -385,12 +400,8 @@ void Lobby::shutdown(Clock::time_point now) {
 }
 
 std::optional<Lobby::Clock::time_point> Lobby::longestLoneWait() const {
-    std::optional<Clock::time_point> longest;
-    for (const auto& [number, room] : rooms_) {
-        if (room->state == RoomState::Open && room->occupants() == 1 && (!longest || room->aloneSince < *longest))
-            longest = room->aloneSince;
-    }
-    return longest;
+    if (lonely_.empty()) return std::nullopt;
+    return lonely_.begin()->first;
 }
 
 Match* Lobby::matchOf(const Player& player) {

@@ -31,6 +31,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,7 @@ private:
     Player* playerAt(const Room& room, int seat);
     Room& roomOf(const Player& player);
     void saveRecord(const Player& player);
+    void forget(std::map<ConnectionId, Player>::iterator player, Clock::time_point now);
 
     Store& store_;
     Outbox& outbox_;
@@ -142,7 +144,10 @@ private:
     int nextRoomNumber_ = 1;
     std::map<ConnectionId, Session> sessions_;
     std::map<ConnectionId, Player> players_;
+    std::map<std::string, ConnectionId> byName_; // logged-in players by lower-case account name
     std::map<int, std::unique_ptr<Room>> rooms_; // by room number; a room's address never moves
+    // The rooms where one player sits, longest wait first: matchmaking never scans every room.
+    std::set<std::pair<Clock::time_point, int>> lonely_;
 };
 
 } // namespace server
