@@ -34,6 +34,7 @@ public:
     LocalServer(const LocalServer&) = delete;
     LocalServer& operator=(const LocalServer&) = delete;
 
+    pid_t pid() const { return pid_; }
     int webPort() const { return webPort_; }
     int gamePort() const { return gamePort_; }
     // The web API's base address.
