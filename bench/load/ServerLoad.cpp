@@ -499,6 +499,7 @@ int main(int argc, char** argv) {
     for (auto& [name, token] : accounts) run.addPlayer(name, token);
     run.run();
     const long peakKb = statusKb(serverProcess->pid(), "VmHWM");
+    const long endKb = statusKb(serverProcess->pid(), "VmRSS");
     const int stopped = serverProcess->stop();
     const auto sums = recordSums(database);
 
@@ -520,7 +521,8 @@ int main(int argc, char** argv) {
                     percentile(values, 0.5), percentile(values, 0.99));
     std::printf("database: wins %ld, draws %ld, losses %ld (%s)\n", sums[0], sums[1], sums[2],
                 sumsAgree ? "agree" : "DISAGREE");
-    std::printf("server peak RSS %.1f MiB, exit %d\n", double(peakKb) / 1024.0, stopped);
+    std::printf("server peak RSS %.1f MiB (%.1f MiB at the end), exit %d\n", double(peakKb) / 1024.0,
+                double(endKb) / 1024.0, stopped);
     std::printf("errors %ld\n", errors);
     for (const auto& [what, who] : totals.errorKinds) std::printf("  %s (first: %s)\n", what.c_str(), who.c_str());
     std::error_code ignored;
