@@ -42,7 +42,7 @@ using namespace std::chrono_literals;
 
 constexpr std::size_t kReadBytes = 4096;
 constexpr int kLoginAnswer = -1; // the state map "s" answers a login
-constexpr auto kStopGrace = 20s;  // after the last round, for the players to log out
+constexpr auto kStopGrace = 15s; // beyond a match's length, for the last matches to end and everyone to leave
 constexpr const char* kPassword = "load-pass";
 
 struct Options {
@@ -347,7 +347,7 @@ private:
         stopping_ = true;
         for (auto& player : players_)
             if (!player->inMatch) logOut(*player);
-        deadline_.expires_after(kStopGrace);
+        deadline_.expires_after(std::chrono::seconds(options_.matchSeconds) + kStopGrace);
         deadline_.async_wait([this](const asio::error_code& error) {
             if (error) return;
             for (auto& player : players_) {
@@ -504,8 +504,8 @@ int main(int argc, char** argv) {
     const auto sums = recordSums(database);
 
     Totals& totals = run.totals();
-    const bool sumsAgree = sums[0] == sums[2] && sums[1] % 2 == 0 && sums[0] + sums[1] / 2 <= run.rounds() &&
-                           sums[0] + sums[1] / 2 >= totals.comparedMatches;
+    // Every match the database counts ended in front of at least one of its seats.
+    const bool sumsAgree = sums[0] == sums[2] && sums[1] % 2 == 0 && sums[0] + sums[1] / 2 == run.rounds();
     const long errors = totals.errors + totals.inconsistent + (sumsAgree ? 0 : 1) + (stopped == 0 ? 0 : 1);
     std::printf("players %d (%d through the web API), fd limit %llu\n", options->players, options->webPlayers,
                 static_cast<unsigned long long>(files));
