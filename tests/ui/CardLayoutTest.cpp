@@ -1,4 +1,4 @@
-// The shop's player card, the match's clock panel and the coin pack cards laid over our own artwork: every text and mark
+// The shop's player card, the match's clock panel, the coin pack cards and the room's seat names laid over our own artwork: every text and mark
 // apart from the others, none crossed by a rule of the picture behind it. The screens are written to
 // screens/layouts/ in the build folder for a person to look at.
 
@@ -10,6 +10,7 @@
 #include "game/GameLayerPractice.h"
 #include "game/ShopLayerPractice.h"
 #include "ui/DialogPurchase.h"
+#include "ui/RoomLayer.h"
 #include "scene/MainScene.h"
 #include "tests/support/GameFixture.h"
 #include "ui/PlayerInfo.h"
@@ -171,6 +172,37 @@ TEST_F(CardLayoutTest, EveryCoinPackAmountEndsInsideItsCard) {
             EXPECT_TRUE(inside(card->amountLabel->getWorldBoundingBox(), card->getWorldBoundingBox()))
                 << card->amountLabel->getString() << " runs out of its card";
         dialog->removeFromParent();
+    }
+}
+
+TEST_F(CardLayoutTest, TheRoomsSeatNamesLeaveItsLanternsClear) {
+    mainScene().showLayer("room");
+    step(40);
+    auto& room = static_cast<RoomLayer&>(*mainScene().getLayer("room"));
+    room.getCard(0).setName("Goldfinder"); // ten letters, the longest a name may be
+    room.getCard(1).setName("Wolfgang99");
+
+    auto backdrop = engine::LayerColor::create(engine::Color4B(128, 128, 128, 255));
+    auto picture = engine::Sprite::createWithTexture(
+        ResourceManager::getInstance().getTexture("drawable/textures/bg-room.jpg"));
+    picture->setPosition(640, 384);
+    backdrop->addChild(picture);
+    mainScene().addChild(backdrop, 10000);
+    auto bare = shoot("room-background");
+    backdrop->removeFromParent();
+    ASSERT_TRUE(bare);
+
+    // A lantern's lit glass is amber, far redder than blue; the bricks and their warm light are not.
+    constexpr int kGlassWarmth = 160; // red minus blue: the glass shows about 200, the lit bricks 120
+    for (int seat : {0, 1}) {
+        const engine::Rect name = room.getCard(seat).getNameLabel().getWorldBoundingBox();
+        int lit = 0;
+        for (float y = name.minY(); y <= name.maxY(); ++y)
+            for (float x = name.minX(); x <= name.maxX(); ++x) {
+                const engine::Color4B c = bare->at(x, y);
+                lit += c.r - c.b > kGlassWarmth;
+            }
+        EXPECT_EQ(lit, 0) << "a lantern behind seat " << seat << "'s name";
     }
 }
 

@@ -101,9 +101,15 @@ TEST_F(LeaderboardHttpTest, TheAnswerFillsTheDialogRowByRow) {
         EXPECT_EQ(listed[i]->getSpriteFrame(), resources.getFrame(frames[i]));
         EXPECT_EQ(listed[i]->getPosition().y, 356 - 42 * i);
     }
-    for (int medal = 1; medal <= 3; ++medal)
-        EXPECT_EQ(medalOf(*listed[medal - 1])->getSpriteFrame(),
-                  resources.getFrame("ic-rank-" + std::to_string(medal)));
+    for (int medal = 1; medal <= 3; ++medal) {
+        const engine::Sprite* icon = medalOf(*listed[medal - 1]);
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->getSpriteFrame(), resources.getFrame("ic-rank-" + std::to_string(medal)));
+        // Within its row's height, so it does not reach into the rows above and below.
+        const engine::Rect box = icon->getWorldBoundingBox(), row = listed[medal - 1]->getWorldBoundingBox();
+        EXPECT_GE(box.minY(), row.minY()) << "medal " << medal;
+        EXPECT_LE(box.maxY(), row.maxY()) << "medal " << medal;
+    }
     EXPECT_EQ(textsOf(*listed[0]), (std::vector<std::string>{"Goldfinder", "40", "2", "5"}));
     EXPECT_EQ(textsOf(*listed[3]), (std::vector<std::string>{"4", "Pebble", "12", "1", "20"}));
 

@@ -256,7 +256,8 @@ void drawMarks(SpriteSheet& sheet) {
     const Rgb metals[] = {kGold, rgb(200, 206, 214), rgb(206, 128, 66)};
     for (int rank = 1; rank <= 3; ++rank) {
         const Rgb metal = metals[rank - 1];
-        sheet.draw("ic-rank-" + std::to_string(rank), 44, 50, [metal, rank](cairo_t* cr, double w, double h) {
+        // As high as a leaderboard row (40 points), whose rows stand 42 points apart.
+        sheet.draw("ic-rank-" + std::to_string(rank), 36, 40, [metal, rank](cairo_t* cr, double w, double h) {
             drawMedal(cr, w / 2, h / 2, w * 1.1, metal, rank);
         });
     }

@@ -162,8 +162,9 @@ void roomScene(cairo_t* cr, double w, double h) {
         beam(cr, x, 0, 40, floorY);
     }
     beam(cr, 0, 0, w, 34);
-    lantern(cr, 250, 70);
-    lantern(cr, 1030, 70);
+    // Beside the pillars, clear of the seats' names (up to ten letters) that stand over the cards.
+    lantern(cr, 175, 70);
+    lantern(cr, 1105, 70);
 }
 
 void gameScene(cairo_t* cr, double w, double h) {
