@@ -23,8 +23,10 @@
 #include "scene/MainScene.h"
 #include "tools/DevTool.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -139,24 +141,78 @@ std::unique_ptr<engine::Backend> makeBackend(const oremarsh::Options& options, s
     return engine::WindowBackend::create(kWindowTitle, storedPlacement(), error);
 }
 
-// Queues the scripted events of each frame as it starts.
+// Where a running script is. `held` counts the frames its waits have taken so far, by which its later
+// lines come late. The next wait's text is looked for from the moment the line before it was played,
+// so an answer that comes at once still ends it. `awaited` and `seen` are shared with the trace
+// listener, which runs on whatever thread writes a trace line; the rest is the main thread's.
+struct ScriptState {
+    std::vector<oremarsh::ScriptedEvent> events;
+    std::size_t next = 0;
+    std::uint64_t held = 0;
+    std::mutex mutex;
+    std::string awaited; // guarded by mutex; empty when no wait is next
+    bool seen = false;   // guarded by mutex
+};
+
+// Moves past the line just played, and when a wait comes next, starts looking for its text.
+void advance(ScriptState& state) {
+    ++state.next;
+    const bool waitNext =
+        state.next < state.events.size() && state.events[state.next].kind == oremarsh::ScriptedEvent::Kind::Wait;
+    std::lock_guard lock(state.mutex);
+    state.awaited = waitNext ? state.events[state.next].awaited : std::string();
+    state.seen = false;
+}
+
+bool waitIsOver(ScriptState& state) {
+    std::lock_guard lock(state.mutex);
+    return state.seen;
+}
+
+void playScripted(engine::Director& director, const oremarsh::ScriptedEvent& event) {
+    switch (event.kind) {
+    case oremarsh::ScriptedEvent::Kind::Input:
+        director.queueInput(event.input);
+        break;
+    case oremarsh::ScriptedEvent::Kind::Background:
+        director.enterBackground();
+        break;
+    case oremarsh::ScriptedEvent::Kind::Foreground:
+        director.enterForeground();
+        break;
+    case oremarsh::ScriptedEvent::Kind::Wait:
+        break;
+    }
+}
+
+// Queues the scripted events of each frame as it starts; a wait holds the lines after it back until
+// its trace text has been written.
 void installScript(engine::Director& director, std::vector<oremarsh::ScriptedEvent> events) {
-    auto script = std::make_shared<std::vector<oremarsh::ScriptedEvent>>(std::move(events));
-    auto next = std::make_shared<std::size_t>(0);
-    director.setFrameStartHook([script, next, &director](std::uint64_t frame) {
-        for (; *next < script->size() && (*script)[*next].frame <= frame; ++*next) {
-            const auto& event = (*script)[*next];
-            switch (event.kind) {
-            case oremarsh::ScriptedEvent::Kind::Input:
-                director.queueInput(event.input);
-                break;
-            case oremarsh::ScriptedEvent::Kind::Background:
-                director.enterBackground();
-                break;
-            case oremarsh::ScriptedEvent::Kind::Foreground:
-                director.enterForeground();
-                break;
+    auto state = std::make_shared<ScriptState>();
+    state->events = std::move(events);
+    const bool waits = std::any_of(state->events.begin(), state->events.end(), [](const auto& event) {
+        return event.kind == oremarsh::ScriptedEvent::Kind::Wait;
+    });
+    if (waits) {
+        engine::Trace::setListener([state](const std::string& line) {
+            std::lock_guard lock(state->mutex);
+            if (!state->awaited.empty() && line.find(state->awaited) != std::string::npos) state->seen = true;
+        });
+        if (state->events.front().kind == oremarsh::ScriptedEvent::Kind::Wait) {
+            std::lock_guard lock(state->mutex);
+            state->awaited = state->events.front().awaited;
+        }
+    }
+    director.setFrameStartHook([state, &director](std::uint64_t frame) {
+        ScriptState& script = *state;
+        while (script.next < script.events.size() && script.events[script.next].frame + script.held <= frame) {
+            const auto& event = script.events[script.next];
+            if (event.kind == oremarsh::ScriptedEvent::Kind::Wait && !waitIsOver(script)) {
+                ++script.held; // looked at again next frame
+                return;
             }
+            playScripted(director, event);
+            advance(script);
         }
     });
 }

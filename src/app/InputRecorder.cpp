@@ -27,10 +27,10 @@ void InputRecorder::attach(engine::Director& director) {
     using Kind = ScriptedEvent::Kind;
     director.setInputObservers(
         [this](std::uint64_t frame, const engine::InputEvent& input) {
-            write(scriptLine({frame, Kind::Input, input}));
+            write(scriptLine({frame, Kind::Input, input, {}}));
         },
         [this](std::uint64_t frame, bool inBackground) {
-            write(scriptLine({frame, inBackground ? Kind::Background : Kind::Foreground, {}}));
+            write(scriptLine({frame, inBackground ? Kind::Background : Kind::Foreground, {}, {}}));
         });
 }
 

@@ -56,7 +56,7 @@ const char* nameOfKey(KeyCode code) {
 }
 
 ScriptedEvent inputAt(std::uint64_t frame, InputEvent::Type type) {
-    ScriptedEvent event{frame, Kind::Input, {}};
+    ScriptedEvent event{frame, Kind::Input, {}, {}};
     event.input.type = type;
     return event;
 }
@@ -130,11 +130,16 @@ std::string parseLine(std::string_view line, std::vector<ScriptedEvent>& out) {
         out.push_back(event);
         return "";
     }
-    if (verb == "background") return bare({frame, Kind::Background, {}});
-    if (verb == "foreground") return bare({frame, Kind::Foreground, {}});
+    if (verb == "wait") {
+        if (line.empty() || line.front() != ' ' || line.size() < 2) return "'wait' needs the trace text to wait for";
+        out.push_back({frame, Kind::Wait, {}, std::string(line.substr(1))});
+        return "";
+    }
+    if (verb == "background") return bare({frame, Kind::Background, {}, {}});
+    if (verb == "foreground") return bare({frame, Kind::Foreground, {}, {}});
     if (verb.empty()) return "a frame number needs an event after it";
     return "unknown event '" + shortened(verb) +
-           "' (tap, down, move, up, back, key, keydown, keyup, text, background, foreground)";
+           "' (tap, down, move, up, back, key, keydown, keyup, text, background, foreground, wait)";
 }
 
 // Reads the next line of `in` into `line`, without its end; false at the end of the input. A line
@@ -206,6 +211,7 @@ std::string scriptLine(const ScriptedEvent& event) {
     const std::string frame = std::to_string(event.frame) + " ";
     if (event.kind == Kind::Background) return frame + "background";
     if (event.kind == Kind::Foreground) return frame + "foreground";
+    if (event.kind == Kind::Wait) return event.awaited.find_first_of("\r\n") == std::string::npos ? frame + "wait " + event.awaited : "";
     const InputEvent& input = event.input;
     const auto at = [&](const char* verb) {
         return frame + verb + " " + exactNumber(input.location.x) + " " + exactNumber(input.location.y);

@@ -12,6 +12,9 @@
 //   FRAME keydown NAME   FRAME keyup NAME   the key pressed, or released, alone (what --record writes)
 //   FRAME text TEXT    UTF-8 typed into the focused text input (the rest of the line, spaces kept)
 //   FRAME background   the application goes to the background   FRAME foreground  and comes back
+//   FRAME wait TEXT    the script's clock stops at FRAME until a trace line containing TEXT (the rest
+//                      of the line) is written; the later lines' frames count on from where it went
+//                      on, so a script can wait for an answer from another process however long it takes
 // Blank lines and lines starting with '#' are ignored. Events of one frame keep their line order.
 // A malformed line is an error that names the line number and the problem (quoting at most a short
 // prefix of the input): coordinates must be finite, frames at most kLastFrame, lines at most
@@ -29,10 +32,11 @@ namespace oremarsh {
 
 // One line of the script: an input event, or the application leaving or regaining the foreground.
 struct ScriptedEvent {
-    enum class Kind { Input, Background, Foreground };
+    enum class Kind { Input, Background, Foreground, Wait };
     std::uint64_t frame = 0;
     Kind kind = Kind::Input;
     engine::InputEvent input; // Kind::Input only
+    std::string awaited;      // Kind::Wait only: the text a trace line must contain
 };
 
 // A parsed script: its events, or the error of its first bad line.

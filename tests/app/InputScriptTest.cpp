@@ -21,7 +21,8 @@ TEST(InputScriptTest, ReadsEveryEventKindInFrameOrder) {
                                    "14 up -5 6e1\n"
                                    "20 back\n"
                                    "40 background\n"
-                                   "41 foreground\n");
+                                   "41 foreground\n"
+                                   "50 wait \"event\":\"screen\",\"name\":\"shop\"\n");
     ASSERT_TRUE(script.ok()) << script.error;
     struct Expected {
         std::uint64_t frame;
@@ -40,6 +41,7 @@ TEST(InputScriptTest, ReadsEveryEventKindInFrameOrder) {
         {30, Kind::Input, Type::Text, 0, 0},
         {40, Kind::Background, Type::TouchDown, 0, 0},
         {41, Kind::Foreground, Type::TouchDown, 0, 0},
+        {50, Kind::Wait, Type::TouchDown, 0, 0},
     };
     ASSERT_EQ(script.events.size(), std::size(expected));
     for (std::size_t i = 0; i < std::size(expected); ++i) {
@@ -53,6 +55,7 @@ TEST(InputScriptTest, ReadsEveryEventKindInFrameOrder) {
     }
     EXPECT_EQ(script.events[5].input.key, engine::KeyCode::Back);
     EXPECT_EQ(script.events[7].input.text, " two  spaces kept");
+    EXPECT_EQ(script.events[10].awaited, R"("event":"screen","name":"shop")");
 }
 
 TEST(InputScriptTest, MalformedLinesNameTheLineAndTheProblem) {
@@ -70,6 +73,7 @@ TEST(InputScriptTest, MalformedLinesNameTheLineAndTheProblem) {
         {"5 key escape", "unknown key 'escape'"},
         {"5 key space now", "'key' takes no arguments"},
         {"5 text", "'text' needs the text to type"},
+        {"5 wait", "'wait' needs the trace text to wait for"},
         {"5 jump", "unknown event 'jump'"},
         {"5", "a frame number needs an event after it"},
         {"-1 back", "expected a frame number first"},
@@ -140,24 +144,24 @@ TEST(InputScriptTest, MessagesQuoteOnlyAShortPrefixOfLongInput) {
 TEST(InputScriptTest, RecordedLinesReadBackToTheSameEvents) {
     const char* lines[] = {"7 down 100.33333 0.1", "8 move -3.5 767.999", "9 up 1280 0",  "10 keydown space",
                            "10 keyup space",       "11 keydown back",     "12 keyup tab", "13 text  hé 日本 ",
-                           "14 background",        "15 foreground"};
+                           "14 background",        "15 foreground",       "16 wait \"event\":\"dialog\",\"type\":1"};
     for (const char* line : lines) {
         const InputScript script = parseInputScript(line);
         ASSERT_TRUE(script.ok()) << line << ": " << script.error;
         ASSERT_EQ(script.events.size(), 1u) << line;
         EXPECT_EQ(scriptLine(script.events[0]), line);
     }
-    ScriptedEvent odd{3, Kind::Input, {}};
+    ScriptedEvent odd{3, Kind::Input, {}, {}};
     odd.input.location = {1.0f / 3.0f, 2.0f / 3.0f};
     const InputScript back = parseInputScript(scriptLine(odd));
     ASSERT_TRUE(back.ok());
     EXPECT_EQ(back.events[0].input.location.x, odd.input.location.x);
     EXPECT_EQ(back.events[0].input.location.y, odd.input.location.y);
 
-    ScriptedEvent unnamed{3, Kind::Input, {}};
+    ScriptedEvent unnamed{3, Kind::Input, {}, {}};
     unnamed.input.type = Type::KeyUp; // a key no script names
     EXPECT_EQ(scriptLine(unnamed), "");
-    ScriptedEvent twoLines{3, Kind::Input, {}};
+    ScriptedEvent twoLines{3, Kind::Input, {}, {}};
     twoLines.input.type = Type::Text;
     twoLines.input.text = "a\nb";
     EXPECT_EQ(scriptLine(twoLines), "");

@@ -93,7 +93,7 @@ TEST_F(LocalServerProgramTest, AHeadlessRunStartsNoServerUnlessAsked) {
 // Paced, so that the web answers and the sandbox store's answer arrive within the run.
 TEST_F(LocalServerProgramTest, ACoinPurchaseMadeInTheGameIsCreditedOnceByTheLocalServer) {
     const auto script = std::filesystem::path(OREMARSH_SOURCE_DIR) / "tests/app/scripts/online-purchase.txt";
-    const auto run = runProgram(dir_.path(), {"--headless", "--realtime", "--local-server", "--frames", "660",
+    const auto run = runProgram(dir_.path(), {"--headless", "--realtime", "--local-server", "--frames", "780",
                                               "--input", script.string(), "--trace", "t.jsonl"});
     ASSERT_EQ(run.status, 0) << run.errors;
     const auto trace = dir_.path() / "t.jsonl";

@@ -17,15 +17,18 @@ namespace {
 
 const std::filesystem::path kServer = std::filesystem::path(OREMARSH_BINARY_DIR) / "oremarsh-server";
 const std::filesystem::path kScripts = std::filesystem::path(OREMARSH_SOURCE_DIR) / "tests/app/scripts";
-constexpr const char* kMatchSeconds = "20";
+// The match's action is over within its first four seconds (below); the rest of the 2,000 frames is
+// room for answers that come late on a busy machine, which the scripts wait for.
+constexpr const char* kMatchSeconds = "12";
 constexpr const char* kLevel = "7"; // ten objects, two of them TNT in the middle of the field
 constexpr const char* kFrames = "2000";
 // The match part of each script: from the first frame after the ready taps the player presses Space
 // (and alice B as well) every frame. A shot then leaves on the first frame its miner swings, and the
 // swing starts straight down each time the hook is back, so whatever frame the match begins in and
 // however the frames lag the server's clock, each player takes the objects under its rest point from
-// the top down: on this level alice an object (which her bomb destroys on the hook, reaching bob),
-// a second one and then a TNT; bob two objects of his own column.
+// the top down: on this level the left-hand seat two objects and then a TNT, the right-hand seat two
+// objects of its own column. Whichever seat alice has, her bomb destroys her first catch on the hook,
+// which bob is told of.
 constexpr int kFirstShotFrame = 500;
 constexpr int kLastShotFrame = 1990;
 
