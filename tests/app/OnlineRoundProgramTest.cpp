@@ -150,4 +150,31 @@ TEST_F(OnlineRoundProgramTest, TwoPlayersPlayARoundThatBothSeeAlikeAndTheServerK
     }
 }
 
+// Alone on the server, a player is joined by the server's bot and plays a whole match against it in the
+// real program: the bot's shots and points reach the client as a competitor's would, and the match
+// ends with a result.
+TEST_F(OnlineRoundProgramTest, ALonePlayerPlaysARoundAgainstTheServersBot) {
+    std::string error;
+    auto server = oremarsh::LocalServer::start(
+        kServer, dir_.path() / "server", error,
+        {"--match-seconds", kMatchSeconds, "--first-level", kLevel, "--bot-wait", "0", "--bot-level", "hard"});
+    ASSERT_TRUE(server) << error;
+    const auto folder = dir_.path() / "alice";
+    std::filesystem::create_directories(folder);
+    const RunResult alice = runProgram(folder, {"--headless", "--realtime", "--api", server->apiUrl(), "--frames",
+                                                kFrames, "--input", scriptOf("alice").string(), "--trace",
+                                                (folder / "trace.jsonl").string()});
+    ASSERT_EQ(alice.status, 0) << alice.errors;
+    EXPECT_EQ(server->stop(), 0);
+
+    const auto saw = receivedIn(folder / "trace.jsonl");
+    EXPECT_GE(count(saw, 100, "1,Ada Flint,"), 1u) << "the bot sat down in seat 1";
+    EXPECT_GE(count(saw, 101, "[1]"), 1u) << "and got ready";
+    ASSERT_EQ(count(saw, 203), 1u) << "the match started";
+    EXPECT_GE(count(saw, 205, "[1,"), 1u) << "a shot of the bot caught something";
+    EXPECT_GE(count(saw, 206, "[1,"), 1u) << "and scored";
+    EXPECT_EQ(count(saw, 209), 1u) << "the match ended";
+    EXPECT_EQ(count(saw, 212), 1u) << "with the totals";
+}
+
 } // namespace
