@@ -11,13 +11,16 @@
 
 #include <string>
 
-// The toast's panel and its one line of text.
+// The toast's panel and its one line of text, shrunk to fit the panel when it is long.
 class Toast : public engine::Sprite {
 public:
     static constexpr const char* kTexture = "drawable/textures/tx-toast.png";
     static constexpr const char* kFont = ResourceManager::kFont;
     static constexpr float kFontSize = 32;                  // points
     static constexpr engine::Vec2 kRestPosition{640, 1152}; // design points: just above the top edge
+    static constexpr float kTextInset = 40; // points kept clear at each end: the panel's rounded caps
+
+    // Sets the text, shrunk to lie between the caps when it is wider.
 
     static engine::RefPtr<Toast> create(const std::string& text);
     void setText(const std::string& text);

@@ -227,4 +227,27 @@ TEST_F(NoticesTest, ScreenshotShowsTheToastAtTheCentreAndTheBannerTextOnlyInside
     EXPECT_GT(stripDiffers, 100) << "the text shows in the strip";
 }
 
+TEST_F(NoticesTest, AToastOfAnyLengthStaysBetweenThePanelsCaps) {
+    Toast& toast = *mainScene().getToast();
+    const engine::Rect panel = toast.getBoundingBox();
+    const struct {
+        std::string text;
+        bool shrunk;
+    } cases[] = {
+        {"Not enough coins", false},
+        {"Invalid characters in name or password.", true},
+        {textAbout(4 * panel.size.width), true}, // a server's long message
+        {"Not enough coins", false},             // back to full size after a long one
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        mainScene().showToast(c.text, 2);
+        step();
+        const engine::Rect text = toast.textLabel->getBoundingBox();
+        EXPECT_GE(text.minX(), Toast::kTextInset - 0.5f);
+        EXPECT_LE(text.maxX(), panel.size.width - Toast::kTextInset + 0.5f);
+        EXPECT_EQ(toast.textLabel->getScale() < 1.0f, c.shrunk);
+    }
+}
+
 } // namespace
