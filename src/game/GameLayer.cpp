@@ -226,15 +226,9 @@ void GameLayer::post(std::function<void()> work) {
 
 // Shots, catches, the objects-left list and the clock are atomic with screen switches, dialogs and
 // toasts, which take the same lock in their posted steps.
-void GameLayer::postUnderUiLock(std::function<void()> work) {
-    post([work = std::move(work)]() mutable {
-        if (auto* main = mainScene()) {
-            std::lock_guard lock(main->_uiMutex);
-            work();
-        } else {
-            work();
-        }
-    });
+std::unique_lock<std::mutex> GameLayer::lockUi() {
+    auto* main = mainScene();
+    return main ? std::unique_lock(main->_uiMutex) : std::unique_lock<std::mutex>();
 }
 
 void GameLayer::showMiners() {

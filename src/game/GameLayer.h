@@ -46,6 +46,7 @@
 
 #include <array>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -153,7 +154,16 @@ private:
 
     // The work of the events, on the main thread.
     void post(std::function<void()> work);
-    void postUnderUiLock(std::function<void()> work);
+    // A template so that the step and its lock make one closure: a small one (a shot, the clock)
+    // then fits inside the queued function with no allocation of its own.
+    template <typename Work> void postUnderUiLock(Work work) {
+        post([work = std::move(work)]() mutable {
+            const auto lock = lockUi();
+            work();
+        });
+    }
+    // The main scene's _uiMutex, held while the result lives; nothing held without the main scene.
+    static std::unique_lock<std::mutex> lockUi();
     void doShowMiners();
     void doShowMinerInfo();
     void doStartGame();

@@ -72,6 +72,7 @@ void MainScene::addScreen(const engine::RefPtr<BaseLayer>& screen) {
     assert(isScreenName(screen->getLayerName()) && "addScreen: not one of the six screen names");
     addChild(screen, kScreenDepth);
     _layers[screen->getLayerName()] = screen;
+    if (const auto named = screenNamed(screen->getLayerName())) _screens[std::size_t(*named)] = screen.get();
     screen->setCurrentListener([this](const std::string& name) { setCurLayerName(name); });
 }
 

@@ -29,6 +29,7 @@
 #include "scene/Singleton.h"
 #include "ui/DialogType.h"
 
+#include <array>
 #include <atomic>
 #include <rapidjson/fwd.h>
 #include <cassert>
@@ -92,7 +93,7 @@ public:
     void backToHome();
     void closeAllWidgets();
     void quit();
-    BaseLayer* getLayer(ScreenName screen) const { return getLayer(screenName(screen)); }
+    BaseLayer* getLayer(ScreenName screen) const { return _screens[std::size_t(screen)]; }
     BaseLayer* getLayer(const std::string& name) const;
     // The screen `screen`, as the type the caller knows it has.
     template <typename T> T* getScreen(ScreenName screen) const {
@@ -218,6 +219,8 @@ private:
 
     MainSceneParts parts_;
     std::map<std::string, engine::RefPtr<BaseLayer>> _layers;
+    // The same screens by enum, for the event handlers' lookups on every message; owned by _layers.
+    std::array<BaseLayer*, std::size(kScreenNaming)> _screens{};
     Guarded<std::string> _curLayerName;
 
     ChatWidget* _chatWidget = nullptr; // the overlays are children: the tree keeps them

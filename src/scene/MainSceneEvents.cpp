@@ -25,7 +25,6 @@
 #include "ui/ShopLayer.h"
 
 #include <cstdio>
-#include <mutex>
 
 namespace {
 
@@ -128,8 +127,11 @@ struct MainScene::ServerEvents {
         return row.shape == kTextList ? d.isTextList() : d.matches(row.shape);
     }
     static void dispatch(MainScene& scene, const Row* begin, const Row* end, int code, const EventData& d) {
-        for (const Row* row = begin; row != end; ++row)
-            if (row->code == code && fits(*row, d)) row->handle(scene, d);
+        for (const Row* row = begin; row != end; ++row) {
+            if (row->code != code) continue;
+            if (fits(*row, d)) row->handle(scene, d);
+            return; // one row per code
+        }
     }
 
     static MPlayer player() { return DataHolder::_player.get(); }
@@ -292,12 +294,12 @@ struct MainScene::ServerEvents {
         DataHolder::_competitor.update([&](MPlayer& p) { p.strength = mineFirst ? second : first; });
         game(s).showMinerInfo();
     }
+    // 204, 205, 213 and 214 change the match under _uiMutex in their posted steps (postUnderUiLock);
+    // here on the receive thread there is nothing yet to guard.
     static void shot(MainScene& s, const EventData& d) {
-        std::lock_guard lock(s._uiMutex);
         game(s).playerShoot(d.integer(0), d.integer(1));
     }
     static void catchShot(MainScene& s, const EventData& d) {
-        std::lock_guard lock(s._uiMutex);
         game(s).playerCatchObj(d.integer(0), d.integer(1), d.text(2));
     }
     static void points(MainScene& s, const EventData& d) {
@@ -332,11 +334,9 @@ struct MainScene::ServerEvents {
         pushPlayer(s);
     }
     static void objectsLeft(MainScene& s, const EventData& d) {
-        std::lock_guard lock(s._uiMutex);
         game(s).checkCurrentObjsLeft(d.texts());
     }
     static void timeLeft(MainScene& s, const EventData& d) {
-        std::lock_guard lock(s._uiMutex);
         game(s).setCurrentTimeLeft(d.integer(0));
     }
     // [seat, wins, other seat, other wins]
