@@ -146,17 +146,27 @@ void GameLayer::scanTNTs() {
 // --- the objects-left resync ---
 
 // Only free local objects missing from the server's list go; ids unknown here are ignored, and an
-// empty list removes nothing.
+// empty list removes nothing. The server lists its objects in map order, so each local object is
+// usually the next one on the list; only one that is not is searched for, in a sorted copy made the
+// first time one is needed.
 void GameLayer::doCheckCurrentObjsLeft(std::vector<std::string> ids) {
     leftIds = std::move(ids);
     if (leftIds.empty()) return;
-    std::vector<std::string_view> left(leftIds.begin(), leftIds.end()); // sorted: one search per object
-    std::sort(left.begin(), left.end());
-    for (const auto& obj : map_.getObjects()) {
-        const std::string id = obj->getId();
-        if (!obj->isCatched() && !obj->isMarked() && !std::binary_search(left.begin(), left.end(), std::string_view(id)))
-            obj->setMarked();
-    }
+    std::size_t next = 0;
+    std::vector<std::string_view> sorted;
+    const auto listed = [&](const std::string& id) {
+        if (next < leftIds.size() && leftIds[next] == id) {
+            ++next;
+            return true;
+        }
+        if (sorted.empty()) {
+            sorted.assign(leftIds.begin(), leftIds.end());
+            std::sort(sorted.begin(), sorted.end());
+        }
+        return std::binary_search(sorted.begin(), sorted.end(), std::string_view(id));
+    };
+    for (const auto& obj : map_.getObjects())
+        if (!listed(obj->getId()) && !obj->isCatched() && !obj->isMarked()) obj->setMarked();
 }
 
 // The object the server no longer has fades out where it was, rather than vanishing.

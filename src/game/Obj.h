@@ -27,7 +27,7 @@ public:
     // The sprite frame of a kind letter, storing the kind's weight; null for any other text.
     engine::SpriteFrame* getResource(const std::string& kindLetter);
 
-    std::string getId() const { return id; }
+    const std::string& getId() const { return id; }
     std::string getType() const { return type; }
     bool isType(const std::string& kindLetter) const { return type == kindLetter; }
     bool isStone() const; // big or small: what a bomb is worth throwing at

@@ -4,7 +4,8 @@
 #include "core/ResourceManager.h"
 #include "game/FrameClock.h"
 
-#include <cstdio>
+#include <charconv>
+#include <string>
 
 namespace {
 
@@ -45,10 +46,18 @@ void RoomInfo::initialize() {
     addChild(clock_);
 }
 
+// "mm:ss" of a time that is not negative, the minutes with two digits at least. Built by hand: it
+// runs for every clock event and every tick, and snprintf cost more than the rest of the event.
 void RoomInfo::showClock(int seconds) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%02d:%02d", seconds / 60, seconds % 60);
-    clock_->setString(text);
+    const int minutes = seconds / 60, rest = seconds % 60;
+    char text[16];
+    char* end = text;
+    if (minutes < 10) *end++ = '0';
+    end = std::to_chars(end, text + sizeof text, minutes).ptr;
+    *end++ = ':';
+    *end++ = char('0' + rest / 10);
+    *end++ = char('0' + rest % 10);
+    clock_->setString(std::string(text, end));
 }
 
 void RoomInfo::setGameTime(int seconds) {

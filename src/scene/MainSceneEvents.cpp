@@ -24,7 +24,9 @@
 #include "ui/RoomLayer.h"
 #include "ui/ShopLayer.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 namespace {
 
@@ -32,7 +34,7 @@ constexpr float kToastSeconds = 2.0f;
 constexpr float kBroadcastSeconds = 3.0f;
 constexpr const char* kMessageSound = "raw/so-has-message.mp3";
 constexpr std::size_t kCoinPacks = 4;
-constexpr const char* kTextList = "*"; // a row shape: the whole array, texts only
+constexpr std::string_view kTextList = "*"; // a row shape: the whole array, texts only
 
 // Error codes under "c" and their toasts; any other code only drops the connection.
 struct ErrorToast {
@@ -119,19 +121,21 @@ struct MainScene::ServerEvents {
     using Handler = void (*)(MainScene&, const EventData&);
     struct Row {
         int code;
-        const char* shape; // EventData's letters, or kTextList
+        std::string_view shape; // EventData's letters, or kTextList
         Handler handle;
     };
 
     static bool fits(const Row& row, const EventData& d) {
         return row.shape == kTextList ? d.isTextList() : d.matches(row.shape);
     }
+    static constexpr bool byCode(const Row& row, int code) { return row.code < code; }
+    // The rows are sorted by code, one row per code.
     static void dispatch(MainScene& scene, const Row* begin, const Row* end, int code, const EventData& d) {
-        for (const Row* row = begin; row != end; ++row) {
-            if (row->code != code) continue;
-            if (fits(*row, d)) row->handle(scene, d);
-            return; // one row per code
-        }
+        const Row* row = std::lower_bound(begin, end, code, byCode);
+        if (row != end && row->code == code && fits(*row, d)) row->handle(scene, d);
+    }
+    static constexpr bool sortedByCode(const Row* begin, const Row* end) {
+        return std::is_sorted(begin, end, [](const Row& a, const Row& b) { return a.code < b.code; });
     }
 
     static MPlayer player() { return DataHolder::_player.get(); }
@@ -450,6 +454,7 @@ void MainScene::onRoomResponse(int code) {
 }
 
 void MainScene::onRoomResponse(int code, const EventData& d) {
+    static_assert(ServerEvents::sortedByCode(std::begin(ServerEvents::kRoomRows), std::end(ServerEvents::kRoomRows)));
     ServerEvents::dispatch(*this, std::begin(ServerEvents::kRoomRows), std::end(ServerEvents::kRoomRows), code, d);
 }
 
@@ -459,6 +464,8 @@ void MainScene::onPlayerResponse(int code) {
 }
 
 void MainScene::onPlayerResponse(int code, const EventData& d) {
+    static_assert(
+        ServerEvents::sortedByCode(std::begin(ServerEvents::kMatchRows), std::end(ServerEvents::kMatchRows)));
     ServerEvents::dispatch(*this, std::begin(ServerEvents::kMatchRows), std::end(ServerEvents::kMatchRows), code,
                            d);
 }

@@ -148,9 +148,12 @@ TEST_F(OnlineSyncSocketTest, TheResyncRemovesOnlyFreeObjectsTheServerNoLongerHas
     deliver(R"({"r":205,"d":[0,0,"c1"]})");
     ASSERT_TRUE(stepUntil([&] { return miner(0).isState(Miner::State::PULL); }));
 
-    deliver(R"({"r":213,"d":[]})"); // an empty answer removes nothing
-    step();
-    EXPECT_EQ(game().getMap().getObjects().size(), 4u);
+    for (const char* keepsAll : {R"({"r":213,"d":[]})",                 // an empty answer removes nothing
+                                 R"({"r":213,"d":["e6","zz","e5","e4"]})"}) { // every free one, out of map order
+        deliver(keepsAll);
+        step();
+        EXPECT_EQ(game().getMap().getObjects().size(), 4u) << keepsAll;
+    }
 
     deliver(R"({"r":213,"d":["e5","e6","zz"]})"); // c1 is on the hook: it stays though not listed
     step();
