@@ -43,7 +43,7 @@ public:
     std::vector<std::string> texts() const {
         std::vector<std::string> all;
         all.reserve(d_.Size());
-        for (std::size_t i = 0; i < d_.Size(); ++i) all.push_back(text(i));
+        for (const auto& element : d_.GetArray()) all.emplace_back(element.GetString(), element.GetStringLength());
         return all;
     }
 
