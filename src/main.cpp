@@ -263,6 +263,11 @@ int main(int argc, char** argv) {
     director.setBackend(std::move(backend));
     if (options.frameLimit) director.setFrameLimit(*options.frameLimit);
     installScript(director, std::move(script.events));
+    // A script's trace listener goes before the statics it uses: a connection thread may still be
+    // writing trace lines while the program ends.
+    struct ListenerRemoval {
+        ~ListenerRemoval() { engine::Trace::setListener(nullptr); }
+    } listenerRemoval;
 
     AppDelegate app;
     director.setApplication(&app);
