@@ -6,6 +6,7 @@
 #include "common/net/RequestTexts.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -32,6 +33,7 @@ constexpr double kFieldWidth = 1280.0; // design points; the hook flies down, ne
 constexpr int kMissLow = 5, kMissHigh = 12;                   // degrees wide of a missed aim
 constexpr double kBagWorth = 150.0;                           // what a bag seems worth, in points
 constexpr double kBombDelay = 0.4;                            // seconds after the catch
+constexpr std::array kGladEmotions{Emotion::Smile, Emotion::Laugh, Emotion::Love}; // after a good catch
 
 const rapidjson::Value* member(const rapidjson::Value& map, const char* key) {
     const auto found = map.FindMember(key);
@@ -124,8 +126,7 @@ void BotPlayer::onMatchEvent(int code, const rapidjson::Value& data, Clock::time
         return;
     case EventCode::Points:
         if (own && intAt(data, 2) >= kGoodCatchPoints && chance(traitsOf(level_).emotionChance))
-            schedule(now, between(0.3, 1.0),
-                     requestBody(RequestCode::Emotion, std::uniform_int_distribution<int>(1, kEmotionCount)(random_)));
+            schedule(now, between(0.3, 1.0), requestBody(RequestCode::Emotion, static_cast<int>(gladEmotion())));
         return;
     case EventCode::BagItem:
         if (own) bombs_ = intAt(data, 3, bombs_);
@@ -352,6 +353,10 @@ void BotPlayer::schedule(Clock::time_point now, double seconds, std::string body
     const auto at = std::upper_bound(queue_.begin(), queue_.end(), due,
                                      [](Clock::time_point when, const Scheduled& item) { return when < item.due; });
     queue_.insert(at, Scheduled{due, std::move(body), hookBack});
+}
+
+Emotion BotPlayer::gladEmotion() {
+    return kGladEmotions[std::uniform_int_distribution<std::size_t>(0, kGladEmotions.size() - 1)(random_)];
 }
 
 double BotPlayer::between(double low, double high) {

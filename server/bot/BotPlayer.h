@@ -12,7 +12,7 @@
 //   | Match    | own 204 / 205                     | Match    | pulled after the hook's real time    |
 //   |          |                                   |          | (a bomb first, now and then, at a    |
 //   |          |                                   |          | heavy stone); the next shot after it |
-//   | Match    | own 206 worth a lot               | Match    | an emotion, sometimes                |
+//   | Match    | own 206 worth a lot               | Match    | a glad emotion, sometimes            |
 //   | Match    | 209 match end                     | Shop     | shopping                             |
 //   | any      | 106 competitor left, "c" error    | Gone     | logOut (once)                        |
 //
@@ -101,6 +101,7 @@ private:
 
     void schedule(Clock::time_point now, double seconds, std::string body, bool hookBack = false);
     void hookBack(Clock::time_point now, double seconds);
+    Emotion gladEmotion();
     double between(double low, double high);
     bool chance(double probability);
     MapObject* findObject(std::string_view id);

@@ -29,6 +29,8 @@ inline constexpr std::size_t kMaxTntGroups = 64;
 inline constexpr std::size_t kMaxTntGroupSize = 64;
 inline constexpr std::size_t kMaxObjectIdBytes = 8;
 inline constexpr int kEmotionCount = 6;
+// The quick-chat emotions by number, as their pictures show them.
+enum class Emotion { Smile = 1, Laugh = 2, Angry = 3, Cry = 4, Shocked = 5, Love = 6 };
 
 // The checked requests, one type a kind of request.
 struct LoginRequest {

@@ -7,6 +7,7 @@
 #include "tests/server/ServerRig.h"
 
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
@@ -140,6 +141,38 @@ TEST(BotPlayerTest, TheBotReelsInForTheRealTimeOfTheWeight) {
         EXPECT_NEAR(std::chrono::duration<double>(*bot.nextDue() - start).count(), seconds, 1e-3);
         EXPECT_EQ(bot.takeDue(*bot.nextDue()).front(), server::requestBody(RequestCode::Pulled));
     }
+}
+
+// After a catch worth a lot the bot is glad, never angry, crying or shocked; a small catch brings nothing.
+TEST(BotPlayerTest, AGoodCatchBringsAGladEmotion) {
+    using server::Emotion;
+    std::map<int, int> sent; // emotion number -> times sent after a good catch
+    int afterSmallCatches = 0;
+    for (std::uint32_t seed = 0; seed < 64; ++seed) {
+        for (const int points : {600, 100}) {
+            server::BotPlayer bot("Ada Flint", server::BotLevel::Hard, seed);
+            const auto start = server::BotPlayer::Clock::now();
+            const std::string score = std::to_string(points);
+            for (const std::string& json : {std::string(R"({"r":100,"d":["0,Ada Flint,0,0"]})"),
+                                            std::string(R"({"r":201,"d":["c0,355,293"]})"), std::string(R"({"r":203})"),
+                                            R"({"r":206,"d":[0,"c",)" + score + "," + score + "]}"}) {
+                rapidjson::Document event;
+                event.Parse(json.c_str());
+                bot.onEvent(event, start);
+            }
+            for (const std::string& body : bot.takeDue(start + 10s)) {
+                for (int emotion = 1; emotion <= server::kEmotionCount; ++emotion) {
+                    if (body != server::requestBody(RequestCode::Emotion, emotion)) continue;
+                    if (points == 600) sent[emotion] += 1;
+                    if (points != 600) afterSmallCatches += 1;
+                }
+            }
+        }
+    }
+    for (const Emotion sad : {Emotion::Angry, Emotion::Cry, Emotion::Shocked})
+        EXPECT_EQ(sent.count(static_cast<int>(sad)), 0u) << "emotion " << static_cast<int>(sad);
+    EXPECT_GE(sent.size(), 2u) << "the bot should not always show the same face";
+    EXPECT_EQ(afterSmallCatches, 0);
 }
 
 } // namespace
