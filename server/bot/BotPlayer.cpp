@@ -29,7 +29,6 @@ const LevelTraits& traitsOf(BotLevel level) {
     return level == BotLevel::Hard ? kHard : kEasy;
 }
 
-constexpr double kFieldWidth = 1280.0; // design points; the hook flies down, never past the top
 constexpr int kMissLow = 5, kMissHigh = 12;                   // degrees wide of a missed aim
 constexpr double kBagWorth = 150.0;                           // what a bag seems worth, in points
 constexpr double kBombDelay = 0.4;                            // seconds after the catch
@@ -243,31 +242,18 @@ void BotPlayer::planShot(Clock::time_point now) {
     schedule(now, between(traits.aimLow, traits.aimHigh), requestBody(RequestCode::Shoot, shotText(angle, listed)));
 }
 
-// Out at the flight speed, back at the strength less the weight (points per frame).
+// The bot's own hook, with the strength item when it holds one this match.
 double BotPlayer::pullSeconds(double reach, double weight) const {
-    const double strength = strong_ ? kStrongPullStrength : kPullStrength;
-    const double frames = reach / kFlightPointsPerFrame + reach / std::max(strength - weight, 1.0);
-    return frames / kFramesPerSecond;
-}
-
-// How far the hook flies at `angle` before it leaves the field.
-double BotPlayer::edgeReach(int angle) const {
-    const double radians = angle * std::numbers::pi / 180.0;
-    const double dx = -std::sin(radians), dy = -std::cos(radians);
-    const Point rest = kRestPoints[seat_];
-    double reach = rest.y / std::max(-dy, 1e-6);
-    if (dx > 0) reach = std::min(reach, (kFieldWidth - rest.x) / dx);
-    if (dx < 0) reach = std::min(reach, rest.x / -dx);
-    return reach;
+    return hookTripSeconds(reach, weight, strong_ ? kStrongPullStrength : kPullStrength);
 }
 
 void BotPlayer::ownShotAnswered(const rapidjson::Value& data, bool caught, Clock::time_point now) {
     const int angle = intAt(data, 1, 0);
-    if (!caught) return hookBack(now, pullSeconds(edgeReach(angle), 0.0));
+    if (!caught) return hookBack(now, pullSeconds(reachToFieldEdge(kRestPoints[seat_], angle), 0.0));
     const std::string_view id = textAt(data, 2);
     MapObject* object = findObject(id);
     const auto kind = findObjKindOfId(id);
-    if (!object || !kind) return hookBack(now, pullSeconds(edgeReach(angle), 0.0));
+    if (!object || !kind) return hookBack(now, pullSeconds(reachToFieldEdge(kRestPoints[seat_], angle), 0.0));
     const double reach =
         std::max(distanceAlongShot(kRestPoints[seat_], angle, object->box).value_or(0.0) - object->box.height / 2.0, 0.0);
     if (kind->type == ObjType::TNT) { // it blows up where it lies; the hook comes back empty

@@ -40,9 +40,6 @@ enum class BotLevel { Easy, Hard };
 class BotPlayer {
 public:
     using Clock = std::chrono::steady_clock;
-    static constexpr double kFramesPerSecond = 60.0;
-    static constexpr double kFlightPointsPerFrame = 7.0; // the hook's way out
-    static constexpr double kPullStrength = 10.0, kStrongPullStrength = 12.0; // points per frame, empty
     static constexpr int kMaxAimAngle = 75; // degrees; the swing turns back near 80
     static constexpr int kGoodCatchPoints = 300;
 
@@ -96,7 +93,6 @@ private:
     std::optional<Aim> firstOnLine(int angle) const;
     double worth(const MapObject& object) const;
     double pullSeconds(double reach, double weight) const;
-    double edgeReach(int angle) const;
     std::string tntTable() const;
 
     void schedule(Clock::time_point now, double seconds, std::string body, bool hookBack = false);

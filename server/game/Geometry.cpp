@@ -1,5 +1,6 @@
 #include "server/game/Geometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -20,6 +21,20 @@ std::optional<double> distanceAlongShot(Point rest, double angleDegrees, const B
     const double slack = kSlackPoints + std::abs(forward) * std::sin(kAngleSlackDegrees * std::numbers::pi / 180.0);
     if (sideways > kShotHalfWidth + halfAcross + slack) return std::nullopt;
     return forward;
+}
+
+double reachToFieldEdge(Point rest, double angleDegrees) {
+    const double radians = angleDegrees * std::numbers::pi / 180.0;
+    const double dx = -std::sin(radians), dy = -std::cos(radians);
+    double reach = rest.y / std::max(-dy, 1e-6);
+    if (dx > 0) reach = std::min(reach, (kFieldWidth - rest.x) / dx);
+    if (dx < 0) reach = std::min(reach, rest.x / -dx);
+    return reach;
+}
+
+double hookTripSeconds(double reach, double weight, double pullStrength) {
+    const double frames = reach / kFlightPointsPerFrame + reach / std::max(pullStrength - weight, 1.0);
+    return frames / kFramesPerSecond;
 }
 
 double distanceBetween(Point a, Point b) {

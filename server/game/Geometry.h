@@ -29,10 +29,22 @@ inline constexpr double kAngleSlackDegrees = 1.0;
 inline constexpr double kSlackPoints = 2.0;
 inline constexpr double kTntReach = 200.0; // centre to centre, whatever the objects' sizes
 
+// The hook on a client moves by fixed steps, one a frame, so its times follow the frame rate.
+inline constexpr double kFramesPerSecond = 60.0;
+inline constexpr double kFieldWidth = 1280.0;       // a flying hook turns back at the sides and the bottom
+inline constexpr double kFlightPointsPerFrame = 7.0; // the hook's way out
+inline constexpr double kPullStrength = 10.0, kStrongPullStrength = 12.0; // reel-in points per frame, empty
+
 // How far along the shot from `rest` at `angleDegrees` (0 straight down, positive to the left) the box
 // lies, measured to the foot of its centre on the line; nothing when the box does not touch the strip
 // the laser sweeps.
 std::optional<double> distanceAlongShot(Point rest, double angleDegrees, const Box& box);
+
+// How far the hook flies along the shot before it leaves the field and turns back empty.
+double reachToFieldEdge(Point rest, double angleDegrees);
+// Seconds at the client's frame rate for the hook to fly `reach` points out and reel back in, slowed
+// by `weight` (points per frame off `pullStrength`, never below 1 point a frame).
+double hookTripSeconds(double reach, double weight, double pullStrength);
 
 double distanceBetween(Point a, Point b);
 bool inTntReach(Point tnt, Point other);

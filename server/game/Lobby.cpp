@@ -92,7 +92,7 @@ void Lobby::dispatch(ConnectionId connection, const Request& request, Clock::tim
             } else if constexpr (std::is_same_v<T, IgnoreTimeoutRequest>) {
                 session.timeoutSuspended = value.on;
             } else if constexpr (std::is_same_v<T, ShootRequest>) {
-                if (match) match->shoot(player.seat, value);
+                if (match) match->shoot(player.seat, value, now);
             } else if constexpr (std::is_same_v<T, ScanTntsRequest>) {
                 if (match) match->scanTnts(player.seat, value);
             } else if constexpr (std::is_same_v<T, EmotionRequest>) {
@@ -219,7 +219,8 @@ void Lobby::startMatch(Room& room, Clock::time_point now) {
     first.status = second.status = SeatStatus::Playing;
     room.state = RoomState::Playing;
     const int seconds = config_.matchSeconds > 0 ? config_.matchSeconds : level.time;
-    room.match = std::make_unique<Match>(level, seconds, std::array{first.record, second.record}, room);
+    room.match =
+        std::make_unique<Match>(level, seconds, std::array{first.record, second.record}, room, config_.pulledGrace);
     logLine(LogLevel::Info, "game: room " + std::to_string(room.number) + " starts a match: " + first.record.name +
                                 " against " + second.record.name);
     toRoom(room, screenFrame(ScreenCode::Match));

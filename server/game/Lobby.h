@@ -65,6 +65,7 @@ struct LobbyConfig {
     std::chrono::seconds idleTimeout{300};
     std::chrono::seconds loginDeadline{10};
     std::chrono::seconds countdown{3};
+    std::chrono::milliseconds pulledGrace = Match::kNetworkGrace; // added to every hook's deadline
     Prices prices;
 };
 

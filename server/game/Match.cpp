@@ -1,6 +1,7 @@
 #include "server/game/Match.h"
 
 #include "common/game/ObjKinds.h"
+#include "server/Log.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,8 +21,9 @@ bool isGold(char kind) {
 constexpr char kTnt = static_cast<char>(ObjType::TNT);
 } // namespace
 
-Match::Match(const MMap& level, int seconds, std::array<PlayerRecord, 2> players, MatchSink& sink)
-    : level_(level), seconds_(seconds), sink_(sink) {
+Match::Match(const MMap& level, int seconds, std::array<PlayerRecord, 2> players, MatchSink& sink,
+             std::chrono::milliseconds networkGrace)
+    : level_(level), seconds_(seconds), sink_(sink), networkGrace_(networkGrace) {
     for (const MObj& entry : parseLayout(level.layout)) {
         const auto kind = findObjKindOfId(entry.id);
         if (!kind) continue;
@@ -69,11 +71,41 @@ std::optional<std::size_t> Match::choose(int seatIndex, const ShootRequest& shot
     return best;
 }
 
-void Match::shoot(int seatIndex, const ShootRequest& shot) {
+// Out to the object (or to the field's edge) and back with its weight, at the weakest pull and the
+// slowest frame rate we allow for, plus the network's share. Never shorter than the honest trip, so a
+// client cannot use the deadline to shed a heavy catch sooner than by reeling it in.
+Match::Clock::time_point Match::hookDeadline(int seatIndex, int angle, std::optional<std::size_t> target,
+                                             Clock::time_point now) const {
+    const Point rest = kRestPoints[seatIndex];
+    double reach = reachToFieldEdge(rest, angle);
+    double weight = 0.0;
+    if (target) {
+        const MatchObject& object = objects_[*target];
+        reach = std::max(distanceAlongShot(rest, angle, object.box).value_or(reach), 0.0);
+        weight = findObjKind(object.kind)->weight;
+    }
+    const std::chrono::duration<double> trip(kSlowDeviceFactor * hookTripSeconds(reach, weight, kPullStrength));
+    return now + std::chrono::duration_cast<Clock::duration>(trip) + networkGrace_;
+}
+
+// The client dropped the answer (it came too late) or never sends its pulled: the hook swings again
+// and what it held scores for nobody; the competitor's device has already reeled it in.
+void Match::freeOverdueHook(int seatIndex, Clock::time_point now) {
+    Seat& holder = seat(seatIndex);
+    if (holder.hook != HookState::Out || now < holder.backBy) return;
+    holder.hook = HookState::Swinging;
+    if (holder.onHook) objects_[*holder.onHook].state = ObjectState::Gone;
+    holder.onHook.reset();
+    logLine(LogLevel::Info, "game: " + holder.record.name + "'s hook had no pulled in time; it swings again");
+}
+
+void Match::shoot(int seatIndex, const ShootRequest& shot, Clock::time_point now) {
+    freeOverdueHook(seatIndex, now);
     Seat& shooter = seat(seatIndex);
     if (shooter.hook != HookState::Swinging) return;
     shooter.hook = HookState::Out;
     const auto target = choose(seatIndex, shot);
+    shooter.backBy = hookDeadline(seatIndex, shot.angle, target, now);
     if (!target) {
         sink_.toBoth(eventFrame(EventCode::ShotMissed, {seatIndex, shot.angle}));
         return;
@@ -198,6 +230,7 @@ int Match::secondsLeft(Clock::time_point now) const {
 }
 
 bool Match::step(Clock::time_point now) {
+    for (int seatIndex = 0; seatIndex < 2; ++seatIndex) freeOverdueHook(seatIndex, now);
     if (now >= endsAt_) return true;
     if (now >= nextClock_) {
         nextClock_ = now + kClockPeriod;

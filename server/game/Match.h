@@ -13,6 +13,10 @@
 //   | Out      | pulled                         | Swinging | 206 or 207 to both, when any  |
 //   | Swinging | pulled, throwBomb              | Swinging | nothing (a stray request)     |
 //   | Out      | shoot                          | Out      | nothing (the hook is busy)    |
+//   | Out      | no pulled by its deadline      | Swinging | nothing; its object is lost   |
+// The deadline: the longest an honest hook can take to come back from that shot (see hookDeadline).
+// A client drops a shot whose answer comes more than 3 s after the tap and never sends its pulled;
+// without the deadline the seat could never shoot again.
 // The match: Playing from begin() until step() reports the time up or the room ends it.
 //
 // Game loop thread only.
@@ -59,19 +63,26 @@ public:
     static constexpr int kBagBombs = 1, kCloverBagBombs = 3;
     static constexpr int kBagCoins = 300, kCloverBagCoins = 600;
 
-    Match(const MMap& level, int seconds, std::array<PlayerRecord, 2> players, MatchSink& sink);
+    // A device drawing at half the frame rate still brings its hook back in time.
+    static constexpr double kSlowDeviceFactor = 2.0;
+    // The answer's way to the client and the pulled's way back; a client drops a shot whose answer
+    // takes longer than its 3 s lock, so the trip of any answer it takes starts within this.
+    static constexpr std::chrono::milliseconds kNetworkGrace{3000};
+
+    Match(const MMap& level, int seconds, std::array<PlayerRecord, 2> players, MatchSink& sink,
+          std::chrono::milliseconds networkGrace = kNetworkGrace);
 
     // Set-up, strengths, the map and the start, to both seats.
     void begin(Clock::time_point now);
 
-    void shoot(int seat, const ShootRequest& shot);
+    void shoot(int seat, const ShootRequest& shot, Clock::time_point now);
     void pulled(int seat);
     void throwBomb(int seat);
     void scanTnts(int seat, const ScanTntsRequest& table);
     void emotion(int seat, int emotion);
     void objectsLeft(int seat);
 
-    // Sends the time left now and then; true once the time is up.
+    // Frees a hook whose pulled is overdue, sends the time left now and then; true once the time is up.
     bool step(Clock::time_point now);
     // Scores decide unless `winner` is forced (a surrender, a player gone).
     MatchOutcome outcome(std::optional<int> winner) const;
@@ -96,10 +107,13 @@ private:
         int score = 0;
         HookState hook = HookState::Swinging;
         std::optional<std::size_t> onHook; // the object the hook brings back
+        Clock::time_point backBy{};          // while Out: a pulled after this finds the hook freed
     };
 
     std::optional<std::size_t> find(std::string_view id) const;
     std::optional<std::size_t> choose(int seat, const ShootRequest& shot) const;
+    Clock::time_point hookDeadline(int seat, int angle, std::optional<std::size_t> target, Clock::time_point now) const;
+    void freeOverdueHook(int seat, Clock::time_point now);
     void explode(std::size_t tnt);
     std::vector<std::size_t> reachOf(std::size_t tnt) const;
     void award(int seat, std::size_t object);
@@ -110,6 +124,7 @@ private:
     MMap level_;
     int seconds_;
     MatchSink& sink_;
+    std::chrono::milliseconds networkGrace_;
     std::vector<MatchObject> objects_;
     std::array<Seat, 2> seats_;
     // Per TNT (by object index): the checked members the clients' tables gave it.

@@ -220,6 +220,36 @@ TEST(GameServerSocketTest, AShotTakesTheNearestFreeListedObjectOnItsLine) {
     for (const std::string& event : alice.events()) EXPECT_FALSE(event.starts_with(R"({"r":205,"d":[0,-4)"));
 }
 
+// A client drops a shot whose answer comes more than 3 s after the tap and sends no pulled for it. The
+// seat's hook stays busy for the longest trip an honest device could take (out to the field's edge and
+// back, at half the frame rate), then swings again and the seat plays on.
+TEST(GameServerSocketTest, AHookWhosePulledNeverComesSwingsAgainAfterItsLongestTrip) {
+    auto config = GameServerRig::quickConfig();
+    config.pulledGrace = std::chrono::milliseconds(0); // only the trip itself, to keep the test short
+    GameServerRig rig(config);
+    GameClient alice(rig.port()), bob(rig.port());
+    rig.startMatch(alice, bob);
+    const auto shotAt = std::chrono::steady_clock::now();
+    ASSERT_TRUE(alice.send(R"({"r":200,"d":"90`null"})")); // sideways: the edge 355 points off, nothing met
+    ASSERT_TRUE(bob.waitFor(R"({"r":204,"d":[0,90]})"));
+    ASSERT_TRUE(alice.send(kShootC0)); // the hook is out: ignored
+    ASSERT_TRUE(alice.send(R"({"r":205,"d":1})"));
+    ASSERT_TRUE(bob.waitFor(R"({"r":210,"d":[0,1]})"));
+    for (const std::string& event : bob.events()) EXPECT_FALSE(event.starts_with(R"({"r":205,"d":[0,-4)")) << event;
+
+    // The player taps again and again, as a player whose miner swings does, until the server answers.
+    std::optional<std::string> caught;
+    while (!caught && std::chrono::steady_clock::now() - shotAt < servertest::kWaitLimit) {
+        ASSERT_TRUE(alice.send(kShootC0));
+        caught = bob.waitFor(R"({"r":205,"d":[0,-4,"c0"]})", std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(caught) << "the seat never got its hook back";
+    const double honestTrip = (355.0 / 7 + 355.0 / 10) / 60; // seconds at 60 frames a second
+    EXPECT_GE(std::chrono::duration<double>(std::chrono::steady_clock::now() - shotAt).count(), 2 * honestTrip);
+    ASSERT_TRUE(alice.send(R"({"r":202})"));
+    EXPECT_TRUE(bob.waitFor(R"({"r":206,"d":[0,"c",600,600]})"));
+}
+
 TEST(GameServerSocketTest, ABombDestroysTheObjectOnTheHookAndTellsTheCompetitor) {
     GameServerRig rig;
     GameClient alice(rig.port()), bob(rig.port());
