@@ -57,7 +57,7 @@ void BotHost::join(Clock::time_point now) {
     const ConnectionId connection = nextConnection_++;
     bots_.emplace(connection, std::make_unique<BotPlayer>(name, config_.level, kSeedBase + joined_++, config_.pace));
     logLine(LogLevel::Info, "game: bot " + name + " joins");
-    lobby_.onConnected(connection, now);
+    lobby_.onConnected(connection, now, WhenAlone::Leaves);
     lobby_.onFrame(connection, loginBody(name, token), now);
 }
 

@@ -9,8 +9,8 @@
 // whose password hash matches no password; their wins and losses are kept like anyone's.
 //
 // Game loop thread only. The lobby's frames must be delivered from a handler of their own (the game
-// server posts them), never from inside the lobby's call: the bot answers what is due at once, so a bot
-// whose competitor left is gone before the loop seats anyone else.
+// server posts them), never from inside the lobby's call. A bot whose competitor left therefore logs out
+// a turn of the loop later; meanwhile the lobby seats nobody beside it (it connects as WhenAlone::Leaves).
 
 #include "server/bot/BotPlayer.h"
 #include "server/game/Lobby.h"

@@ -51,8 +51,8 @@ Lobby::Lobby(Store& store, Outbox& outbox, LobbyConfig config)
 
 Lobby::~Lobby() = default;
 
-void Lobby::onConnected(ConnectionId connection, Clock::time_point now) {
-    sessions_[connection] = Session{now, now, false, false};
+void Lobby::onConnected(ConnectionId connection, Clock::time_point now, WhenAlone whenAlone) {
+    sessions_[connection] = Session{now, now, false, false, whenAlone};
 }
 
 void Lobby::onFrame(ConnectionId connection, std::string_view body, Clock::time_point now) {
@@ -143,10 +143,12 @@ void Lobby::login(ConnectionId connection, const LoginRequest& request, Clock::t
     store_.creditPurchases(*account); // coins paid for while away
     const auto record = store_.loadRecord(*account);
     if (!record) return reject(connection, ErrorCode::InvalidRequest, now);
-    sessions_.at(connection).loggedIn = true;
+    Session& session = sessions_.at(connection);
+    session.loggedIn = true;
     Player& player = players_[connection];
     byName_[nameKey(record->name)] = connection;
     player.connection = connection;
+    player.whenAlone = session.whenAlone;
     player.record = *record;
     player.status = SeatStatus::Shopping;
     logLine(LogLevel::Info, "game: " + player.record.name + " logged in");
@@ -326,7 +328,9 @@ void Lobby::leaveRoom(Player& player, Clock::time_point now) {
         remaining->seat = 0;
         remaining->status = SeatStatus::Shopping;
         room.aloneSince = now;
-        lonely_.emplace(now, room.number);
+        // Nobody sits down beside a player that follows its competitor out (it hears of the leave only
+        // after this call, so it is still here while the one leaving is seated elsewhere).
+        if (remaining->whenAlone == WhenAlone::Waits) lonely_.emplace(now, room.number);
         send(*remaining, eventFrame(EventCode::CompetitorLeft, {player.record.name}));
     }
     if (room.occupants() == 0) rooms_.erase(room.number);

@@ -17,6 +17,7 @@
 //   | Playing   | time up, surrender, a player leaves    | Open      | 209, 212, 215; both shopping
 // A waiting player (alone in an Open room) is paired with the next one to log in or look for another
 // competitor, the one who has waited longest first; a player who leaves sits down in another room.
+// A player who leaves when its competitor does (a bot) is never waited with: it is about to go.
 //
 // Game loop thread only.
 
@@ -69,6 +70,9 @@ struct LobbyConfig {
     Prices prices;
 };
 
+// What a player does once its competitor has left the room.
+enum class WhenAlone { Waits, Leaves };
+
 // The players, rooms and matches of one game server.
 class Lobby {
 public:
@@ -77,7 +81,7 @@ public:
     Lobby(Store& store, Outbox& outbox, LobbyConfig config);
     ~Lobby();
 
-    void onConnected(ConnectionId connection, Clock::time_point now);
+    void onConnected(ConnectionId connection, Clock::time_point now, WhenAlone whenAlone = WhenAlone::Waits);
     void onFrame(ConnectionId connection, std::string_view body, Clock::time_point now);
     // The connection is gone (closed by the client, or after close()): the player leaves.
     void onClosed(ConnectionId connection, Clock::time_point now);
@@ -101,12 +105,14 @@ private:
         int room = 0;
         int seat = 0;
         SeatStatus status = SeatStatus::Shopping;
+        WhenAlone whenAlone = WhenAlone::Waits;
     };
     struct Session {
         Clock::time_point connectedAt;
         Clock::time_point lastHeard;
         bool loggedIn = false;
         bool timeoutSuspended = false;
+        WhenAlone whenAlone = WhenAlone::Waits;
     };
     struct Room;
 

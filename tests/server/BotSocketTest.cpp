@@ -3,8 +3,10 @@
 // both accounts keep, and the bot leaves with its competitor. Also the bot's reel-in times.
 
 #include "common/game/ObjKinds.h"
+#include "common/net/Frame.h"
 #include "server/bot/BotPlayer.h"
 #include "tests/server/ServerRig.h"
+#include "tests/support/ScriptedGameServer.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -99,6 +101,28 @@ TEST(BotSocketTest, TheBotLeavesWithItsCompetitorAndNobodyCanLogInAsIt) {
     const std::string login = rig.loginOf("mallory");
     ASSERT_TRUE(mallory.send(R"({"o":"1","u":")" + std::string(kBotName) + login.substr(login.find(R"(","s")"))));
     EXPECT_TRUE(mallory.waitFor(R"({"c":101})"));
+}
+
+// The bot hears that its competitor left a turn of the server's loop later. A second request in the
+// same read (a second "Find", or another player's login) must not seat anyone beside it meanwhile:
+// the one who looked for another competitor would get the leaving bot back at once.
+TEST(BotSocketTest, NobodyIsSeatedBesideABotWhoseCompetitorJustLeft) {
+    GameServerRig rig(shortMatch(), quickBots());
+    GameClient alice(rig.port());
+    ASSERT_TRUE(alice.send(rig.loginOf("alice")));
+    ASSERT_TRUE(alice.waitFor(std::string(R"({"r":100,"d":["0,alice,1,0","1,)") + kBotName));
+    std::string twoFinds;
+    for (int i = 0; i < 2; ++i) appendFrame(twoFinds, *testsupport::ScriptedGameServer::pack(R"({"r":104})"));
+    ASSERT_TRUE(alice.sendBytes(twoFinds));
+    // After the wait a new bot (under the name now free again) sits down beside her in a room of her own.
+    ASSERT_TRUE(alice.waitFor(std::string(R"({"r":100,"d":["0,alice,1,0","1,)") + kBotName));
+    int seatingsInTheBotsRoom = 0;
+    for (const std::string& event : alice.events()) {
+        EXPECT_FALSE(event.starts_with(R"({"r":106)")) << "seated beside the bot that left: " << event;
+        seatingsInTheBotsRoom += event == R"({"r":109,"d":["1"]})";
+    }
+    EXPECT_EQ(seatingsInTheBotsRoom, 1) << "she came back to the room the bot was leaving";
+    EXPECT_TRUE(alice.waitFor(R"({"r":101,"d":[1]})")) << "the new bot plays";
 }
 
 // Seat 0 rests at (355, 593); an object straight below it at (355, 293) lies 300 points down.
