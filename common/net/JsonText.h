@@ -1,7 +1,7 @@
 #pragma once
-// JSON text helpers for the writers that build JSON by hand (the message codec's serializer, the game
-// server's web answers). The engine's trace has its own copy because the engine stands below this
-// library and cannot use it. Pure functions on any thread.
+// JSON text helpers for the writers that build JSON by hand: the engine's trace lines, the message
+// codec's serializer, the game server's web answers. Its own small library with no dependency, so the
+// engine, which stands below the game, can use it too. Pure functions on any thread.
 
 #include <string>
 #include <string_view>

@@ -1,5 +1,7 @@
 #include "engine/platform/Trace.h"
 
+#include "common/net/JsonText.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -26,7 +28,7 @@ void appendValue(std::string& out, const TraceValue& value) {
         std::snprintf(buffer, sizeof buffer, "%.6g", *d);
         out += buffer;
     } else {
-        Trace::appendJsonString(out, std::get<std::string>(value));
+        appendJsonString(out, std::get<std::string>(value));
     }
 }
 } // namespace
@@ -56,28 +58,6 @@ void Trace::setListener(std::function<void(const std::string&)> listener) {
     std::lock_guard lock(traceMutex);
     traceListener = std::move(listener);
     enabled_.store(traceFile.is_open() || traceListener != nullptr);
-}
-
-void Trace::appendJsonString(std::string& out, std::string_view text) {
-    out += '"';
-    for (unsigned char c : text) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20) {
-                char buffer[8];
-                std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-                out += buffer;
-            } else {
-                out += static_cast<char>(c);
-            }
-        }
-    }
-    out += '"';
 }
 
 template <typename It> void Trace::emitRange(std::string_view event, It begin, It end) {

@@ -57,9 +57,6 @@ public:
     // with the finished JSON line (no newline). Pass nullptr to remove.
     static void setListener(std::function<void(const std::string&)> listener);
 
-    // JSON string escaping used for every line (exposed for the few writers that build JSON by hand).
-    static void appendJsonString(std::string& out, std::string_view text);
-
 private:
     template <typename It> static void emitRange(std::string_view event, It begin, It end);
 

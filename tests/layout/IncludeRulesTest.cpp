@@ -127,4 +127,31 @@ TEST(IncludeRules, WrappedLibrariesAreIncludedOnlyWhereTheyMayBe) {
     }
 }
 
+// What each layer may include (quoted includes are written from the tree's root there): the engine
+// knows no game (of common/ only the JSON text helper, which depends on nothing); common/ stands on
+// its own; the server uses common/ and nothing of the engine or the game.
+TEST(IncludeRules, EachLayerIncludesOnlyItselfAndWhatLiesBelowIt) {
+    struct LayerRule {
+        const char* folder;
+        std::vector<std::string> allowed; // include prefixes
+    };
+    const LayerRule rules[] = {
+        {"engine", {"engine/", "common/net/JsonText.h"}},
+        {"common", {"common/"}},
+        {"server", {"server/", "common/"}},
+    };
+    static const std::regex quoted(R"re(#include\s+"([^"]+)")re");
+    for (const LayerRule& rule : rules) {
+        for (const auto& file : sourcesUnder(rule.folder)) {
+            const std::string text = testsupport::readFile(file);
+            for (std::sregex_iterator it(text.begin(), text.end(), quoted), end; it != end; ++it) {
+                const std::string included = (*it)[1];
+                EXPECT_TRUE(std::any_of(rule.allowed.begin(), rule.allowed.end(),
+                                        [&](const std::string& prefix) { return included.starts_with(prefix); }))
+                    << fs::relative(file, kRoot).string() << " includes " << included;
+            }
+        }
+    }
+}
+
 } // namespace
