@@ -4,13 +4,21 @@
 // Each input is a stream of frames (2-byte length, body). Before a frame's body, one byte picks the
 // connection (even: seat 0, odd: seat 1) and how far the clock moves (byte / 2 times 50 ms). Before
 // the input, both players are logged in with valid tokens and a match is started, so the frames reach
-// every layer. The store is a real database (in memory), shared by all inputs. Runs under
-// AddressSanitizer and UndefinedBehaviorSanitizer: bad requests may be refused, never crash.
+// every layer. The store is a real database file (in /dev/shm where there is one), shared by all
+// inputs; after each frame the harness waits for the store writer and runs its completions, so an
+// input always does the same. Runs under AddressSanitizer and UndefinedBehaviorSanitizer: bad
+// requests may be refused, never crash.
 #include "common/net/RecvStream.h"
 #include "server/game/Lobby.h"
-#include "server/store/Store.h"
+#include "server/store/GameStore.h"
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <unistd.h>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -29,12 +37,64 @@ public:
     std::set<server::ConnectionId> closed;
 };
 
-// An in-memory database: the same statements as a file, without the disk's syncs.
-server::Store& sharedStore() {
-    static server::Store store(":memory:");
-    static const bool accounts = (store.createAccount("alice", "x"), store.createAccount("bob", "x"), true);
+// The store writer's completions, run on the harness's thread.
+class Completions {
+public:
+    void post(std::function<void()> completion) {
+        {
+            std::lock_guard lock(mutex_);
+            queue_.push_back(std::move(completion));
+        }
+        arrived_.notify_one();
+    }
+    // Runs completions as they come until everything queued to `store` before this call is done.
+    void settle(server::GameStore& store) {
+        bool settled = false;
+        store.afterWrites([&settled] { settled = true; });
+        while (!settled) {
+            std::function<void()> next;
+            {
+                std::unique_lock lock(mutex_);
+                arrived_.wait(lock, [this] { return !queue_.empty(); });
+                next = std::move(queue_.front());
+                queue_.pop_front();
+            }
+            next();
+        }
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::deque<std::function<void()>> queue_;
+};
+
+// A database file of this process, removed (with its journal files) at exit.
+struct FuzzDatabase {
+    struct File {
+        std::filesystem::path path;
+        ~File() {
+            std::error_code ignored;
+            for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path.string() + suffix, ignored);
+        }
+    };
+    static std::filesystem::path place() {
+        std::error_code error;
+        const std::filesystem::path shm = "/dev/shm";
+        const auto folder = std::filesystem::is_directory(shm, error) ? shm : std::filesystem::temp_directory_path();
+        return folder / ("oremarsh-fuzz-" + std::to_string(::getpid()) + ".db");
+    }
+    File file{place()};
+    server::Store web{file.path}; // accounts and tokens, as the web API makes them
+    Completions completions;
+    server::GameStore game{file.path, [this](std::function<void()> completion) { completions.post(std::move(completion)); }};
+};
+
+FuzzDatabase& sharedDatabase() {
+    static FuzzDatabase database;
+    static const bool accounts = (database.web.createAccount("alice", "x"), database.web.createAccount("bob", "x"), true);
     (void)accounts;
-    return store;
+    return database;
 }
 
 std::string loginBody(server::Store& store, const std::string& name) {
@@ -54,12 +114,13 @@ std::string loginBody(server::Store& store, const std::string& name) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    server::Store& store = sharedStore();
+    FuzzDatabase& database = sharedDatabase();
+    server::Store& store = database.web;
     DiscardingOutbox outbox;
     server::LobbyConfig config;
     config.countdown = std::chrono::seconds(0);
     config.matchSeconds = 5;
-    server::Lobby lobby(store, outbox, config);
+    server::Lobby lobby(database.game, outbox, config);
     auto now = server::Lobby::Clock::time_point{} + std::chrono::hours(1);
     const std::string ready = "\x81\xa1r\x64"; // {"r":100}
     for (server::ConnectionId connection : {1, 2}) {
@@ -68,6 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         lobby.onFrame(connection, ready, now);
     }
     lobby.step(now);
+    database.completions.settle(database.game);
 
     RecvStream stream;
     stream.append(reinterpret_cast<const char*>(data), size);
@@ -78,8 +140,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         now += kTickPerUnit * (control / 2);
         lobby.step(now);
         if (!outbox.closed.count(connection)) lobby.onFrame(connection, frame.substr(1), now);
+        database.completions.settle(database.game); // the lobby answers what was saved before the next frame
         return true;
     });
+    lobby.endMatches();
+    database.completions.settle(database.game);
     lobby.shutdown(now);
     return 0;
 }

@@ -27,7 +27,8 @@ int serve(const server::ServerOptions& options) {
     const auto dataDir = options.dataDir.empty() ? server::defaultDataDir() : options.dataDir;
     std::filesystem::create_directories(dataDir, error);
     std::filesystem::permissions(dataDir, std::filesystem::perms::owner_all, error);
-    server::Store store(dataDir / kDatabaseFile);
+    const auto database = dataDir / kDatabaseFile;
+    server::Store store(database); // the web API's connection; the game server opens its own two
 
     server::LobbyConfig config;
     config.matchSeconds = options.matchSeconds;
@@ -37,7 +38,7 @@ int serve(const server::ServerOptions& options) {
     server::BotConfig bots;
     if (options.botWaitSeconds >= 0) bots.wait = std::chrono::seconds(options.botWaitSeconds);
     bots.level = options.hardBots ? server::BotLevel::Hard : server::BotLevel::Easy;
-    server::GameServer game(store, config, bots, static_cast<std::size_t>(options.maxConnections));
+    server::GameServer game(database, config, bots, static_cast<std::size_t>(options.maxConnections));
     const int gamePort = game.listen(options.host, options.gamePort);
     if (gamePort < 0) {
         std::cerr << "oremarsh-server: cannot listen on " << options.host << ":" << options.gamePort << "\n";

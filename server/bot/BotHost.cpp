@@ -16,7 +16,7 @@ constexpr std::string_view kNoPassword = "!bot";    // not a hash: no password e
 constexpr std::uint32_t kSeedBase = 0x0BE5EED;
 } // namespace
 
-BotHost::BotHost(Lobby& lobby, Store& store, BotConfig config) : lobby_(lobby), store_(store), config_(config) {}
+BotHost::BotHost(Lobby& lobby, GameStore& store, BotConfig config) : lobby_(lobby), store_(store), config_(config) {}
 
 void BotHost::deliver(ConnectionId connection, std::string_view frame, Clock::time_point now) {
     const auto found = bots_.find(connection);
@@ -41,21 +41,34 @@ void BotHost::step(Clock::time_point now) {
     for (auto& [connection, bot] : bots_)
         if (bot) sendDue(connection, bot, now);
     std::erase_if(bots_, [](const auto& entry) { return !entry.second || (entry.second->gone() && !entry.second->nextDue()); });
-    if (!config_.wait) return;
-    while (bots_.size() < kMaxBots) {
-        const auto since = lobby_.longestLoneWait();
-        if (!since || now - *since < *config_.wait) return;
-        join(now);
-    }
+    if (!config_.wait || joining_ > 0) return;
+    const std::size_t waiting = lobby_.lonePlayersSince(now - *config_.wait, kMaxBots - bots_.size());
+    for (std::size_t i = 0; i < waiting; ++i) join();
 }
 
-// Logs a new bot in as a client would; the lobby seats it with the longest-waiting player.
-void BotHost::join(Clock::time_point now) {
+// A new bot (its name taken at once) whose account and token go to the store first.
+void BotHost::join() {
     const std::string name = freeName();
-    store_.createAccount(name, std::string(kNoPassword)); // false when it exists from an earlier run
-    const std::string token = store_.issueToken(name, Store::Clock::now() + kTokenLifetime);
     const ConnectionId connection = nextConnection_++;
     bots_.emplace(connection, std::make_unique<BotPlayer>(name, config_.level, kSeedBase + joined_++, config_.pace));
+    ++joining_;
+    const std::string token = randomToken();
+    store_.addSession({name, std::string(kNoPassword)}, {token, name, Store::Clock::now() + kTokenLifetime},
+                      [this, connection, token](bool committed) { joined(connection, token, committed); });
+}
+
+// Logs the bot in as a client would; the lobby seats it with the longest-waiting player. A player who
+// found a competitor while the store was writing needs no bot.
+void BotHost::joined(ConnectionId connection, const std::string& token, bool committed) {
+    --joining_;
+    const auto found = bots_.find(connection);
+    if (found == bots_.end() || !found->second) return;
+    const auto now = Clock::now();
+    if (!committed || lobby_.lonePlayersSince(now, 1) == 0) {
+        found->second.reset();
+        return;
+    }
+    const std::string name = found->second->name();
     logLine(LogLevel::Info, "game: bot " + name + " joins");
     lobby_.onConnected(connection, now, WhenAlone::Leaves);
     lobby_.onFrame(connection, loginBody(name, token), now);

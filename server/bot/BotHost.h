@@ -3,7 +3,8 @@
 // wait is joined by a bot: a connection without a socket that logs in with a session token like any
 // client, so the lobby treats it as a player and its competitor sees ordinary events. The host hands
 // the bot every frame the lobby sends it and, on the loop's timer, gives the lobby the requests the bot
-// has due. A bot whose competitor leaves logs out.
+// has due. A bot whose competitor leaves logs out. Its account and token are queued to the store like
+// any change; the bot logs in once they are committed, and only if someone still waits alone.
 //
 // Bots play under accounts of their own whose names hold a space, which no registration accepts, and
 // whose password hash matches no password; their wins and losses are kept like anyone's.
@@ -37,7 +38,7 @@ public:
     static constexpr ConnectionId kFirstBotConnection = ConnectionId(1) << 62; // far above any socket's
     static constexpr std::chrono::minutes kTokenLifetime{1};                  // used at once
 
-    BotHost(Lobby& lobby, Store& store, BotConfig config);
+    BotHost(Lobby& lobby, GameStore& store, BotConfig config);
 
     static bool isBot(ConnectionId connection) { return connection >= kFirstBotConnection; }
     // A frame the lobby sent to a bot; the requests the bot has due go to the lobby at once.
@@ -50,16 +51,18 @@ public:
     std::size_t botCount() const { return bots_.size(); }
 
 private:
-    void join(Clock::time_point now);
+    void join();
+    void joined(ConnectionId connection, const std::string& token, bool committed);
     void sendDue(ConnectionId connection, std::unique_ptr<BotPlayer>& bot, Clock::time_point now);
     std::string freeName() const;
 
     Lobby& lobby_;
-    Store& store_;
+    GameStore& store_;
     BotConfig config_;
     std::map<ConnectionId, std::unique_ptr<BotPlayer>> bots_;
     ConnectionId nextConnection_ = kFirstBotConnection;
     std::uint32_t joined_ = 0; // bots seated so far; seeds each one's choices
+    std::size_t joining_ = 0;  // bots whose account and token are not yet committed
 };
 
 } // namespace server

@@ -23,8 +23,10 @@ struct GameServer::Connection {
     bool closing = false; // no more frames taken; the socket closes once the queue is written
 };
 
-GameServer::GameServer(Store& store, LobbyConfig config, BotConfig bots, std::size_t maxConnections)
-    : lobby_(store, *this, config), bots_(lobby_, store, bots), maxConnections_(maxConnections) {}
+GameServer::GameServer(const std::filesystem::path& database, LobbyConfig config, BotConfig bots,
+                       std::size_t maxConnections)
+    : store_(database, [this](std::function<void()> completion) { asio::post(io_, std::move(completion)); }),
+      lobby_(store_, *this, config), bots_(lobby_, store_, bots), maxConnections_(maxConnections) {}
 
 GameServer::~GameServer() = default;
 
@@ -178,6 +180,12 @@ void GameServer::shutdown() {
     acceptor_.close(ignored);
     stepTimer_.cancel();
     signals_.cancel(ignored);
+    lobby_.endMatches();
+    store_.afterWrites([this] { closeEveryone(); });
+}
+
+// Every match's end is out (or its failure): now the lobby and the sockets close.
+void GameServer::closeEveryone() {
     lobby_.shutdown(Lobby::Clock::now());
     // Connections the lobby never saw a login from are closed too.
     std::vector<ConnectionId> open;

@@ -7,8 +7,14 @@
 // go to the bot host, and the host's requests reach the lobby on the loop's timer. A frame is at most 65,535 bytes, so the splitter
 // never holds more than one frame and one read.
 //
+// The database: reads on the loop's own read-only connection; changes go to the store writer's thread
+// (GameStore, StoreWriter), whose completions are posted back onto this loop, so the loop never waits
+// for a commit. Stopping ends every match, waits for the writer to commit their records (their ends are
+// sent), then closes the connections; the writer commits anything still queued before it goes.
+//
 // Threads: run() drives everything on the calling thread; stop() may be called from any thread. The
-// lobby and every connection are touched by the loop's thread only.
+// lobby and every connection are touched by the loop's thread only; the store writer's thread touches
+// only its own connection and its queue, and posts onto io_.
 
 #include "server/bot/BotHost.h"
 #include "server/game/Lobby.h"
@@ -30,7 +36,8 @@ public:
     static constexpr std::chrono::milliseconds kStepPeriod{100}; // rooms, matches and time-outs
     static constexpr std::chrono::seconds kShutdownGrace{2};     // for the last frames to go out
 
-    GameServer(Store& store, LobbyConfig config, BotConfig bots = {},
+    // Opens `database` (creating it and its tables when missing). Throws as Store does.
+    GameServer(const std::filesystem::path& database, LobbyConfig config, BotConfig bots = {},
                std::size_t maxConnections = kDefaultMaxConnections);
     ~GameServer();
 
@@ -53,12 +60,14 @@ private:
     void finish(const std::shared_ptr<Connection>& connection);
     void tick();
     void shutdown();
+    void closeEveryone();
 
     asio::io_context io_;
     asio::ip::tcp::acceptor acceptor_{io_};
     asio::steady_timer stepTimer_{io_};
     asio::steady_timer graceTimer_{io_};
     asio::signal_set signals_{io_};
+    GameStore store_; // after io_, which its writer posts onto until it is gone
     Lobby lobby_;
     BotHost bots_;
     std::size_t maxConnections_;

@@ -13,13 +13,6 @@ bool sameName(const std::string& a, const std::string& b) {
     return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
 }
 
-// Account names compare without regard to ASCII letter case.
-std::string nameKey(std::string name) {
-    for (char& c : name)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return name;
-}
-
 std::string seatText(int seat, const std::string& name, int status, int wins) {
     return std::to_string(seat) + ',' + name + ',' + std::to_string(status) + ',' + std::to_string(wins);
 }
@@ -42,10 +35,11 @@ struct Lobby::Room final : MatchSink {
     RoomState state = RoomState::Open;
     Clock::time_point countdownEnds{};
     Clock::time_point aloneSince{}; // while one player sits here
-    std::unique_ptr<Match> match;
+    std::unique_ptr<Match> match;   // Playing, and Saving until the end is announced
+    std::vector<Held> held;         // while Saving, in arrival order
 };
 
-Lobby::Lobby(Store& store, Outbox& outbox, LobbyConfig config)
+Lobby::Lobby(GameStore& store, Outbox& outbox, LobbyConfig config)
     : store_(store), outbox_(outbox), config_(config), levels_(createPracticeMaps()),
       nextLevel_(((config.firstLevel % kPracticeMapCount) + kPracticeMapCount) % kPracticeMapCount) {}
 
@@ -58,6 +52,7 @@ void Lobby::onConnected(ConnectionId connection, Clock::time_point now, WhenAlon
 void Lobby::onFrame(ConnectionId connection, std::string_view body, Clock::time_point now) {
     const auto session = sessions_.find(connection);
     if (session == sessions_.end()) return; // dropped already; its last bytes are ignored
+    if (holdWhileSaving({connection, HeldKind::Frame, std::string(body)})) return;
     session->second.lastHeard = now;
     try {
         dispatch(connection, parseRequest(body), now);
@@ -98,7 +93,7 @@ void Lobby::dispatch(ConnectionId connection, const Request& request, Clock::tim
             } else if constexpr (std::is_same_v<T, EmotionRequest>) {
                 if (match) match->emotion(player.seat, value.emotion);
             } else if constexpr (std::is_same_v<T, LeaveGameRequest>) {
-                leaveGame(player, value.mode, now);
+                leaveGame(player, value.mode);
             }
         },
         request);
@@ -140,9 +135,12 @@ void Lobby::login(ConnectionId connection, const LoginRequest& request, Clock::t
         logLine(LogLevel::Info, "game: " + *account + " logged in again; the older connection is dropped");
         reject(older->second, ErrorCode::DuplicatedPlayer, now);
     }
-    store_.creditPurchases(*account); // coins paid for while away
-    const auto record = store_.loadRecord(*account);
+    auto record = store_.loadRecord(*account);
     if (!record) return reject(connection, ErrorCode::InvalidRequest, now);
+    if (const int coins = store_.creditPurchases(*record); coins > 0) { // paid for while away
+        logLine(LogLevel::Info, "game: " + record->name + " credited " + std::to_string(coins));
+        store_.save({*record}, nullptr);
+    }
     Session& session = sessions_.at(connection);
     session.loggedIn = true;
     Player& player = players_[connection];
@@ -229,32 +227,59 @@ void Lobby::startMatch(Room& room, Clock::time_point now) {
     room.match->begin(now);
 }
 
-// Records first, then the answer that reports them.
+// The records are queued and the room waits (Saving) until they are committed; the players' records
+// are the new ones at once, as the next save and a login meanwhile must see them.
 void Lobby::endMatch(Room& room, std::optional<int> winner) {
     const MatchOutcome outcome = room.match->outcome(winner);
-    std::vector<PlayerRecord> records(outcome.records.begin(), outcome.records.end());
-    bool saved = true;
-    try {
-        store_.saveRecords(records);
-    } catch (const std::exception& error) {
-        saved = false;
-        logLine(LogLevel::Error, std::string("game: the match's records cannot be saved: ") + error.what());
-    }
+    room.state = RoomState::Saving;
     for (int seatIndex = 0; seatIndex < 2; ++seatIndex) {
         if (Player* player = playerAt(room, seatIndex)) {
             player->status = SeatStatus::Shopping;
-            if (saved) player->record = outcome.records[static_cast<std::size_t>(seatIndex)];
+            player->record = outcome.records[static_cast<std::size_t>(seatIndex)];
         }
-    }
-    if (saved) {
-        room.match->announce(outcome);
-    } else {
-        toRoom(room, eventFrame(EventCode::SystemError));
     }
     logLine(LogLevel::Info, "game: room " + std::to_string(room.number) + " match over, " +
                                 std::to_string(outcome.scores[0]) + " to " + std::to_string(outcome.scores[1]));
+    store_.save({outcome.records.begin(), outcome.records.end()},
+                [this, number = room.number, outcome](bool committed) { matchSaved(number, outcome, committed); });
+}
+
+void Lobby::matchSaved(int roomNumber, const MatchOutcome& outcome, bool committed) {
+    const auto found = rooms_.find(roomNumber);
+    if (found == rooms_.end()) return; // a Saving room keeps its players; only a bug would get here
+    Room& room = *found->second;
+    if (committed) {
+        room.match->announce(outcome);
+    } else {
+        logLine(LogLevel::Error, "game: room " + std::to_string(roomNumber) + ": the match's records are not saved");
+        toRoom(room, eventFrame(EventCode::SystemError));
+    }
     room.match.reset();
     room.state = RoomState::Open;
+    const std::vector<Held> held = std::move(room.held); // the replay may empty and remove the room
+    room.held.clear();
+    for (const Held& event : held) replay(event);
+}
+
+// A player of a room that is ending a match waits; leaving a match in progress ends it, and the
+// leaving then waits the same way. True when `held` waits.
+bool Lobby::holdWhileSaving(Held held) {
+    const auto found = players_.find(held.connection);
+    if (found == players_.end() || found->second.room == 0) return false;
+    Room& room = roomOf(found->second);
+    if (room.state == RoomState::Playing && held.kind != HeldKind::Frame) endMatch(room, 1 - found->second.seat);
+    if (room.state != RoomState::Saving) return false;
+    room.held.push_back(std::move(held));
+    return true;
+}
+
+void Lobby::replay(const Held& held) {
+    const auto now = Clock::now();
+    switch (held.kind) {
+    case HeldKind::Frame: return onFrame(held.connection, held.body, now);
+    case HeldKind::Closed: return onClosed(held.connection, now);
+    case HeldKind::Dropped: return drop(held.connection, now);
+    }
 }
 
 void Lobby::shoppingDone(Player& player, const ShoppingDoneRequest& request) {
@@ -277,19 +302,26 @@ void Lobby::shoppingDone(Player& player, const ShoppingDoneRequest& request) {
     if (affordable) {
         wanted.coin -= cost;
         player.record = wanted;
-        saveRecord(player);
         player.status = SeatStatus::None;
     }
     const PlayerRecord& now = player.record;
-    send(player, eventFrame(EventCode::ShoppingResult,
-                            {affordable, now.coin, now.bomb, now.strength, now.solution, now.clover}));
+    std::string answer = eventFrame(EventCode::ShoppingResult,
+                                    {affordable, now.coin, now.bomb, now.strength, now.solution, now.clover});
+    if (affordable) {
+        store_.save({player.record}, answerWhenSaved(player.connection, std::move(answer)));
+    } else {
+        answerAfterSaves(player, std::move(answer));
+    }
 }
 
 void Lobby::purchase(Player& player) {
-    const int credited = store_.creditPurchases(player.record.name);
-    player.record.coin += credited;
-    if (credited > 0) logLine(LogLevel::Info, "game: " + player.record.name + " credited " + std::to_string(credited));
-    send(player, eventFrame(EventCode::PurchaseResult, {credited > 0, player.record.coin, std::string(kNoMessage)}));
+    const int credited = store_.creditPurchases(player.record);
+    std::string answer = eventFrame(EventCode::PurchaseResult, {credited > 0, player.record.coin, std::string(kNoMessage)});
+    if (credited == 0) return answerAfterSaves(player, std::move(answer));
+    logLine(LogLevel::Info, "game: " + player.record.name + " credited " + std::to_string(credited));
+    // The match's copy of the record becomes the record at its end: it must hold the coins too.
+    if (Match* match = matchOf(player)) match->addCoins(player.seat, credited);
+    store_.save({player.record}, answerWhenSaved(player.connection, std::move(answer)));
 }
 
 void Lobby::chat(Player& player, const ChatRequest& request) {
@@ -297,12 +329,13 @@ void Lobby::chat(Player& player, const ChatRequest& request) {
     toRoom(roomOf(player), eventFrame(EventCode::RoomChat, {player.seat, request.text}));
 }
 
-void Lobby::leaveGame(Player& player, LeaveMode mode, Clock::time_point now) {
+void Lobby::leaveGame(Player& player, LeaveMode mode) {
     Room& room = roomOf(player);
-    if (!room.match) return;
+    if (room.state != RoomState::Playing) return;
     if (mode == LeaveMode::Surrender) toRoom(room, eventFrame(EventCode::Surrender, {player.seat}));
     endMatch(room, 1 - player.seat);
-    if (mode == LeaveMode::FindAnother) findAnother(player, now);
+    // Looking for another competitor once the end is out, as a client does after a match.
+    if (mode == LeaveMode::FindAnother) room.held.push_back({player.connection, HeldKind::Frame, requestBody(RequestCode::LeaveRoom)});
 }
 
 void Lobby::findAnother(Player& player, Clock::time_point now) {
@@ -318,7 +351,6 @@ void Lobby::findAnother(Player& player, Clock::time_point now) {
 // to seat 0 (the client's room screen puts itself there when its competitor leaves).
 void Lobby::leaveRoom(Player& player, Clock::time_point now) {
     Room& room = roomOf(player);
-    if (room.match) endMatch(room, 1 - player.seat);
     room.state = RoomState::Open;
     if (room.occupants() == 1) lonely_.erase({room.aloneSince, room.number});
     room.seats[static_cast<std::size_t>(player.seat)].reset();
@@ -343,6 +375,7 @@ void Lobby::reject(ConnectionId connection, ErrorCode error, Clock::time_point n
 }
 
 void Lobby::drop(ConnectionId connection, Clock::time_point now) {
+    if (holdWhileSaving({connection, HeldKind::Dropped, {}})) return;
     const auto found = players_.find(connection);
     if (found != players_.end()) {
         logLine(LogLevel::Info, "game: " + found->second.record.name + " left");
@@ -352,6 +385,7 @@ void Lobby::drop(ConnectionId connection, Clock::time_point now) {
 }
 
 void Lobby::onClosed(ConnectionId connection, Clock::time_point now) {
+    if (holdWhileSaving({connection, HeldKind::Closed, {}})) return;
     const auto found = players_.find(connection);
     if (found != players_.end()) {
         logLine(LogLevel::Info, "game: " + found->second.record.name + "'s connection ended");
@@ -396,17 +430,22 @@ void Lobby::stepRoom(Room& room, Clock::time_point now) {
     }
 }
 
-void Lobby::shutdown(Clock::time_point now) {
+void Lobby::endMatches() {
     for (auto& [number, room] : rooms_)
-        if (room->match) endMatch(*room, std::nullopt);
+        if (room->state == RoomState::Playing) endMatch(*room, std::nullopt);
+}
+
+void Lobby::shutdown(Clock::time_point now) {
     std::vector<ConnectionId> connections;
     for (const auto& [connection, session] : sessions_) connections.push_back(connection);
     for (ConnectionId connection : connections) drop(connection, now);
 }
 
-std::optional<Lobby::Clock::time_point> Lobby::longestLoneWait() const {
-    if (lonely_.empty()) return std::nullopt;
-    return lonely_.begin()->first;
+std::size_t Lobby::lonePlayersSince(Clock::time_point since, std::size_t limit) const {
+    std::size_t count = 0;
+    for (auto waiting = lonely_.begin(); waiting != lonely_.end() && waiting->first <= since && count < limit; ++waiting)
+        ++count;
+    return count;
 }
 
 Match* Lobby::matchOf(const Player& player) {
@@ -434,8 +473,16 @@ Lobby::Room& Lobby::roomOf(const Player& player) {
     return *rooms_.at(player.room);
 }
 
-void Lobby::saveRecord(const Player& player) {
-    store_.saveRecord(player.record);
+StoreWriter::Done Lobby::answerWhenSaved(ConnectionId connection, std::string frame) {
+    return [this, connection, frame = std::move(frame)](bool committed) {
+        outbox_.send(connection, committed ? frame : eventFrame(EventCode::SystemError));
+    };
+}
+
+void Lobby::answerAfterSaves(const Player& player, std::string frame) {
+    store_.afterSaves(player.record.name, [this, connection = player.connection, frame = std::move(frame)] {
+        outbox_.send(connection, frame);
+    });
 }
 
 } // namespace server

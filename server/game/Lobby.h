@@ -2,7 +2,10 @@
 // Lobby: everything the game server knows about the players online — the sessions, the two-seat rooms
 // with matchmaking, the shop, the chat, the countdown and the matches — fed with checked requests and
 // stepped by the loop's timer. It never touches a socket: frames go out through an Outbox, and the
-// store keeps what must outlive the process (records are written before the answer that reports them).
+// store keeps what must outlive the process. Saves are queued (GameStore) and the answer that reports
+// one goes out when it is committed: 104 after a shop visit, 106 after a credit, the match's end (209,
+// 212, 215) after its records; an answer that reports nothing new waits behind the player's saves, so
+// a player's answers keep their order.
 //
 // A session: Connected (10 s to log in) -> LoggedIn (seated in a room) -> gone. A request other than
 // the login before it, a second login, or any request that is refused drops the connection with the
@@ -14,7 +17,11 @@
 //   | Open      | both seated players ready              | Countdown | 107 [3] to both
 //   | Countdown | the deadline                           | Playing   | "h" 3, 200, 202, 201, 203
 //   | Countdown | a player goes shopping or leaves       | Open      |
-//   | Playing   | time up, surrender, a player leaves    | Open      | 209, 212, 215; both shopping
+//   | Playing   | time up, surrender, a player leaves    | Saving    | records queued; both shopping
+//   | Saving    | the records committed                  | Open      | 209, 212, 215 (an error when not)
+// While a room is Saving, what its players send and their leaving wait in the room and are replayed
+// once the end is announced: everyone hears the end first, as if the save had been instant. A player
+// who leaves a match ends it, and their leaving waits the same way.
 // A waiting player (alone in an Open room) is paired with the next one to log in or look for another
 // competitor, the one who has waited longest first; a player who leaves sits down in another room.
 // A player who leaves when its competitor does (a bot) is never waited with: it is about to go.
@@ -24,7 +31,7 @@
 #include "common/game/MapLayout.h"
 #include "server/game/Match.h"
 #include "server/game/Protocol.h"
-#include "server/store/Store.h"
+#include "server/store/GameStore.h"
 
 #include <array>
 #include <chrono>
@@ -78,7 +85,7 @@ class Lobby {
 public:
     using Clock = std::chrono::steady_clock;
 
-    Lobby(Store& store, Outbox& outbox, LobbyConfig config);
+    Lobby(GameStore& store, Outbox& outbox, LobbyConfig config);
     ~Lobby();
 
     void onConnected(ConnectionId connection, Clock::time_point now, WhenAlone whenAlone = WhenAlone::Waits);
@@ -86,19 +93,21 @@ public:
     // The connection is gone (closed by the client, or after close()): the player leaves.
     void onClosed(ConnectionId connection, Clock::time_point now);
     void step(Clock::time_point now);
-    // Ends every match by its scores (records saved) and closes every connection.
+    // Ends every match by its scores; their ends go out once the records are committed.
+    void endMatches();
+    // Closes every connection (after endMatches() and its saves).
     void shutdown(Clock::time_point now);
 
-    // Since when the longest-waiting player has sat alone in an open room; nothing when nobody does.
-    // The next player seated joins that room.
-    std::optional<Clock::time_point> longestLoneWait() const;
+    // How many players have sat alone in an open room since `since` or longer, counting up to `limit`.
+    // The next player seated joins the one who has waited longest.
+    std::size_t lonePlayersSince(Clock::time_point since, std::size_t limit) const;
 
     std::size_t playersOnline() const { return players_.size(); }
     std::size_t roomCount() const { return rooms_.size(); }
 
 private:
     enum class SeatStatus { None = 0, Shopping = 1, Ready = 2, Playing = 3 };
-    enum class RoomState { Open, Countdown, Playing };
+    enum class RoomState { Open, Countdown, Playing, Saving };
     struct Player {
         ConnectionId connection = 0;
         PlayerRecord record;
@@ -115,6 +124,13 @@ private:
         WhenAlone whenAlone = WhenAlone::Waits;
     };
     struct Room;
+    // What a player of a Saving room did meanwhile: a frame, or the end of the connection.
+    enum class HeldKind { Frame, Closed, Dropped };
+    struct Held {
+        ConnectionId connection = 0;
+        HeldKind kind = HeldKind::Frame;
+        std::string body;
+    };
 
     void dispatch(ConnectionId connection, const Request& request, Clock::time_point now);
     void login(ConnectionId connection, const LoginRequest& request, Clock::time_point now);
@@ -122,7 +138,7 @@ private:
     void shoppingDone(Player& player, const ShoppingDoneRequest& request);
     void purchase(Player& player);
     void chat(Player& player, const ChatRequest& request);
-    void leaveGame(Player& player, LeaveMode mode, Clock::time_point now);
+    void leaveGame(Player& player, LeaveMode mode);
     Match* matchOf(const Player& player);
 
     void reject(ConnectionId connection, ErrorCode error, Clock::time_point now);
@@ -133,6 +149,9 @@ private:
     void ready(Player& player, Clock::time_point now);
     void startMatch(Room& room, Clock::time_point now);
     void endMatch(Room& room, std::optional<int> winner);
+    void matchSaved(int roomNumber, const MatchOutcome& outcome, bool committed);
+    bool holdWhileSaving(Held held);
+    void replay(const Held& held);
     void stepRoom(Room& room, Clock::time_point now);
 
     void send(const Player& player, std::string frame);
@@ -140,10 +159,11 @@ private:
     void sendSeats(const Room& room);
     Player* playerAt(const Room& room, int seat);
     Room& roomOf(const Player& player);
-    void saveRecord(const Player& player);
+    StoreWriter::Done answerWhenSaved(ConnectionId connection, std::string frame);
+    void answerAfterSaves(const Player& player, std::string frame);
     void forget(std::map<ConnectionId, Player>::iterator player, Clock::time_point now);
 
-    Store& store_;
+    GameStore& store_;
     Outbox& outbox_;
     LobbyConfig config_;
     std::vector<MMap> levels_;

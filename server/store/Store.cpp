@@ -7,8 +7,6 @@
 namespace server {
 
 namespace {
-constexpr int kBusyTimeout = 5000; // milliseconds another process's lock is waited for
-
 constexpr const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS accounts (
     name TEXT PRIMARY KEY COLLATE NOCASE,
@@ -81,16 +79,17 @@ std::string randomToken() {
     return hex;
 }
 
-Store::Store(const std::filesystem::path& file, int startCoins) : startCoins_(startCoins) {
+Store::Store(const std::filesystem::path& file, StoreAccess access, int startCoins) : startCoins_(startCoins) {
     if (sodium_init() < 0) throw std::runtime_error("store: libsodium cannot start");
-    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                        nullptr) != SQLITE_OK) {
+    const int mode = access == StoreAccess::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    if (sqlite3_open_v2(file.c_str(), &db_, mode | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
         const std::string reason = db_ ? sqlite3_errmsg(db_) : "out of memory";
         sqlite3_close(db_);
         throw std::runtime_error("store: cannot open " + file.string() + ": " + reason);
     }
     try {
-        setUp();
+        sqlite3_busy_timeout(db_, kBusyTimeout);
+        if (access == StoreAccess::ReadWrite) setUp();
     } catch (const std::exception& error) {
         sqlite3_close(db_);
         throw std::runtime_error("store: cannot set up " + file.string() + ": " + error.what());
@@ -102,7 +101,6 @@ Store::~Store() {
 }
 
 void Store::setUp() {
-    sqlite3_busy_timeout(db_, kBusyTimeout);
     execute("PRAGMA journal_mode=WAL");
     execute("PRAGMA synchronous=FULL");
     execute(kSchema);
@@ -119,6 +117,10 @@ void Store::execute(const char* sql) {
 
 bool Store::createAccount(const std::string& name, const std::string& passwordHash) {
     std::lock_guard lock(storeMutex);
+    return insertAccount(name, passwordHash);
+}
+
+bool Store::insertAccount(const std::string& name, const std::string& passwordHash) {
     Statement insert(db_, "INSERT OR IGNORE INTO accounts (name, hash, coin) VALUES (?, ?, ?)");
     insert.bind(0, name).bind(1, passwordHash).bind(2, static_cast<std::int64_t>(startCoins_)).run();
     return sqlite3_changes(db_) == 1;
@@ -135,9 +137,13 @@ std::optional<std::pair<std::string, std::string>> Store::findAccount(const std:
 std::string Store::issueToken(const std::string& name, Clock::time_point expires) {
     std::string token = randomToken();
     std::lock_guard lock(storeMutex);
+    insertToken(token, name, expires);
+    return token;
+}
+
+void Store::insertToken(const std::string& token, const std::string& name, Clock::time_point expires) {
     Statement insert(db_, "INSERT INTO tokens (token, name, expires) VALUES (?, ?, ?)");
     insert.bind(0, token).bind(1, name).bind(2, secondsOf(expires)).run();
-    return token;
 }
 
 std::optional<std::string> Store::accountOfToken(const std::string& token, Clock::time_point now) {
@@ -168,29 +174,37 @@ std::optional<PlayerRecord> Store::loadRecord(const std::string& name) {
     return record;
 }
 
-void Store::saveRecordLocked(const PlayerRecord& record) {
-    Statement update(db_, "UPDATE accounts SET coin = ?, bomb = ?, clover = ?, strength = ?, solution = ?, "
-                          "win = ?, draw = ?, lose = ? WHERE name = ?");
-    update.bind(0, std::int64_t{record.coin}).bind(1, std::int64_t{record.bomb});
-    update.bind(2, std::int64_t{record.clover}).bind(3, std::int64_t{record.strength});
-    update.bind(4, std::int64_t{record.solution}).bind(5, std::int64_t{record.win});
-    update.bind(6, std::int64_t{record.draw}).bind(7, std::int64_t{record.lose}).bind(8, record.name);
-    update.run();
-}
-
-void Store::saveRecord(const PlayerRecord& record) {
-    saveRecords({record});
-}
-
-void Store::saveRecords(const std::vector<PlayerRecord>& records) {
+void Store::write(const std::vector<const StoreWrite*>& changes) {
     std::lock_guard lock(storeMutex);
     execute("BEGIN IMMEDIATE");
     try {
-        for (const PlayerRecord& record : records) saveRecordLocked(record);
+        for (const StoreWrite* change : changes) apply(*change);
         execute("COMMIT");
     } catch (...) {
-        execute("ROLLBACK");
+        // A failed COMMIT may have rolled back already; nothing more to undo then.
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
+    }
+}
+
+// A purchase already credited is left as it is: every save of a record carries the ids credited into it
+// that are not known to be committed, so an id can come twice; its coins are in the record only once.
+void Store::apply(const StoreWrite& change) {
+    if (change.account) insertAccount(change.account->name, change.account->passwordHash);
+    if (change.token) insertToken(change.token->token, change.token->name, change.token->expires);
+    for (const std::string& id : change.credited) {
+        Statement mark(db_, "UPDATE purchases SET state = 'credited' WHERE id = ? AND state IN ('confirmed', 'credited')");
+        mark.bind(0, id).run();
+        if (sqlite3_changes(db_) != 1) throw std::runtime_error("purchase " + id + " was never confirmed");
+    }
+    for (const PlayerRecord& record : change.records) {
+        Statement update(db_, "UPDATE accounts SET coin = ?, bomb = ?, clover = ?, strength = ?, solution = ?, "
+                              "win = ?, draw = ?, lose = ? WHERE name = ?");
+        update.bind(0, std::int64_t{record.coin}).bind(1, std::int64_t{record.bomb});
+        update.bind(2, std::int64_t{record.clover}).bind(3, std::int64_t{record.strength});
+        update.bind(4, std::int64_t{record.solution}).bind(5, std::int64_t{record.win});
+        update.bind(6, std::int64_t{record.draw}).bind(7, std::int64_t{record.lose}).bind(8, record.name);
+        update.run();
     }
 }
 
@@ -236,25 +250,13 @@ ConfirmResult Store::confirmPurchase(const std::string& name, const std::string&
     return select.step() ? ConfirmResult::AlreadyConfirmed : ConfirmResult::Unknown;
 }
 
-int Store::creditPurchases(const std::string& name) {
+std::vector<ConfirmedPurchase> Store::confirmedPurchases(const std::string& name) {
     std::lock_guard lock(storeMutex);
-    execute("BEGIN IMMEDIATE");
-    try {
-        Statement sum(db_, "SELECT COALESCE(SUM(coins), 0) FROM purchases WHERE name = ? AND state = 'confirmed'");
-        sum.bind(0, name);
-        const int coins = sum.step() ? sum.number(0) : 0;
-        if (coins > 0) {
-            Statement credit(db_, "UPDATE accounts SET coin = coin + ? WHERE name = ?");
-            credit.bind(0, std::int64_t{coins}).bind(1, name).run();
-            Statement mark(db_, "UPDATE purchases SET state = 'credited' WHERE name = ? AND state = 'confirmed'");
-            mark.bind(0, name).run();
-        }
-        execute("COMMIT");
-        return coins;
-    } catch (...) {
-        execute("ROLLBACK");
-        throw;
-    }
+    Statement select(db_, "SELECT id, coins FROM purchases WHERE name = ? AND state = 'confirmed' ORDER BY rowid");
+    select.bind(0, name);
+    std::vector<ConfirmedPurchase> purchases;
+    while (select.step()) purchases.push_back({select.text(0), select.number(1)});
+    return purchases;
 }
 
 } // namespace server

@@ -4,8 +4,13 @@
 // from outside is ever spliced into SQL text. A call returns only after its change is committed, so an
 // answer that says "done" is never sent for something a restart would lose.
 //
-// It does not hash passwords (Passwords.h does, off the game loop) and knows no protocol. Thread-safe:
-// the web API's threads and the game loop share one connection behind `storeMutex`; each call is short.
+// One Store is one connection. The program opens three: the web API's (its threads share it behind
+// `storeMutex`; each call is short), the store writer's (StoreWriter.h: the game loop's changes, on a
+// thread of its own) and the game loop's read-only one, so that a read on the loop never waits for a
+// commit's fsync (WAL lets readers go on while one connection writes). Writers on different
+// connections take turns; each waits up to kBusyTimeout for the other.
+//
+// It does not hash passwords (Passwords.h does, off the game loop) and knows no protocol.
 
 #include "server/store/Records.h"
 
@@ -21,19 +26,24 @@ struct sqlite3;
 
 namespace server {
 
+// How a connection may use the file.
+enum class StoreAccess { ReadWrite, ReadOnly };
+
 // Accounts, tokens, records and purchases in one database file.
 class Store {
 public:
     using Clock = std::chrono::system_clock;
 
-    // Opens (creating when missing) `file` and its tables. Throws std::runtime_error naming the file
-    // when it cannot be opened or set up.
-    explicit Store(const std::filesystem::path& file, int startCoins = kStartCoins);
+    // Opens (creating when missing) `file` and its tables; ReadOnly opens a file that exists, with its
+    // tables. Throws std::runtime_error naming the file when it cannot be opened or set up.
+    explicit Store(const std::filesystem::path& file, StoreAccess access = StoreAccess::ReadWrite,
+                   int startCoins = kStartCoins);
     ~Store();
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
 
     static constexpr int kStartCoins = 1000; // coins of a new account
+    static constexpr int kBusyTimeout = 5000; // milliseconds another connection's write lock is waited for
 
     // False when the name is taken (names compare without regard to letter case).
     bool createAccount(const std::string& name, const std::string& passwordHash);
@@ -46,9 +56,8 @@ public:
     std::optional<std::string> accountOfToken(const std::string& token, Clock::time_point now);
 
     std::optional<PlayerRecord> loadRecord(const std::string& name);
-    void saveRecord(const PlayerRecord& record);
-    // Saves several records in one transaction (both players of a match end together).
-    void saveRecords(const std::vector<PlayerRecord>& records);
+    // Applies every change in order in one transaction: all are committed, or none and it throws.
+    void write(const std::vector<const StoreWrite*>& changes);
 
     // The first `count` accounts by wins (then fewer losses, then name), and one account's row.
     std::vector<RankRow> topPlayers(int count);
@@ -58,15 +67,17 @@ public:
     std::string openPurchase(const std::string& name);
     // Marks the account's purchase paid for `coins` (credited later by the game server).
     ConfirmResult confirmPurchase(const std::string& name, const std::string& id, int pack, int coins);
-    // Moves every confirmed, uncredited purchase of the account to credited and adds its coins to the
-    // record, in one transaction. Returns the coins added (0 when nothing waited).
-    int creditPurchases(const std::string& name);
+    // The account's purchases confirmed and not yet credited. Crediting one is a write: its coins go
+    // into the record saved in the same change that marks it credited.
+    std::vector<ConfirmedPurchase> confirmedPurchases(const std::string& name);
 
 private:
     class Statement;
     void execute(const char* sql);
     void setUp();
-    void saveRecordLocked(const PlayerRecord& record);
+    bool insertAccount(const std::string& name, const std::string& passwordHash);
+    void insertToken(const std::string& token, const std::string& name, Clock::time_point expires);
+    void apply(const StoreWrite& change);
 
     std::mutex storeMutex; // guards db_ and every statement; never held across a call out of the store
     sqlite3* db_ = nullptr;

@@ -5,12 +5,16 @@
 #include "tests/server/ServerRig.h"
 #include "tests/support/TempDirectory.h"
 
+#include <arpa/inet.h>
+#include <csignal>
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <rapidjson/document.h>
+#include <netinet/in.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +23,7 @@ extern char** environ;
 namespace {
 
 using servertest::GameClient;
+using servertest::WriteLock;
 
 struct ProgramRun {
     int status = -1;
@@ -135,6 +140,51 @@ TEST(ServerProgramTest, TotalsOfFinishedAndInterruptedMatchesOutliveARestart) {
     ASSERT_TRUE(board);
     EXPECT_EQ(board->body, R"({"code":1,"data":[["bob",1,1,0],["alice",0,1,1]],"me":["alice",0,1,1,2]})");
     EXPECT_EQ(server->stop(), 0);
+}
+
+// True once nothing listens on the loopback port any more (the server stopped accepting), checked
+// until the limit.
+bool portCloses(int port, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const bool refused = ::connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0;
+        ::close(probe);
+        if (refused) return true;
+        std::this_thread::yield();
+    }
+    return false;
+}
+
+TEST(ServerProgramTest, ASaveQueuedAtSigtermIsCommittedAndAnsweredBeforeTheServerEnds) {
+    testsupport::TempDirectory dir;
+    std::string error;
+    auto server = oremarsh::LocalServer::start(OREMARSH_SERVER_PROGRAM, dir.path(), error, {"--no-bots"});
+    ASSERT_TRUE(server) << error;
+    httplib::Client web("127.0.0.1", server->webPort());
+    const std::string token = registerAndLogIn(web, "alice");
+    GameClient alice(server->gamePort());
+    ASSERT_TRUE(alice.send(loginRequest("alice", token)));
+    ASSERT_TRUE(alice.waitFor(R"({"h":2})"));
+    {
+        WriteLock lock(dir.path() / "oremarsh.db");
+        ASSERT_TRUE(alice.send(R"({"r":102,"d":"2`false`false`false"})"));
+        ASSERT_TRUE(alice.send(R"({"r":105,"d":"ping"})"));
+        ASSERT_TRUE(alice.waitFor(R"({"r":108)")); // the shop visit's save is queued behind the lock
+        ASSERT_EQ(::kill(server->pid(), SIGTERM), 0);
+        ASSERT_TRUE(portCloses(server->gamePort(), servertest::kWaitLimit)) << "the server is stopping";
+    }
+    EXPECT_TRUE(alice.waitFor(R"({"r":104,"d":[true,900,2,false,false,false]})"));
+    EXPECT_TRUE(alice.waitClosed());
+    EXPECT_EQ(server->stop(), 0);
+    const auto stored = server::Store(dir.path() / "oremarsh.db").loadRecord("alice");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->coin, 900);
+    EXPECT_EQ(stored->bomb, 2);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sqlite3.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -94,6 +95,23 @@ void GameClient::vanish() {
     closed_ = true;
 }
 
+WriteLock::WriteLock(const std::filesystem::path& database) {
+    if (sqlite3_open(database.c_str(), &db_) != SQLITE_OK ||
+        sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        ADD_FAILURE() << "cannot take the write lock of " << database;
+}
+
+WriteLock::~WriteLock() {
+    release();
+}
+
+void WriteLock::release() {
+    if (!db_) return;
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db_);
+    db_ = nullptr;
+}
+
 server::LobbyConfig GameServerRig::quickConfig() {
     server::LobbyConfig config;
     config.matchSeconds = 30;
@@ -103,8 +121,8 @@ server::LobbyConfig GameServerRig::quickConfig() {
 }
 
 GameServerRig::GameServerRig(server::LobbyConfig config, server::BotConfig bots) {
-    store_ = std::make_unique<server::Store>(folder_.path() / "oremarsh.db");
-    game_ = std::make_unique<server::GameServer>(*store_, config, bots);
+    store_ = std::make_unique<server::Store>(database());
+    game_ = std::make_unique<server::GameServer>(database(), config, bots);
     port_ = game_->listen("127.0.0.1", 0);
     EXPECT_GT(port_, 0);
     loop_ = std::thread([this] { game_->run(); });

@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+struct sqlite3;
+
 namespace servertest {
 
 inline constexpr std::chrono::milliseconds kWaitLimit{30000}; // generous: a safety net on a loaded machine
@@ -55,6 +57,21 @@ private:
     bool closed_ = false;
 };
 
+// The database's write lock, held from a connection of its own as another writer would hold it: the
+// server's store writer waits (up to the busy time-out), its changes queued, until release(). Reads go
+// on meanwhile; so a test can act while a save is known to be queued, without any timing.
+class WriteLock {
+public:
+    explicit WriteLock(const std::filesystem::path& database);
+    ~WriteLock();
+    WriteLock(const WriteLock&) = delete;
+    WriteLock& operator=(const WriteLock&) = delete;
+    void release();
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
 // A running game server with its store.
 class GameServerRig {
 public:
@@ -66,6 +83,7 @@ public:
     int port() const { return port_; }
     server::Store& store() { return *store_; }
     const std::filesystem::path& folder() const { return folder_.path(); }
+    std::filesystem::path database() const { return folder_.path() / "oremarsh.db"; }
     // Creates the account when it does not exist and returns a login request with a fresh token.
     std::string loginOf(const std::string& name);
     // Two players logged in and seated in one room (alice seat 0, bob seat 1), both in the shop.

@@ -21,7 +21,9 @@ TEST(StoreTest, EverythingCommittedSurvivesAReopen) {
         record.win = 3;
         record.coin = 77;
         record.clover = true;
-        store.saveRecord(record);
+        server::StoreWrite save;
+        save.records = {record};
+        store.write({&save});
         token = store.issueToken("alice", server::Store::Clock::now() + std::chrono::hours(1));
         purchase = store.openPurchase("alice");
         ASSERT_EQ(store.confirmPurchase("alice", purchase, 1, 1000), server::ConfirmResult::Confirmed);
@@ -35,7 +37,17 @@ TEST(StoreTest, EverythingCommittedSurvivesAReopen) {
     EXPECT_TRUE(record->clover);
     EXPECT_EQ(store.accountOfToken(token, server::Store::Clock::now()), "alice");
     EXPECT_EQ(store.confirmPurchase("alice", purchase, 1, 1000), server::ConfirmResult::AlreadyConfirmed);
-    EXPECT_EQ(store.creditPurchases("alice"), 1000);
+    const auto waiting = store.confirmedPurchases("alice");
+    ASSERT_EQ(waiting.size(), 1u);
+    EXPECT_EQ(waiting[0].id, purchase);
+    EXPECT_EQ(waiting[0].coins, 1000);
+    // The credit: the coins in the record and the purchase marked, in one change.
+    server::StoreWrite credit;
+    credit.credited = {purchase};
+    credit.records = {*record};
+    credit.records[0].coin += 1000;
+    store.write({&credit});
+    EXPECT_TRUE(store.confirmedPurchases("alice").empty());
     EXPECT_EQ(store.loadRecord("alice")->coin, 1077);
 }
 

@@ -93,11 +93,13 @@ TEST_F(WebApiHttpTest, LeaderboardListsByWinsWithTheAskersRank) {
     for (const char* name : {"ann", "ben", "cat"}) store->createAccount(name, "x");
     auto ben = *store->loadRecord("ben");
     ben.win = 5;
-    store->saveRecord(ben);
+    server::StoreWrite save;
+    save.records = {ben};
     auto cat = *store->loadRecord("cat");
     cat.win = 2;
     cat.lose = 1;
-    store->saveRecord(cat);
+    save.records.push_back(cat);
+    store->write({&save});
     EXPECT_EQ(get("command=14&module=oremarsh&acc=cat"),
               R"({"code":1,"data":[["ben",5,0,0],["cat",2,0,1],["ann",0,0,0]],"me":["cat",2,0,1,2]})");
     EXPECT_EQ(get("command=14&module=oremarsh&acc=nobody"),
@@ -124,9 +126,9 @@ TEST_F(WebApiHttpTest, PurchasesNeedTheAccountsOwnSessionAndAreConfirmedOnce) {
     EXPECT_EQ(post("/v1/purchase/conf/", confirm, alice), R"({"code":1,"money":3000})");
     EXPECT_EQ(post("/v1/purchase/conf/", confirm, alice), R"({"code":2})");
     EXPECT_EQ(post("/v1/purchase/conf/", "{acc:alice,id:nothing,pack:2}", alice), R"({"code":2})");
-    EXPECT_EQ(store->creditPurchases("alice"), 3000);
-    EXPECT_EQ(store->creditPurchases("alice"), 0);
-    EXPECT_EQ(store->loadRecord("alice")->coin, server::Store::kStartCoins + 3000);
+    const auto waiting = store->confirmedPurchases("alice");
+    ASSERT_EQ(waiting.size(), 1u);
+    EXPECT_EQ(waiting[0].coins, 3000);
 }
 
 } // namespace

@@ -1,0 +1,68 @@
+#include "server/store/StoreWriter.h"
+
+#include "server/Log.h"
+
+namespace server {
+
+StoreWriter::StoreWriter(const std::filesystem::path& file, Post post)
+    : store_(file), post_(std::move(post)), thread_([this] { run(); }) {}
+
+StoreWriter::~StoreWriter() {
+    {
+        std::lock_guard lock(queueMutex);
+        stopping_ = true;
+    }
+    queued_.notify_one();
+    thread_.join();
+}
+
+void StoreWriter::submit(StoreWrite change, Done done) {
+    {
+        std::lock_guard lock(queueMutex);
+        queue_.push_back({std::move(change), std::move(done)});
+    }
+    queued_.notify_one();
+}
+
+// Writer thread: everything queued while the last group was committing makes the next group.
+void StoreWriter::run() {
+    while (true) {
+        std::deque<Job> group;
+        {
+            std::unique_lock lock(queueMutex);
+            queued_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            if (queue_.empty()) return; // stopping, and all is written
+            group.swap(queue_);
+        }
+        commitGroup(group);
+    }
+}
+
+void StoreWriter::commitGroup(std::deque<Job>& group) {
+    std::vector<const StoreWrite*> changes;
+    for (const Job& job : group)
+        if (!job.change.empty()) changes.push_back(&job.change);
+    std::vector<bool> committed(group.size(), true);
+    if (!changes.empty() && !commit(changes)) {
+        const bool retry = changes.size() > 1;
+        for (std::size_t i = 0; i < group.size(); ++i)
+            if (!group[i].change.empty()) committed[i] = retry && commit({&group[i].change});
+    }
+    for (std::size_t i = 0; i < group.size(); ++i)
+        post_([done = std::move(group[i].done), ok = bool(committed[i])] {
+            if (done) done(ok);
+        });
+}
+
+bool StoreWriter::commit(const std::vector<const StoreWrite*>& changes) {
+    try {
+        store_.write(changes);
+        commits_.fetch_add(1, std::memory_order_relaxed);
+        return true;
+    } catch (const std::exception& error) {
+        logLine(LogLevel::Error, std::string("store: a write failed: ") + error.what());
+        return false;
+    }
+}
+
+} // namespace server

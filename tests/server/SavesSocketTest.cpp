@@ -1,0 +1,95 @@
+// What the game server saves, over real loopback sockets, while its store writer is made to wait
+// (another connection holds the database's write lock): a login meanwhile sees the newest record,
+// coins credited between a save and its commit are neither lost nor counted twice, and a credit
+// during a match outlives the match's end.
+
+#include "tests/server/ServerRig.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using servertest::GameClient;
+using servertest::GameServerRig;
+using servertest::WriteLock;
+
+constexpr const char* kBuyTwoBombs = R"({"r":102,"d":"2`false`false`false"})"; // 100 coins
+constexpr const char* kBuyTooMuch = R"({"r":102,"d":"99`false`false`false"})";
+constexpr const char* kAskForCredit = R"({"r":103,"d":1000})";
+
+// A request answered at once: once its answer is back, every request sent before it was handled.
+void roundTrip(GameClient& client) {
+    ASSERT_TRUE(client.send(R"({"r":105,"d":"ping"})"));
+    ASSERT_TRUE(client.waitFor(R"({"r":108)"));
+}
+
+// A shop visit that changes nothing is answered after the player's queued saves: once it is back they
+// are committed.
+void waitForSaves(GameClient& client, int coins) {
+    ASSERT_TRUE(client.send(kBuyTooMuch));
+    ASSERT_TRUE(client.waitFor(R"({"r":104,"d":[false,)" + std::to_string(coins)));
+}
+
+TEST(SavesSocketTest, ALoginWhileTheShopSaveIsQueuedGetsTheNewRecord) {
+    GameServerRig rig;
+    GameClient first(rig.port());
+    ASSERT_TRUE(first.send(rig.loginOf("alice")));
+    ASSERT_TRUE(first.waitFor(R"({"h":2})"));
+    const std::string secondLogin = rig.loginOf("alice"); // tokens are written before the lock
+    WriteLock lock(rig.database());
+    ASSERT_TRUE(first.send(kBuyTwoBombs));
+    roundTrip(first); // the save is queued behind the lock
+    GameClient second(rig.port());
+    ASSERT_TRUE(second.send(secondLogin));
+    EXPECT_TRUE(second.waitFor(R"({"s":[900,2,false,false,false,0,0,0]})")) << "not the 1000 coins on disk";
+    EXPECT_TRUE(first.waitFor(R"({"c":200})"));
+    lock.release();
+    waitForSaves(second, 900);
+    const auto stored = rig.store().loadRecord("alice");
+    EXPECT_EQ(stored->coin, 900);
+    EXPECT_EQ(stored->bomb, 2);
+}
+
+TEST(SavesSocketTest, ACreditBetweenAShopSaveAndItsCommitIsKeptAndCountedOnce) {
+    GameServerRig rig;
+    GameClient alice(rig.port());
+    ASSERT_TRUE(alice.send(rig.loginOf("alice")));
+    ASSERT_TRUE(alice.waitFor(R"({"h":2})"));
+    const std::string id = rig.store().openPurchase("alice");
+    ASSERT_EQ(rig.store().confirmPurchase("alice", id, 1, 1000), server::ConfirmResult::Confirmed);
+    const std::string laterLogin = rig.loginOf("alice");
+    {
+        WriteLock lock(rig.database());
+        ASSERT_TRUE(alice.send(kBuyTwoBombs));
+        ASSERT_TRUE(alice.send(kAskForCredit));
+        ASSERT_TRUE(alice.send(kAskForCredit)); // the credit is not committed yet: nothing more to add
+        roundTrip(alice);
+    }
+    EXPECT_TRUE(alice.waitFor(R"({"r":104,"d":[true,900,2,false,false,false]})"));
+    EXPECT_TRUE(alice.waitFor(R"({"r":105,"d":[true,1900,"null"]})"));
+    EXPECT_TRUE(alice.waitFor(R"({"r":105,"d":[false,1900,"null"]})"));
+    EXPECT_EQ(rig.store().loadRecord("alice")->coin, 1900);
+    EXPECT_TRUE(rig.store().confirmedPurchases("alice").empty());
+
+    GameClient again(rig.port());
+    ASSERT_TRUE(again.send(laterLogin));
+    EXPECT_TRUE(again.waitFor(R"({"s":[1900,2,)"));
+    ASSERT_TRUE(again.send(kAskForCredit));
+    EXPECT_TRUE(again.waitFor(R"({"r":105,"d":[false,1900,"null"]})"));
+    EXPECT_EQ(rig.store().loadRecord("alice")->coin, 1900);
+}
+
+TEST(SavesSocketTest, CoinsCreditedDuringAMatchOutliveItsEnd) {
+    GameServerRig rig;
+    GameClient alice(rig.port()), bob(rig.port());
+    rig.startMatch(alice, bob);
+    const std::string id = rig.store().openPurchase("alice");
+    ASSERT_EQ(rig.store().confirmPurchase("alice", id, 1, 1000), server::ConfirmResult::Confirmed);
+    ASSERT_TRUE(alice.send(kAskForCredit));
+    EXPECT_TRUE(alice.waitFor(R"({"r":105,"d":[true,2000,"null"]})"));
+    ASSERT_TRUE(alice.send(R"({"r":206,"d":1})")); // surrender
+    EXPECT_TRUE(alice.waitFor(R"({"r":212,"d":[2000,0,0,0,1]})"));
+    EXPECT_EQ(rig.store().loadRecord("alice")->coin, 2000);
+}
+
+} // namespace
