@@ -18,7 +18,7 @@ using servertest::WriteLock;
 class Results {
 public:
     server::StoreWriter::Post post() {
-        return [this](std::function<void()> completion) { completion(); };
+        return [](std::function<void()> completion) { completion(); };
     }
     server::StoreWriter::Done doneFor(int change) {
         return [this, change](bool committed) {
