@@ -49,8 +49,6 @@ public:
     // `then` runs after the completions of every change queued so far.
     void afterWrites(std::function<void()> then);
 
-    std::uint64_t commits() const { return writer_.commits(); }
-
 private:
     struct Unsaved {
         PlayerRecord record;             // the latest one queued

@@ -14,6 +14,8 @@ StoreWriter::~StoreWriter() {
     }
     queued_.notify_one();
     thread_.join();
+    logLine(LogLevel::Info, "store: " + std::to_string(committedChanges_) + " changes committed in " +
+                                std::to_string(commits()) + " transactions");
 }
 
 void StoreWriter::submit(StoreWrite change, Done done) {
@@ -58,6 +60,7 @@ bool StoreWriter::commit(const std::vector<const StoreWrite*>& changes) {
     try {
         store_.write(changes);
         commits_.fetch_add(1, std::memory_order_relaxed);
+        committedChanges_ += changes.size();
         return true;
     } catch (const std::exception& error) {
         logLine(LogLevel::Error, std::string("store: a write failed: ") + error.what());

@@ -4,7 +4,7 @@
 // one transaction (one fsync for the lot, synchronous=FULL as always) and then hands each change's
 // completion to `post`, in queue order, saying whether it is committed. A group that fails is rolled
 // back and its changes tried again one transaction each, so a bad change fails alone; a failure is
-// logged.
+// logged, and so are the counts of changes and transactions when the writer goes.
 //
 // Threads: submit() from one thread (the game loop); the writer thread owns its connection and runs
 // `post`, which must hand the completion over to the submitting thread (the game server posts it onto
@@ -58,6 +58,7 @@ private:
     std::deque<Job> queue_;
     bool stopping_ = false;
     std::atomic<std::uint64_t> commits_{0};
+    std::uint64_t committedChanges_ = 0; // writer thread only
     std::thread thread_; // last: it starts once everything above is ready
 };
 
