@@ -47,23 +47,30 @@ public:
         }
         arrived_.notify_one();
     }
-    // Runs completions as they come until everything queued to `store` before this call is done.
+    // Runs completions as they come until nothing is queued to `store`: a completion may queue more
+    // (a replayed request that saves), so it settles once a round runs nothing but its own marker.
     void settle(server::GameStore& store) {
-        bool settled = false;
-        store.afterWrites([&settled] { settled = true; });
-        while (!settled) {
-            std::function<void()> next;
-            {
-                std::unique_lock lock(mutex_);
-                arrived_.wait(lock, [this] { return !queue_.empty(); });
-                next = std::move(queue_.front());
-                queue_.pop_front();
+        for (std::size_t others = 1; others > 0;) {
+            bool settled = false;
+            store.afterWrites([&settled] { settled = true; });
+            others = 0;
+            while (true) {
+                next()();
+                if (settled) break;
+                ++others;
             }
-            next();
         }
     }
 
 private:
+    std::function<void()> next() {
+        std::unique_lock lock(mutex_);
+        arrived_.wait(lock, [this] { return !queue_.empty(); });
+        std::function<void()> completion = std::move(queue_.front());
+        queue_.pop_front();
+        return completion;
+    }
+
     std::mutex mutex_;
     std::condition_variable arrived_;
     std::deque<std::function<void()>> queue_;
