@@ -164,7 +164,7 @@ void Director::setFrameStartHook(std::function<void(std::uint64_t frame)> hook) 
     impl_->frameStartHook = std::move(hook);
 }
 
-void Director::runOnMainThread(std::function<void()> closure) {
+void Director::runOnMainThread(Task&& closure) {
     impl_->queue.post(std::move(closure));
 }
 

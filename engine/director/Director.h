@@ -30,6 +30,7 @@
 #include "engine/base/Math.h"
 #include "engine/base/Ref.h"
 #include "engine/input/InputEvent.h"
+#include "engine/platform/Task.h"
 
 namespace engine {
 
@@ -73,7 +74,7 @@ public:
     void setFrameStartHook(std::function<void(std::uint64_t frame)> hook);
 
     // Any thread. Runs `closure` on the main thread in step 4 of a later frame.
-    void runOnMainThread(std::function<void()> closure);
+    void runOnMainThread(Task&& closure);
 
     // Adds an input event for the next input step (backends and scripted input use this).
     void queueInput(const InputEvent& event);

@@ -2,12 +2,14 @@
 
 namespace engine {
 
-void MainThreadQueue::post(std::function<void()> closure) {
+void MainThreadQueue::post(Task&& closure) {
+    bool wake = false;
     {
         std::lock_guard lock(mutex_);
         pending_.push_back(std::move(closure));
+        wake = waiters_ > 0;
     }
-    posted_.notify_all();
+    if (wake) posted_.notify_all();
 }
 
 std::size_t MainThreadQueue::runPending() {
@@ -28,11 +30,14 @@ bool MainThreadQueue::empty() const {
 
 bool MainThreadQueue::waitForPending(std::chrono::milliseconds limit) const {
     std::unique_lock lock(mutex_);
-    return posted_.wait_for(lock, limit, [this] { return !pending_.empty(); });
+    ++waiters_;
+    const bool pending = posted_.wait_for(lock, limit, [this] { return !pending_.empty(); });
+    --waiters_;
+    return pending;
 }
 
 void MainThreadQueue::clear() {
-    std::vector<std::function<void()>> dropped;
+    std::vector<Task> dropped;
     {
         std::lock_guard lock(mutex_);
         dropped.swap(pending_);

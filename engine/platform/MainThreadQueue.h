@@ -4,10 +4,12 @@
 // The director owns one and drains it once a frame (after the per-frame updates, before physics).
 // A closure posted while the queue is being drained waits for the next drain, so a closure that
 // re-posts itself runs once a frame, never in a loop. Thread-safe; post() never blocks for long.
+// A small closure is posted without an allocation of its own (see Task).
+
+#include "engine/platform/Task.h"
 
 #include <chrono>
 #include <condition_variable>
-#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -16,7 +18,7 @@ namespace engine {
 // The queue of closures waiting for the main thread.
 class MainThreadQueue {
 public:
-    void post(std::function<void()> closure);
+    void post(Task&& closure);
     // Main thread only. Runs what was posted before the call; returns how many ran.
     std::size_t runPending();
     bool empty() const;
@@ -27,10 +29,11 @@ public:
     bool waitForPending(std::chrono::milliseconds limit) const;
 
 private:
-    mutable std::mutex mutex_; // guards pending_
+    mutable std::mutex mutex_; // guards pending_ and waiters_
     mutable std::condition_variable posted_;
-    std::vector<std::function<void()>> pending_;
-    std::vector<std::function<void()>> running_; // main thread only
+    mutable int waiters_ = 0; // threads in waitForPending: a post wakes nobody when there are none
+    std::vector<Task> pending_;
+    std::vector<Task> running_; // main thread only
 };
 
 } // namespace engine

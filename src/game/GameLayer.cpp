@@ -220,7 +220,7 @@ void GameLayer::clear() {
 
 // --- events from the server (any thread: each posts its work) ---
 
-void GameLayer::post(std::function<void()> work) {
+void GameLayer::post(engine::Task&& work) {
     engine::Director::getInstance().runOnMainThread(std::move(work));
 }
 

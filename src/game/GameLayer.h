@@ -30,6 +30,7 @@
 
 #include "engine/input/EventListener.h"
 #include "engine/physics/PhysicsContact.h"
+#include "engine/platform/Task.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/SkeletonAnimation.h"
@@ -153,9 +154,9 @@ private:
     void onKey(engine::KeyCode key);
 
     // The work of the events, on the main thread.
-    void post(std::function<void()> work);
-    // A template so that the step and its lock make one closure: a small one (a shot, the clock)
-    // then fits inside the queued function with no allocation of its own.
+    void post(engine::Task&& work);
+    // A template so that the step and its lock make one closure: a small one (a shot, a catch, the
+    // clock, a list) then fits inside the queued task with no allocation of its own.
     template <typename Work> void postUnderUiLock(Work work) {
         post([work = std::move(work)]() mutable {
             const auto lock = lockUi();

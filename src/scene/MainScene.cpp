@@ -123,7 +123,7 @@ void MainScene::registerTouchListener() {
     listenersInstalled_ = true;
 }
 
-void MainScene::runOnMain(std::function<void()> work) {
+void MainScene::runOnMain(engine::Task&& work) {
     engine::Director::getInstance().runOnMainThread(std::move(work));
 }
 

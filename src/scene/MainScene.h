@@ -23,6 +23,7 @@
 #include "core/Guarded.h"
 #include "core/Records.h"
 #include "engine/input/EventListener.h"
+#include "engine/platform/Task.h"
 #include "engine/scene/Layer.h"
 #include "net/HttpUtils.h"
 #include "scene/ScreenName.h"
@@ -213,7 +214,7 @@ private:
     void clearPendingPurchase();
     void registerTouchListener();
     void addScreen(const engine::RefPtr<BaseLayer>& screen);
-    void runOnMain(std::function<void()> work);
+    void runOnMain(engine::Task&& work);
     // The current screen, when one is.
     std::optional<ScreenName> currentScreen() const { return screenNamed(getCurLayerName()); }
 

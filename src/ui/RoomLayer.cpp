@@ -159,7 +159,7 @@ void RoomLayer::addButtons() {
 // --- server events ---
 
 // The screen lives as long as the main scene, which outlives every frame that runs posted work.
-void RoomLayer::post(std::function<void()> work) {
+void RoomLayer::post(engine::Task&& work) {
     engine::Director::getInstance().runOnMainThread(std::move(work));
 }
 

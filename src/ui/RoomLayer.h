@@ -19,6 +19,7 @@
 // once). Everything else is main thread only. A seat index other than 0 or 1 is ignored.
 
 #include "core/Records.h"
+#include "engine/platform/Task.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Menu.h"
@@ -104,7 +105,7 @@ private:
     void addButtons();
     engine::RefPtr<engine::MenuItemImage> addButton(const char* frame, engine::Vec2 anchor, engine::Vec2 at,
                                                     void (RoomLayer::*action)());
-    void post(std::function<void()> work);
+    void post(engine::Task&& work);
     void applyRoomNumber();
     void setSeatStatus(int seat, int status);
     void rebuildCards(const std::vector<MPos>& seats);

@@ -43,7 +43,7 @@ void ShopLayer::addGoAlert() {
 // --- server events ---
 
 // The screen lives as long as the main scene, which outlives every frame that runs posted work.
-void ShopLayer::post(std::function<void()> work) {
+void ShopLayer::post(engine::Task&& work) {
     engine::Director::getInstance().runOnMainThread(std::move(work));
 }
 

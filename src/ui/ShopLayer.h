@@ -11,6 +11,7 @@
 // thread. DataHolder::_player is changed there by each purchase as one guarded step (its read and its
 // write together), so a record the receive thread writes meanwhile is never half overwritten.
 
+#include "engine/platform/Task.h"
 #include "engine/scene/Sprite.h"
 #include "ui/ShopScreen.h"
 
@@ -56,7 +57,7 @@ protected:
 
 private:
     void addGoAlert();
-    void post(std::function<void()> work);
+    void post(engine::Task&& work);
     void refresh();
 
     void onItem(ShopItem item) override;

@@ -69,6 +69,28 @@ TEST_F(MainThreadQueueThreadTest, AClosurePostedWhileTheQueueRunsWaitsForTheNext
     EXPECT_EQ(ranAt, (std::vector<std::uint64_t>{1, 2}));
 }
 
+// A post wakes only threads that wait; one that waits must be woken at once, not at its limit.
+TEST_F(MainThreadQueueThreadTest, APostWakesAThreadWaitingForIt) {
+    constexpr auto kLimit = std::chrono::seconds(60);
+    engine::MainThreadQueue queue;
+    std::atomic<bool> waiting{false};
+    bool woke = false;
+    std::chrono::steady_clock::duration waited{};
+    std::thread waiter([&] {
+        waiting.store(true);
+        const auto start = std::chrono::steady_clock::now();
+        woke = queue.waitForPending(kLimit);
+        waited = std::chrono::steady_clock::now() - start;
+    });
+    while (!waiting.load())
+        std::this_thread::yield();
+    queue.post([] {});
+    waiter.join();
+    EXPECT_TRUE(woke);
+    EXPECT_LT(waited, kLimit / 2);
+    EXPECT_EQ(queue.runPending(), 1u);
+}
+
 TEST_F(MainThreadQueueThreadTest, ClearDropsWhatWasNotRun) {
     engine::MainThreadQueue queue;
     int ran = 0;
