@@ -4,6 +4,7 @@
 #include "engine/assets/TextureCache.h"
 #include "engine/director/Director.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -152,16 +153,23 @@ std::string SkeletonData::readFigure(const std::string& text, const Atlas& atlas
     for (rapidjson::SizeType i = 0; i < animations.MemberCount(); ++i) {
         const std::string name = entries[i].name.GetString();
         Animation animation;
+        animation.name = name;
         const std::string fault = readAnimation(name, entries[i].value, atlas, sheet, animation);
         if (!fault.empty()) return fault;
-        animations_[name] = std::move(animation);
+        const auto same = std::find_if(animations_.begin(), animations_.end(),
+                                       [&](const Animation& known) { return known.name == name; });
+        if (same != animations_.end()) // a name given twice: the last one holds
+            *same = std::move(animation);
+        else
+            animations_.push_back(std::move(animation));
     }
     return "";
 }
 
-const SkeletonData::Animation* SkeletonData::findAnimation(const std::string& name) const {
-    const auto found = animations_.find(name);
-    return found == animations_.end() ? nullptr : &found->second;
+const SkeletonData::Animation* SkeletonData::findAnimation(std::string_view name) const {
+    for (const Animation& animation : animations_)
+        if (animation.name == name) return &animation;
+    return nullptr;
 }
 
 } // namespace engine

@@ -15,8 +15,8 @@
 #include "engine/base/Ref.h"
 #include "engine/render/Texture.h"
 
-#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -29,6 +29,7 @@ public:
         float duration; // seconds, > 0
     };
     struct Animation {
+        std::string name;
         std::vector<Frame> frames; // at least one
         float length = 0;          // seconds, the sum of the durations
     };
@@ -41,8 +42,7 @@ public:
     Vec2 getAnchor() const { return anchor_; }
     Texture* getTexture() const { return texture_.get(); }
     // nullptr for an animation the figure does not have.
-    const Animation* findAnimation(const std::string& name) const;
-    const std::map<std::string, Animation>& getAnimations() const { return animations_; }
+    const Animation* findAnimation(std::string_view name) const;
 
     struct Atlas; // the parsed atlas file
 
@@ -55,7 +55,9 @@ private:
     Size size_;
     Vec2 anchor_{0.5f, 0.0f}; // bottom centre unless the file says otherwise
     RefPtr<Texture> texture_;
-    std::map<std::string, Animation> animations_;
+    // A figure has about five: searched in order, which is cheaper than any map at that size (the
+    // online match looks one up for every shot it is told of).
+    std::vector<Animation> animations_;
 };
 
 } // namespace engine

@@ -25,11 +25,10 @@ SkeletonAnimation::SkeletonAnimation(const RefPtr<SkeletonData>& data) : data_(d
     }
 }
 
-bool SkeletonAnimation::setAnimation(int track, const std::string& name, bool loop) {
+bool SkeletonAnimation::setAnimation(int track, std::string_view name, bool loop) {
     const SkeletonData::Animation* animation = data_ && track == 0 ? data_->findAnimation(name) : nullptr;
     if (!animation) return false;
     animation_ = animation;
-    name_ = name;
     loop_ = loop;
     time_ = 0;
     frameIndex_ = 0;
@@ -40,7 +39,7 @@ bool SkeletonAnimation::isComplete() const {
     return animation_ && !loop_ && time_ + kBoundarySlack >= animation_->length;
 }
 
-bool SkeletonAnimation::hasAnimation(const std::string& name) const {
+bool SkeletonAnimation::hasAnimation(std::string_view name) const {
     return data_ && data_->findAnimation(name);
 }
 

@@ -20,6 +20,7 @@
 #include "engine/scene/Node.h"
 
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -33,15 +34,15 @@ public:
     explicit SkeletonAnimation(const RefPtr<SkeletonData>& data);
 
     // False (and nothing changes) when the figure has no such animation or `track` is not 0.
-    bool setAnimation(int track, const std::string& name, bool loop);
+    bool setAnimation(int track, std::string_view name, bool loop);
     // The animation set last on track 0 (still named once it completed); empty before any.
-    const std::string& getCurrentAnimationName() const { return name_; }
+    std::string_view getCurrentAnimationName() const { return animation_ ? animation_->name : std::string_view(); }
     bool isLooping() const { return loop_; }
     // A once-only animation that reached its end.
     bool isComplete() const;
     // Index of the frame shown now within the current animation (0 with none).
     std::size_t getCurrentFrameIndex() const { return frameIndex_; }
-    bool hasAnimation(const std::string& name) const;
+    bool hasAnimation(std::string_view name) const;
     // False for a figure whose files could not be read.
     bool isLoaded() const { return data_ != nullptr; }
 
@@ -54,7 +55,6 @@ private:
 
     RefPtr<SkeletonData> data_;                          // null for a broken figure
     const SkeletonData::Animation* animation_ = nullptr; // inside data_
-    std::string name_;
     bool loop_ = false;
     double time_ = 0; // seconds into the animation
     std::size_t frameIndex_ = 0;
