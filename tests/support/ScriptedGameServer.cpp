@@ -1,12 +1,12 @@
 #include "tests/support/ScriptedGameServer.h"
 
 #include "common/net/MessageCodec.h"
+#include "tests/support/JsonPack.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <msgpack.hpp>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -20,32 +20,6 @@ namespace testsupport {
 namespace {
 constexpr std::size_t kFrameHeader = 2; // bytes of the big-endian body length
 
-void packValue(msgpack::packer<msgpack::sbuffer>& out, const rapidjson::Value& value) {
-    if (value.IsObject()) {
-        out.pack_map(value.MemberCount());
-        for (const auto& member : value.GetObject()) {
-            packValue(out, member.name);
-            packValue(out, member.value);
-        }
-    } else if (value.IsArray()) {
-        out.pack_array(value.Size());
-        for (const auto& element : value.GetArray()) packValue(out, element);
-    } else if (value.IsString()) {
-        out.pack_str(value.GetStringLength());
-        out.pack_str_body(value.GetString(), value.GetStringLength());
-    } else if (value.IsBool()) {
-        out.pack(value.GetBool());
-    } else if (value.IsInt64()) {
-        out.pack(value.GetInt64());
-    } else if (value.IsUint64()) {
-        out.pack(value.GetUint64());
-    } else if (value.IsNumber()) {
-        out.pack_double(value.GetDouble());
-    } else {
-        out.pack_nil();
-    }
-}
-
 std::string frameOf(std::string_view body) {
     std::string out;
     out += static_cast<char>((body.size() >> 8) & 0xFF);
@@ -56,13 +30,7 @@ std::string frameOf(std::string_view body) {
 } // namespace
 
 std::optional<std::string> ScriptedGameServer::pack(std::string_view json) {
-    rapidjson::Document document;
-    document.Parse(json.data(), json.size());
-    if (document.HasParseError()) return std::nullopt;
-    msgpack::sbuffer buffer;
-    msgpack::packer<msgpack::sbuffer> packer(buffer);
-    packValue(packer, document);
-    return std::string(buffer.data(), buffer.size());
+    return packJson(json);
 }
 
 ScriptedGameServer::ScriptedGameServer() {
