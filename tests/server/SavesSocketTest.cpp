@@ -1,11 +1,12 @@
 // What the game server saves, over real loopback sockets, while its store writer is made to wait
 // (another connection holds the database's write lock): a login meanwhile sees the newest record,
-// coins credited between a save and its commit are neither lost nor counted twice, and a credit
-// during a match outlives the match's end.
+// coins credited between a save and its commit are neither lost nor counted twice, a credit during a
+// match outlives the match's end, and a save the database refuses is answered with the error.
 
 #include "tests/server/ServerRig.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -90,6 +91,34 @@ TEST(SavesSocketTest, CoinsCreditedDuringAMatchOutliveItsEnd) {
     ASSERT_TRUE(alice.send(R"({"r":206,"d":1})")); // surrender
     EXPECT_TRUE(alice.waitFor(R"({"r":212,"d":[2000,0,0,0,1]})"));
     EXPECT_EQ(rig.store().loadRecord("alice")->coin, 2000);
+}
+
+// Runs `sql` on the database from a connection of its own.
+void execute(const std::filesystem::path& database, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(database.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+TEST(SavesSocketTest, ASaveTheDatabaseRefusesIsAnsweredWithTheErrorAndWrittenByTheNextSave) {
+    GameServerRig rig;
+    GameClient alice(rig.port());
+    ASSERT_TRUE(alice.send(rig.loginOf("alice")));
+    ASSERT_TRUE(alice.waitFor(R"({"h":2})"));
+    // As a full disk would: every change to alice's row fails inside the database.
+    execute(rig.database(), "CREATE TRIGGER refuse BEFORE UPDATE ON accounts WHEN NEW.name = 'alice' "
+                            "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
+    ASSERT_TRUE(alice.send(kBuyTwoBombs));
+    EXPECT_TRUE(alice.waitFor(R"({"r":114})"));
+    for (const std::string& event : alice.events()) EXPECT_FALSE(event.starts_with(R"({"r":104)")) << event;
+    EXPECT_EQ(rig.store().loadRecord("alice")->coin, 1000);
+
+    // The game keeps what it answered with the error: the next save that succeeds writes the record whole.
+    execute(rig.database(), "DROP TRIGGER refuse");
+    ASSERT_TRUE(alice.send(R"({"r":102,"d":"1`false`false`false"})"));
+    EXPECT_TRUE(alice.waitFor(R"({"r":104,"d":[true,850,3,false,false,false]})"));
+    EXPECT_EQ(rig.store().loadRecord("alice")->coin, 850);
 }
 
 } // namespace
