@@ -3,7 +3,7 @@
 // with matchmaking, the shop, the chat, the countdown and the matches — fed with checked requests and
 // stepped by the loop's timer. It never touches a socket: frames go out through an Outbox, and the
 // store keeps what must outlive the process. Saves are queued (GameStore) and the answer that reports
-// one goes out when it is committed: 104 after a shop visit, 106 after a credit, the match's end (209,
+// one goes out when it is committed: 104 after a shop visit, 105 after a credit, the match's end (209,
 // 212, 215) after its records; an answer that reports nothing new waits behind the player's saves, so
 // a player's answers keep their order.
 //
