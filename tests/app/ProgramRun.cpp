@@ -2,6 +2,8 @@
 
 #include "tests/support/Files.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -51,13 +53,20 @@ RunResult runProgram(const std::filesystem::path& dir, std::vector<std::string> 
     pid_t pid = 0;
     RunResult result;
     std::filesystem::current_path(dir);
+    std::string howItEnded; // for a failing test's message: a program killed by a signal writes nothing
     if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
         int status = 0;
-        waitpid(pid, &status, 0);
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
         result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (WIFSIGNALED(status))
+            howItEnded = "(the test runner saw it killed by signal " + std::to_string(WTERMSIG(status)) + ", " +
+                         strsignal(WTERMSIG(status)) + ")\n";
+    } else {
+        howItEnded = "(the test runner could not start it)\n";
     }
     posix_spawn_file_actions_destroy(&actions);
     result.output = testsupport::readFile(outputFile);
-    result.errors = testsupport::readFile(errorFile);
+    result.errors = testsupport::readFile(errorFile) + howItEnded;
     return result;
 }
