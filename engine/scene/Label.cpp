@@ -98,7 +98,7 @@ Label::Label() : fontSize_(kDefaultFontSize) {
     relayout();
 }
 
-void Label::setString(const std::string& text) {
+void Label::setString(std::string_view text) {
     if (text == text_) return;
     text_ = text;
     relayout();

@@ -26,6 +26,7 @@
 #include "engine/scene/Node.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -50,7 +51,8 @@ public:
 
     Label();
 
-    void setString(const std::string& text);
+    // The same text again changes nothing (the clock sets its text every second).
+    void setString(std::string_view text);
     const std::string& getString() const { return text_; }
 
     // A name ending in ".ttf" (any case) is a font file; anything else means the system face.

@@ -57,7 +57,7 @@ void RoomInfo::showClock(int seconds) {
     *end++ = ':';
     *end++ = char('0' + rest / 10);
     *end++ = char('0' + rest % 10);
-    clock_->setString(std::string(text, end));
+    clock_->setString(std::string_view(text, std::size_t(end - text)));
 }
 
 void RoomInfo::setGameTime(int seconds) {
