@@ -1,5 +1,7 @@
 #include "engine/platform/MainThreadQueue.h"
 
+#include <mutex>
+
 namespace engine {
 
 void MainThreadQueue::post(Task&& closure) {

@@ -6,11 +6,11 @@
 // re-posts itself runs once a frame, never in a loop. Thread-safe; post() never blocks for long.
 // A small closure is posted without an allocation of its own (see Task).
 
+#include "engine/platform/Mutex.h"
 #include "engine/platform/Task.h"
 
 #include <chrono>
 #include <condition_variable>
-#include <mutex>
 #include <vector>
 
 namespace engine {
@@ -29,8 +29,8 @@ public:
     bool waitForPending(std::chrono::milliseconds limit) const;
 
 private:
-    mutable std::mutex mutex_; // guards pending_ and waiters_
-    mutable std::condition_variable posted_;
+    mutable Mutex mutex_; // guards pending_ and waiters_; taken twice for every closure
+    mutable std::condition_variable_any posted_;
     mutable int waiters_ = 0; // threads in waitForPending: a post wakes nobody when there are none
     std::vector<Task> pending_;
     std::vector<Task> running_; // main thread only
