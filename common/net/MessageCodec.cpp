@@ -301,6 +301,13 @@ private:
 } // namespace
 
 MessageDocument::MessageDocument(const char* bytes, std::size_t length) : MessageDocument() {
+    decode(bytes, length);
+}
+
+void MessageDocument::decode(const char* bytes, std::size_t length) {
+    SetObject(); // the old values live in the pool, which frees nothing one by one
+    pool.Clear();
+    parseFailed_ = false;
     // Nothing of a body that fails is kept.
     if (!DocumentBuilder(*this, bytes, length).build()) markParseFailed();
 }

@@ -29,13 +29,17 @@ struct MessageArena {
 };
 
 // A decoded server message: a JSON object, plus the mark of a body that could not be decoded.
-// It neither copies nor moves (its pool lives inside it); msgToJSON hands it out without either.
+// It neither copies nor moves (its pool lives inside it); msgToJSON hands it out without either, and
+// one kept on the heap is handed on by its pointer.
 class MessageDocument : private MessageArena, public rapidjson::Document {
 public:
     MessageDocument() : rapidjson::Document(&pool) { SetObject(); }
     MessageDocument(const MessageDocument&) = delete;
     MessageDocument& operator=(const MessageDocument&) = delete;
 
+    // Decodes one body in place of what the document held, its pool used again from the start: a
+    // receive thread decodes every message into one document. Never throws for bad bytes.
+    void decode(const char* bytes, std::size_t length);
     bool parseFailed() const { return parseFailed_; }
     // Drops every member and sets the mark.
     void markParseFailed();

@@ -226,9 +226,9 @@ void GameLayer::post(engine::Task&& work) {
 
 // Shots, catches, the objects-left list and the clock are atomic with screen switches, dialogs and
 // toasts, which take the same lock in their posted steps.
-std::unique_lock<std::mutex> GameLayer::lockUi() {
+std::unique_lock<engine::Mutex> GameLayer::lockUi() {
     auto* main = mainScene();
-    return main ? std::unique_lock(main->_uiMutex) : std::unique_lock<std::mutex>();
+    return main ? std::unique_lock(main->_uiMutex) : std::unique_lock<engine::Mutex>();
 }
 
 void GameLayer::showMiners() {
@@ -289,7 +289,7 @@ void GameLayer::playerSurrender(int seat) {
     post([this, seat] { toast(isCompetitor(seat) ? "txt_player_surrender" : "txt_you_surrender"); });
 }
 
-void GameLayer::checkCurrentObjsLeft(std::vector<std::string> ids) {
+void GameLayer::checkCurrentObjsLeft(TextList ids) {
     postUnderUiLock([this, ids = std::move(ids)]() mutable { doCheckCurrentObjsLeft(std::move(ids)); });
 }
 

@@ -30,6 +30,7 @@
 
 #include "engine/input/EventListener.h"
 #include "engine/physics/PhysicsContact.h"
+#include "engine/platform/Mutex.h"
 #include "engine/platform/Task.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/LayerColor.h"
@@ -43,6 +44,7 @@
 #include "game/MinerInfo.h"
 #include "game/RoomInfo.h"
 #include "common/net/MCatchedObj.h"
+#include "net/TextList.h"
 #include "scene/BaseLayer.h"
 
 #include <array>
@@ -94,7 +96,7 @@ public:
     void playerFinish(int seat, int result, int firstScore, int secondScore);
     void playerEmotion(int seat, int n);
     void playerSurrender(int seat);
-    void checkCurrentObjsLeft(std::vector<std::string> ids);
+    void checkCurrentObjsLeft(TextList ids);
     void setCurrentTimeLeft(int seconds);
     void hideMiner(const std::string& name);
 
@@ -128,7 +130,7 @@ public:
     float getLockTimer() const { return lockTimer; }
     const std::vector<MCatchedObj>& getCatchedObjs() const { return catchedObjs; }
     const std::vector<std::string>& getExplodeIds() const { return explodeIds; }
-    const std::vector<std::string>& getLeftIds() const { return leftIds; }
+    const TextList& getLeftIds() const { return leftIds; }
     const MapObjects& getMap() const { return map_; }
     MinerInfo& getMinerInfo(int seat) const { return *minerInfos_.at(std::size_t(seat)); }
     RoomInfo& getRoomInfo() const { return *roomInfo_; }
@@ -164,7 +166,7 @@ private:
         });
     }
     // The main scene's _uiMutex, held while the result lives; nothing held without the main scene.
-    static std::unique_lock<std::mutex> lockUi();
+    static std::unique_lock<engine::Mutex> lockUi();
     void doShowMiners();
     void doShowMinerInfo();
     void doStartGame();
@@ -190,7 +192,7 @@ private:
 
     // Map, contacts, TNT and resync (GameLayerSync.cpp).
     void doSaveMapData(const std::vector<std::string>& entries);
-    void doCheckCurrentObjsLeft(std::vector<std::string> ids);
+    void doCheckCurrentObjsLeft(TextList ids);
     bool onContactBegin(engine::PhysicsContact& contact);
     void catchStep(int seat, const engine::PhysicsBody& a, const engine::PhysicsBody& b);
     void addExplodeIds(const std::vector<std::string>& ids);
@@ -201,7 +203,7 @@ private:
     MapObjects map_{*this}; // map entries and the live objects, in map order
     std::vector<MCatchedObj> catchedObjs;
     std::vector<std::string> explodeIds;
-    std::vector<std::string> leftIds;
+    TextList leftIds;
     std::vector<engine::RefPtr<Obj>> tntObjs;
     std::vector<std::string> tntReachIds;
 

@@ -149,21 +149,21 @@ void GameLayer::scanTNTs() {
 // empty list removes nothing. The server lists its objects in map order, so each local object is
 // usually the next one on the list; only one that is not is searched for, in a sorted copy made the
 // first time one is needed.
-void GameLayer::doCheckCurrentObjsLeft(std::vector<std::string> ids) {
+void GameLayer::doCheckCurrentObjsLeft(TextList ids) {
     leftIds = std::move(ids);
     if (leftIds.empty()) return;
     std::size_t next = 0;
     std::vector<std::string_view> sorted;
-    const auto listed = [&](const std::string& id) {
+    const auto listed = [&](std::string_view id) {
         if (next < leftIds.size() && leftIds[next] == id) {
             ++next;
             return true;
         }
         if (sorted.empty()) {
-            sorted.assign(leftIds.begin(), leftIds.end());
+            for (std::size_t i = 0; i < leftIds.size(); ++i) sorted.push_back(leftIds[i]);
             std::sort(sorted.begin(), sorted.end());
         }
-        return std::binary_search(sorted.begin(), sorted.end(), std::string_view(id));
+        return std::binary_search(sorted.begin(), sorted.end(), id);
     };
     for (const auto& obj : map_.getObjects())
         if (!listed(obj->getId()) && !obj->isCatched() && !obj->isMarked()) obj->setMarked();

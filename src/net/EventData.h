@@ -4,11 +4,16 @@
 // than 0 or 1 is caught and the event ignored as a whole.
 //
 // Shape letters, one per element from the first: 'i' a 32-bit integer, 'p' a seat (the integer 0 or
-// 1), 's' a text, 'b' a boolean (any value: only true counts as true). Elements after the shape are
-// ignored. Any thread; it reads the document it is given and keeps a reference to it.
+// 1), 's' a text, 'b' a boolean (any value: only true counts as true); a last '*' asks that every
+// element after the others be a text, however many there are (none too). Elements after the shape
+// are otherwise ignored. Any thread; it reads the document it is given and keeps a reference to it
+// and to the message's owner, from which takeTexts() takes the message.
+
+#include "net/TextList.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <rapidjson/document.h>
 #include <string>
 #include <string_view>
@@ -17,19 +22,18 @@
 // Checked access to one event's data.
 class EventData {
 public:
-    explicit EventData(const rapidjson::Value& d) : d_(d) {}
+    // `d` is a value inside *message.
+    EventData(const rapidjson::Value& d, std::unique_ptr<MessageDocument>& message) : d_(d), message_(message) {}
 
     bool matches(std::string_view shape) const {
+        const bool textsAfter = !shape.empty() && shape.back() == '*';
+        if (textsAfter) shape.remove_suffix(1);
         if (!d_.IsArray() || d_.Size() < shape.size()) return false;
         for (std::size_t i = 0; i < shape.size(); ++i)
             if (!elementMatches(d_[rapidjson::SizeType(i)], shape[i])) return false;
-        return true;
-    }
-    // An array whose every element is a text (an empty array too).
-    bool isTextList() const {
-        if (!d_.IsArray()) return false;
-        for (const auto& element : d_.GetArray())
-            if (!element.IsString()) return false;
+        if (textsAfter)
+            for (rapidjson::SizeType i = rapidjson::SizeType(shape.size()); i < d_.Size(); ++i)
+                if (!d_[i].IsString()) return false;
         return true;
     }
 
@@ -40,12 +44,16 @@ public:
         const auto& element = d_[rapidjson::SizeType(i)];
         return std::string(element.GetString(), element.GetStringLength());
     }
+    // The whole array, as texts.
     std::vector<std::string> texts() const {
         std::vector<std::string> all;
         all.reserve(d_.Size());
         for (const auto& element : d_.GetArray()) all.emplace_back(element.GetString(), element.GetStringLength());
         return all;
     }
+    // The whole array as texts read in place, the list taking the message with it: for a list handed
+    // to another thread. The last thing done with the event; the shape must have been "*".
+    TextList takeTexts() const { return TextList(std::move(message_), d_); }
 
 private:
     static bool elementMatches(const rapidjson::Value& element, char kind) {
@@ -59,4 +67,5 @@ private:
     }
 
     const rapidjson::Value& d_;
+    std::unique_ptr<MessageDocument>& message_;
 };

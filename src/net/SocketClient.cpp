@@ -235,9 +235,13 @@ bool SocketClient::sendMessage(std::string_view body) {
 }
 
 void SocketClient::onRecvMessage(const char* bytes, std::size_t length) {
-    MessageDocument message = msgToJSON(bytes, length);
+    // This thread's document (a client has one receive thread per connection, and an old one may
+    // still be finishing): decoded into again and again until a callback takes it.
+    thread_local std::unique_ptr<MessageDocument> message;
+    if (!message) message = std::make_unique<MessageDocument>();
+    message->decode(bytes, length);
     // No members and no failure mark: an empty map, a map of skipped values, or not a map at all.
-    if (!message.parseFailed() && message.MemberCount() == 0) return;
-    if (engine::Trace::enabled()) engine::Trace::emit("recv", messageTraceFields(message));
+    if (!message->parseFailed() && message->MemberCount() == 0) return;
+    if (engine::Trace::enabled()) engine::Trace::emit("recv", messageTraceFields(*message));
     if (messageCallback) messageCallback(message);
 }

@@ -49,7 +49,10 @@ public:
     ~SocketClient() override;
 
     std::function<void(bool connected)> connectCallback;
-    std::function<void(MessageDocument& message)> messageCallback; // the document dies when it returns
+    // The receive thread decodes every message into one document, which the callback may take (move
+    // the pointer out) to keep it past its return; the next message then gets a new one. Taking it
+    // must be the last thing the callback does with it.
+    std::function<void(std::unique_ptr<MessageDocument>& message)> messageCallback;
     std::function<void()> disconnectCallback;
     // Optional: runs on the receive thread after every read, with the number of bytes read, before
     // they are split. For diagnostics and tests that pace a peer.

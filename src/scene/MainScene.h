@@ -23,6 +23,7 @@
 #include "core/Guarded.h"
 #include "core/Records.h"
 #include "engine/input/EventListener.h"
+#include "engine/platform/Mutex.h"
 #include "engine/platform/Task.h"
 #include "engine/scene/Layer.h"
 #include "net/HttpUtils.h"
@@ -155,8 +156,9 @@ public:
     // --- game-server events (MainSceneEvents.cpp) ---
     // The connection's thread: true sends the login, false tells the player.
     void onServerConnect(bool connected);
-    // The receive thread, one decoded message at a time, in arrival order.
-    void onServerMessage(const MessageDocument& message);
+    // The receive thread, one decoded message at a time, in arrival order. An event that hands a list
+    // on takes the message with it (SocketClient::messageCallback).
+    void onServerMessage(std::unique_ptr<MessageDocument>& message);
     // Numbered events without and with data: room events 100-199, match events 200-299.
     void onRoomResponse(int code);
     void onRoomResponse(int code, const EventData& d);
@@ -172,7 +174,7 @@ public:
     void update(float dt) override;
     void onEnter() override;
 
-    std::mutex _uiMutex; // see the header comment
+    engine::Mutex _uiMutex; // see the header comment; taken for every shot and clock event
 
     // Server discovery; main thread. A failed discovery keeps the values of the last good one.
     bool _hasServerInfo = false;
@@ -205,7 +207,8 @@ private:
     void initServerEvents();
     void onScreenChange(int screen);
     void onPlayerState(const EventData& state);
-    void onNumberedEvent(int code, const rapidjson::Value* d); // d: null when the message has none
+    // d: null when the message has none.
+    void onNumberedEvent(int code, const rapidjson::Value* d, std::unique_ptr<MessageDocument>& message);
     void initialize();
     void initializeLayers();
     void applyGift(const std::string& gift);

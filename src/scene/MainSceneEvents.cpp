@@ -25,6 +25,8 @@
 #include "ui/ShopLayer.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
 
@@ -35,6 +37,7 @@ constexpr float kBroadcastSeconds = 3.0f;
 constexpr const char* kMessageSound = "raw/so-has-message.mp3";
 constexpr std::size_t kCoinPacks = 4;
 constexpr std::string_view kTextList = "*"; // a row shape: the whole array, texts only
+constexpr int kCodesPerTable = 100;         // room events 100 to 199, match events 200 to 299
 
 // Error codes under "c" and their toasts; any other code only drops the connection.
 struct ErrorToast {
@@ -55,34 +58,31 @@ template <typename... Args> std::string format(const char* pattern, Args... args
 }
 
 // The one-letter keys a message is read by; the first of each that it holds, found in one pass.
-struct MessageKeys {
-    const rapidjson::Value* error = nullptr;  // "c"
-    const rapidjson::Value* banner = nullptr; // "b"
-    const rapidjson::Value* alert = nullptr;  // "a"
-    const rapidjson::Value* screen = nullptr; // "h"
-    const rapidjson::Value* state = nullptr;  // "s"
-    const rapidjson::Value* code = nullptr;   // "r"
-    const rapidjson::Value* data = nullptr;   // "d"
+class MessageKeys {
+public:
+    enum Key : std::uint8_t { Error, Banner, Alert, Screen, State, Code, Data, kKeys, None = kKeys };
 
     explicit MessageKeys(const rapidjson::Value& message) {
         for (const auto& member : message.GetObject()) {
             if (member.name.GetStringLength() != 1) continue;
-            if (const rapidjson::Value** slot = slotFor(member.name.GetString()[0]); slot && !*slot)
-                *slot = &member.value;
+            const auto letter = static_cast<unsigned char>(member.name.GetString()[0]);
+            const Key key = letter < kKeyOfLetter.size() ? kKeyOfLetter[letter] : None;
+            if (key != None && !values_[key]) values_[key] = &member.value;
         }
     }
-    const rapidjson::Value** slotFor(char key) {
-        switch (key) {
-        case 'c': return &error;
-        case 'b': return &banner;
-        case 'a': return &alert;
-        case 'h': return &screen;
-        case 's': return &state;
-        case 'r': return &code;
-        case 'd': return &data;
-        default: return nullptr;
-        }
-    }
+    const rapidjson::Value* operator[](Key key) const { return values_[key]; }
+
+private:
+    // "c" error, "b" banner, "a" alert, "h" screen, "s" state, "r" code, "d" data; a table rather
+    // than a switch: every message reads every one of its keys through it.
+    static constexpr std::array<Key, 128> kKeyOfLetter = [] {
+        std::array<Key, 128> keys{};
+        keys.fill(None);
+        keys['c'] = Error, keys['b'] = Banner, keys['a'] = Alert, keys['h'] = Screen;
+        keys['s'] = State, keys['r'] = Code, keys['d'] = Data;
+        return keys;
+    }();
+    std::array<const rapidjson::Value*, kKeys> values_{};
 };
 
 std::string textOf(const rapidjson::Value& value) {
@@ -121,22 +121,35 @@ struct MainScene::ServerEvents {
     using Handler = void (*)(MainScene&, const EventData&);
     struct Row {
         int code;
-        std::string_view shape; // EventData's letters, or kTextList
+        std::string_view shape; // EventData's letters
         Handler handle;
     };
 
-    static bool fits(const Row& row, const EventData& d) {
-        return row.shape == kTextList ? d.isTextList() : d.matches(row.shape);
-    }
-    static constexpr bool byCode(const Row& row, int code) { return row.code < code; }
-    // The rows are sorted by code, one row per code.
-    static void dispatch(MainScene& scene, const Row* begin, const Row* end, int code, const EventData& d) {
-        const Row* row = std::lower_bound(begin, end, code, byCode);
-        if (row != end && row->code == code && fits(*row, d)) row->handle(scene, d);
-    }
-    static constexpr bool sortedByCode(const Row* begin, const Row* end) {
-        return std::is_sorted(begin, end, [](const Row& a, const Row& b) { return a.code < b.code; });
-    }
+    // A table's rows by code, for a look-up without a search: slot code - first holds the row's
+    // place + 1, 0 when the code has no row.
+    template <std::size_t N> struct RowIndex {
+        const Row (&rows)[N];
+        int first;
+        std::array<std::uint8_t, kCodesPerTable> slots{};
+
+        constexpr RowIndex(const Row (&rows)[N], int first) : rows(rows), first(first) {
+            static_assert(N < 255);
+            for (std::size_t i = 0; i < N; ++i) slots.at(std::size_t(rows[i].code - first)) = std::uint8_t(i + 1);
+        }
+        // A code twice would leave only its last row reachable.
+        constexpr bool oneRowPerCode() const {
+            std::size_t filled = 0;
+            for (std::uint8_t slot : slots) filled += slot != 0;
+            return filled == N;
+        }
+        void dispatch(MainScene& scene, int code, const EventData& d) const {
+            if (code < first || code >= first + kCodesPerTable) return;
+            const std::uint8_t slot = slots[std::size_t(code - first)];
+            if (slot == 0) return;
+            const Row& row = rows[slot - 1];
+            if (d.matches(row.shape)) row.handle(scene, d);
+        }
+    };
 
     static MPlayer player() { return DataHolder::_player.get(); }
     static void pushPlayer(MainScene& s) { shop(s).pushPlayerData(player()); }
@@ -338,7 +351,7 @@ struct MainScene::ServerEvents {
         pushPlayer(s);
     }
     static void objectsLeft(MainScene& s, const EventData& d) {
-        game(s).checkCurrentObjsLeft(d.texts());
+        game(s).checkCurrentObjsLeft(d.takeTexts());
     }
     static void timeLeft(MainScene& s, const EventData& d) {
         game(s).setCurrentTimeLeft(d.integer(0));
@@ -373,7 +386,7 @@ void MainScene::initServerEvents() {
     SocketClient* client = SocketClient::getInstance();
     client->connectCallback = [this](bool connected) { onServerConnect(connected); };
     client->disconnectCallback = [this] { backToHome(); };
-    client->messageCallback = [this](MessageDocument& message) { onServerMessage(message); };
+    client->messageCallback = [this](std::unique_ptr<MessageDocument>& message) { onServerMessage(message); };
 }
 
 // The connection's thread, before the first read: the login goes out ahead of every server message.
@@ -384,43 +397,44 @@ void MainScene::onServerConnect(bool connected) {
         showToast(text("txt_failed_connect_server"), kToastSeconds);
 }
 
-void MainScene::onServerMessage(const MessageDocument& message) {
+void MainScene::onServerMessage(std::unique_ptr<MessageDocument>& owner) {
     hideProgress();
+    const MessageDocument& message = *owner;
     if (message.parseFailed()) {
         showToast(text("txt_failed_parse_data"), kToastSeconds);
         return;
     }
     const MessageKeys keys(message); // tested in this order; the first present decides
-    if (const auto* error = keys.error) {
+    if (const auto* error = keys[MessageKeys::Error]) {
         for (const ErrorToast& known : kErrorToasts)
             if (error->IsInt() && error->GetInt() == known.code) showToast(text(known.key), kToastSeconds);
         SocketClient::getInstance()->disconnect(); // runs backToHome
-    } else if (const auto* banner = keys.banner) {
+    } else if (const auto* banner = keys[MessageKeys::Banner]) {
         if (banner->IsString()) showBroadcast(textOf(*banner), kBroadcastSeconds);
-    } else if (const auto* alert = keys.alert) {
+    } else if (const auto* alert = keys[MessageKeys::Alert]) {
         if (alert->IsString())
             runOnMain([this, alertText = textOf(*alert)] {
                 _alertText = alertText;
                 showToast(_alertText, kToastSeconds);
             });
-    } else if (keys.screen) {
-        if (keys.screen->IsInt()) onScreenChange(keys.screen->GetInt());
-    } else if (keys.state) {
-        onPlayerState(EventData(*keys.state));
-    } else if (keys.code && keys.code->IsInt()) {
-        onNumberedEvent(keys.code->GetInt(), keys.data);
+    } else if (const auto* screen = keys[MessageKeys::Screen]) {
+        if (screen->IsInt()) onScreenChange(screen->GetInt());
+    } else if (const auto* state = keys[MessageKeys::State]) {
+        onPlayerState(EventData(*state, owner));
+    } else if (const auto* code = keys[MessageKeys::Code]; code && code->IsInt()) {
+        onNumberedEvent(code->GetInt(), keys[MessageKeys::Data], owner);
     }
 }
 
-void MainScene::onNumberedEvent(int code, const rapidjson::Value* d) {
+void MainScene::onNumberedEvent(int code, const rapidjson::Value* d, std::unique_ptr<MessageDocument>& message) {
     if (code >= 100 && code <= 199) {
         if (d)
-            onRoomResponse(code, EventData(*d));
+            onRoomResponse(code, EventData(*d, message));
         else
             onRoomResponse(code);
     } else if (code >= 200 && code <= 299) {
         if (d)
-            onPlayerResponse(code, EventData(*d));
+            onPlayerResponse(code, EventData(*d, message));
         else
             onPlayerResponse(code);
     }
@@ -454,8 +468,9 @@ void MainScene::onRoomResponse(int code) {
 }
 
 void MainScene::onRoomResponse(int code, const EventData& d) {
-    static_assert(ServerEvents::sortedByCode(std::begin(ServerEvents::kRoomRows), std::end(ServerEvents::kRoomRows)));
-    ServerEvents::dispatch(*this, std::begin(ServerEvents::kRoomRows), std::end(ServerEvents::kRoomRows), code, d);
+    static constexpr ServerEvents::RowIndex kRooms{ServerEvents::kRoomRows, 100};
+    static_assert(kRooms.oneRowPerCode());
+    kRooms.dispatch(*this, code, d);
 }
 
 void MainScene::onPlayerResponse(int code) {
@@ -464,8 +479,7 @@ void MainScene::onPlayerResponse(int code) {
 }
 
 void MainScene::onPlayerResponse(int code, const EventData& d) {
-    static_assert(
-        ServerEvents::sortedByCode(std::begin(ServerEvents::kMatchRows), std::end(ServerEvents::kMatchRows)));
-    ServerEvents::dispatch(*this, std::begin(ServerEvents::kMatchRows), std::end(ServerEvents::kMatchRows), code,
-                           d);
+    static constexpr ServerEvents::RowIndex kMatch{ServerEvents::kMatchRows, 200};
+    static_assert(kMatch.oneRowPerCode());
+    kMatch.dispatch(*this, code, d);
 }

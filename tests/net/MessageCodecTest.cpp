@@ -6,6 +6,9 @@
 #include "net/SocketClient.h"
 
 #include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
 
 using testsupport::bytes;
 
@@ -83,6 +86,23 @@ TEST_P(MessageCodecTest, DecodesBody) {
     EXPECT_EQ(decoded(bytes(GetParam().body)), GetParam().json);
 }
 
+// The receive thread decodes every message into one document: what it held before — a list too long
+// for the document's own memory, then a body that failed — leaves no trace in the next.
+TEST_P(MessageCodecTest, DecodesBodyIntoAUsedDocument) {
+    std::string longList = bytes("81 A1 64 DC 01 2C"); // {"d": [300 texts of 26 letters]}
+    for (int i = 0; i < 300; ++i) longList += char(0xA0 + 26) + std::string("abcdefghijklmnopqrstuvwxyz");
+    const std::string failing = bytes("82 A1 72");
+    const std::string body = bytes(GetParam().body);
+    MessageDocument document;
+    for (const std::string& before : {longList, failing}) {
+        document.decode(before.data(), before.size());
+        document.decode(body.data(), body.size());
+        const std::string json = document.parseFailed() ? kFailed : serializeJson(document);
+        EXPECT_EQ(json, GetParam().json);
+        if (document.parseFailed()) EXPECT_EQ(document.MemberCount(), 0u);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Bodies, MessageCodecTest, ::testing::ValuesIn(kDecodeCases),
                          [](const auto& info) { return testsupport::caseName(info.param.name); });
 
@@ -119,8 +139,8 @@ class MessageDeliveryTest : public ::testing::TestWithParam<DeliveryCase> {};
 TEST_P(MessageDeliveryTest, RunsTheCallbackOnlyForMessagesWithContent) {
     auto client = engine::make<SocketClient>();
     std::vector<std::string> seen;
-    client->messageCallback = [&](MessageDocument& message) {
-        seen.push_back(message.parseFailed() ? kFailed : serializeJson(message));
+    client->messageCallback = [&](std::unique_ptr<MessageDocument>& message) {
+        seen.push_back(message->parseFailed() ? kFailed : serializeJson(*message));
     };
     const std::string body = bytes(GetParam().body);
     client->onRecvMessage(body.data(), body.size());
@@ -130,5 +150,23 @@ TEST_P(MessageDeliveryTest, RunsTheCallbackOnlyForMessagesWithContent) {
 
 INSTANTIATE_TEST_SUITE_P(Bodies, MessageDeliveryTest, ::testing::ValuesIn(kDeliveryCases),
                          [](const auto& info) { return testsupport::caseName(info.param.name); });
+
+// A callback that takes the document keeps it whole; the next message is decoded into another one.
+TEST(MessageOwnershipTest, ATakenDocumentOutlivesTheMessagesAfterIt) {
+    auto client = engine::make<SocketClient>();
+    std::unique_ptr<MessageDocument> kept;
+    std::vector<std::string> seen;
+    client->messageCallback = [&](std::unique_ptr<MessageDocument>& message) {
+        seen.push_back(serializeJson(*message));
+        if (!kept) kept = std::move(message);
+    };
+    for (const char* body : {"81 A1 64 92 A2 63 31 A2 65 32", "81 A1 64 91 A2 7A 39", "81 A1 72 CC CB"}) {
+        const std::string raw = bytes(body);
+        client->onRecvMessage(raw.data(), raw.size());
+    }
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(serializeJson(*kept), R"({"d":["c1","e2"]})");
+    EXPECT_EQ(seen, (std::vector<std::string>{R"({"d":["c1","e2"]})", R"({"d":["z9"]})", R"({"r":203})"}));
+}
 
 } // namespace

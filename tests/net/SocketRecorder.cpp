@@ -4,8 +4,8 @@ namespace testsupport {
 
 SocketRecorder::SocketRecorder(SocketClient& client) {
     client.connectCallback = [this](bool connected) { add(connected ? "connect:true" : "connect:false"); };
-    client.messageCallback = [this](MessageDocument& message) {
-        add("message:" + (message.parseFailed() ? std::string("!failed") : serializeJson(message)));
+    client.messageCallback = [this](std::unique_ptr<MessageDocument>& message) {
+        add("message:" + (message->parseFailed() ? std::string("!failed") : serializeJson(*message)));
         if (afterMessage) afterMessage();
     };
     client.disconnectCallback = [this] {

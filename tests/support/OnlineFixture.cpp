@@ -21,7 +21,8 @@ void OnlineFixture::connect(const std::string& user) {
     SocketClient* client = SocketClient::getInstance();
     if (countedFor_ != MainScene::getInstance()) {
         countedFor_ = MainScene::getInstance();
-        client->messageCallback = [this, dispatch = client->messageCallback](MessageDocument& message) {
+        auto dispatch = client->messageCallback;
+        client->messageCallback = [this, dispatch](std::unique_ptr<MessageDocument>& message) {
             dispatch(message);
             countDispatched();
         };
