@@ -98,8 +98,7 @@ Label::Label() : fontSize_(kDefaultFontSize) {
     relayout();
 }
 
-void Label::setString(std::string_view text) {
-    if (text == text_) return;
+void Label::changeString(std::string_view text) {
     text_ = text;
     relayout();
 }
@@ -126,7 +125,9 @@ void Label::setFontSize(float fontSize) {
     setTTFFont(fontFile_, fontSize);
 }
 
+// The same colour again keeps the picture: the match clock sets its colour every second.
 void Label::setTextColor(Color4B color) {
+    if (color == textColor_) return;
     textColor_ = color;
     Node::setColor(Color3B{color.r, color.g, color.b});
     textureDirty_ = true;

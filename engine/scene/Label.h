@@ -51,8 +51,11 @@ public:
 
     Label();
 
-    // The same text again changes nothing (the clock sets its text every second).
-    void setString(std::string_view text);
+    // The same text again changes nothing and costs only the comparison, here in the caller (the
+    // match clock sets its text every second).
+    void setString(std::string_view text) {
+        if (text != text_) changeString(text);
+    }
     const std::string& getString() const { return text_; }
 
     // A name ending in ".ttf" (any case) is a font file; anything else means the system face.
@@ -109,6 +112,7 @@ public:
     void draw(Renderer& renderer, const AffineTransform& nodeToWorld) override;
 
 private:
+    void changeString(std::string_view text);
     void resolveFonts();
     void relayout();
     float measure(std::string_view line) const;

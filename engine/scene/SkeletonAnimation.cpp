@@ -26,7 +26,10 @@ SkeletonAnimation::SkeletonAnimation(const RefPtr<SkeletonData>& data) : data_(d
 }
 
 bool SkeletonAnimation::setAnimation(int track, std::string_view name, bool loop) {
-    const SkeletonData::Animation* animation = data_ && track == 0 ? data_->findAnimation(name) : nullptr;
+    return setAnimation(track == 0 ? findAnimation(name) : nullptr, loop);
+}
+
+bool SkeletonAnimation::setAnimation(const SkeletonData::Animation* animation, bool loop) {
     if (!animation) return false;
     animation_ = animation;
     loop_ = loop;
@@ -40,7 +43,7 @@ bool SkeletonAnimation::isComplete() const {
 }
 
 bool SkeletonAnimation::hasAnimation(std::string_view name) const {
-    return data_ && data_->findAnimation(name);
+    return findAnimation(name) != nullptr;
 }
 
 void SkeletonAnimation::onEnter() {

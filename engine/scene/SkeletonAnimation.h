@@ -35,6 +35,13 @@ public:
 
     // False (and nothing changes) when the figure has no such animation or `track` is not 0.
     bool setAnimation(int track, std::string_view name, bool loop);
+    // The same on track 0 with an animation found beforehand with findAnimation (null changes
+    // nothing): for a caller that sets the same few again and again.
+    bool setAnimation(const SkeletonData::Animation* animation, bool loop);
+    // Null for a name the figure lacks. Lives as long as the node.
+    const SkeletonData::Animation* findAnimation(std::string_view name) const {
+        return data_ ? data_->findAnimation(name) : nullptr;
+    }
     // The animation set last on track 0 (still named once it completed); empty before any.
     std::string_view getCurrentAnimationName() const { return animation_ ? animation_->name : std::string_view(); }
     bool isLooping() const { return loop_; }

@@ -134,6 +134,12 @@ void Miner::addFigures() {
     }
     addChild(monkey_);
     addChild(wolf_);
+    monkeyAnimations_ = findStateAnimations(*monkey_);
+    wolfAnimations_ = findStateAnimations(*wolf_);
+}
+
+Miner::StateAnimations Miner::findStateAnimations(const engine::SkeletonAnimation& figure) {
+    return {figure.findAnimation("idle"), figure.findAnimation("pull"), figure.findAnimation("heavy pull")};
 }
 
 void Miner::addDisplays() {
@@ -179,20 +185,21 @@ void Miner::setState(State state) {
     state_ = state;
     if (soundEnabled_) playSounds(state);
     engine::SkeletonAnimation& figure = activeFigure();
+    const StateAnimations& animations = activeAnimations();
     switch (state) {
     case State::IDLE:
-        figure.setAnimation(0, "idle", false);
+        figure.setAnimation(animations.idle, false);
         break;
     case State::SWING:
-        figure.setAnimation(0, "idle", true);
+        figure.setAnimation(animations.idle, true);
         break;
     case State::WAIT:
         break;
     case State::SHOOT:
-        figure.setAnimation(0, "idle", false);
+        figure.setAnimation(animations.idle, false);
         break;
     case State::PULL:
-        figure.setAnimation(0, isHeavyPull() ? "heavy pull" : "pull", true);
+        figure.setAnimation(isHeavyPull() ? animations.heavyPull : animations.pull, true);
         break;
     }
 }

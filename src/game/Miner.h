@@ -122,6 +122,14 @@ private:
     void addFigures();
     void addDisplays();
     engine::SkeletonAnimation& activeFigure() const { return mySkin_ ? *monkey_ : *wolf_; }
+    // The animations the states set, found once per figure: a shot told by the server sets one.
+    struct StateAnimations {
+        const engine::SkeletonData::Animation* idle = nullptr;
+        const engine::SkeletonData::Animation* pull = nullptr;
+        const engine::SkeletonData::Animation* heavyPull = nullptr;
+    };
+    static StateAnimations findStateAnimations(const engine::SkeletonAnimation& figure);
+    const StateAnimations& activeAnimations() const { return mySkin_ ? monkeyAnimations_ : wolfAnimations_; }
     void playSounds(State state);
     void swing(float dt);
     void fly();
@@ -133,6 +141,7 @@ private:
 
     engine::RefPtr<engine::SkeletonAnimation> monkey_;
     engine::RefPtr<engine::SkeletonAnimation> wolf_;
+    StateAnimations monkeyAnimations_, wolfAnimations_; // inside the figures' data
     engine::RefPtr<Hook> hook_;
     engine::RefPtr<engine::Sprite> hookSprite_;
     engine::RefPtr<Rope> rope_;

@@ -117,16 +117,22 @@ TEST_F(SkeletonAnimationTest, UnknownNamesAndOtherTracksKeepWhatPlays) {
     step(30);
     EXPECT_FALSE(figure->setAnimation(0, "dance", false));
     EXPECT_FALSE(figure->setAnimation(1, "heavy pull", false));
+    EXPECT_EQ(figure->findAnimation("dance"), nullptr);
+    EXPECT_FALSE(figure->setAnimation(figure->findAnimation("dance"), false));
     EXPECT_EQ(figure->getCurrentAnimationName(), "idle");
     EXPECT_TRUE(figure->isLooping());
     EXPECT_EQ(figure->getCurrentFrameIndex(), 1u) << "not restarted";
 }
 
+// Found once and set again and again, as the miners do: the same as setting it by name.
 TEST_F(SkeletonAnimationTest, SettingTheSameAnimationRestartsIt) {
     auto figure = addFigure();
+    const SkeletonData::Animation* idle = figure->findAnimation("idle");
+    ASSERT_NE(idle, nullptr);
     figure->setAnimation(0, "idle", false);
     step(45);
-    figure->setAnimation(0, "idle", false);
+    EXPECT_TRUE(figure->setAnimation(idle, false));
+    EXPECT_EQ(figure->getCurrentAnimationName(), "idle");
     EXPECT_EQ(figure->getCurrentFrameIndex(), 0u);
     step(29);
     EXPECT_EQ(figure->getCurrentFrameIndex(), 0u);
