@@ -221,14 +221,14 @@ void GameLayer::clear() {
 // --- events from the server (any thread: each posts its work) ---
 
 void GameLayer::post(engine::Task&& work) {
-    engine::Director::getInstance().runOnMainThread(std::move(work));
+    mainThread_.post(std::move(work));
 }
 
 // Shots, catches, the objects-left list and the clock are atomic with screen switches, dialogs and
 // toasts, which take the same lock in their posted steps.
-std::unique_lock<engine::Mutex> GameLayer::lockUi() {
+engine::Mutex* GameLayer::uiMutex() {
     auto* main = mainScene();
-    return main ? std::unique_lock(main->_uiMutex) : std::unique_lock<engine::Mutex>();
+    return main ? &main->_uiMutex : nullptr;
 }
 
 void GameLayer::showMiners() {

@@ -28,8 +28,10 @@
 // main scene's _uiMutex there. Everything else is main thread only: the frame step, the contact
 // handler (physics step), touches, keys, buttons and action callbacks.
 
+#include "engine/director/Director.h"
 #include "engine/input/EventListener.h"
 #include "engine/physics/PhysicsContact.h"
+#include "engine/platform/MainThreadQueue.h"
 #include "engine/platform/Mutex.h"
 #include "engine/platform/Task.h"
 #include "engine/scene/Label.h"
@@ -161,12 +163,13 @@ private:
     // clock, a list) then fits inside the queued task with no allocation of its own.
     template <typename Work> void postUnderUiLock(Work work) {
         post([work = std::move(work)]() mutable {
-            const auto lock = lockUi();
+            engine::Mutex* const ui = uiMutex();
+            const auto lock = ui ? std::unique_lock(*ui) : std::unique_lock<engine::Mutex>();
             work();
         });
     }
-    // The main scene's _uiMutex, held while the result lives; nothing held without the main scene.
-    static std::unique_lock<engine::Mutex> lockUi();
+    // The main scene's _uiMutex; null without the main scene (a benchmark's bare match).
+    static engine::Mutex* uiMutex();
     void doShowMiners();
     void doShowMinerInfo();
     void doStartGame();
@@ -200,6 +203,8 @@ private:
     void leaveFadingCopy(const Obj& object);
     void scanTNTs();
 
+    // The director's, which outlives every screen: looked up once rather than for every event.
+    engine::MainThreadQueue& mainThread_ = engine::Director::getInstance().getMainThreadQueue();
     MapObjects map_{*this}; // map entries and the live objects, in map order
     std::vector<MCatchedObj> catchedObjs;
     std::vector<std::string> explodeIds;

@@ -17,7 +17,23 @@
 #include <rapidjson/document.h>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+// A shape's letters, fixed when the program is built: matches<"pi">() then checks each element
+// without a loop over the letters (every server message is checked against one).
+struct EventShape {
+    static constexpr std::size_t kMaxLetters = 15;
+    char letters[kMaxLetters + 1]{};
+    std::size_t size = 0;
+
+    template <std::size_t N> constexpr EventShape(const char (&text)[N]) : size(N - 1) {
+        static_assert(N - 1 <= kMaxLetters, "a longer shape needs a larger EventShape");
+        for (std::size_t i = 0; i < size; ++i) letters[i] = text[i];
+    }
+    constexpr bool textsAfter() const { return size > 0 && letters[size - 1] == '*'; }
+    constexpr std::size_t fixed() const { return textsAfter() ? size - 1 : size; } // letters before a '*'
+};
 
 // Checked access to one event's data.
 class EventData {
@@ -25,16 +41,13 @@ public:
     // `d` is a value inside *message.
     EventData(const rapidjson::Value& d, std::unique_ptr<MessageDocument>& message) : d_(d), message_(message) {}
 
-    bool matches(std::string_view shape) const {
-        const bool textsAfter = !shape.empty() && shape.back() == '*';
-        if (textsAfter) shape.remove_suffix(1);
-        if (!d_.IsArray() || d_.Size() < shape.size()) return false;
-        for (std::size_t i = 0; i < shape.size(); ++i)
-            if (!elementMatches(d_[rapidjson::SizeType(i)], shape[i])) return false;
-        if (textsAfter)
-            for (rapidjson::SizeType i = rapidjson::SizeType(shape.size()); i < d_.Size(); ++i)
-                if (!d_[i].IsString()) return false;
-        return true;
+    template <EventShape S> bool matches() const {
+        constexpr std::size_t fixed = S.fixed();
+        if (!d_.IsArray() || d_.Size() < fixed) return false;
+        const bool fixedMatch = [this]<std::size_t... I>(std::index_sequence<I...>) {
+            return (elementMatches(d_[rapidjson::SizeType(I)], S.letters[I]) && ...);
+        }(std::make_index_sequence<fixed>{});
+        return fixedMatch && (!S.textsAfter() || textsFrom(fixed));
     }
 
     // Readers for elements that matches() has checked.
@@ -56,6 +69,11 @@ public:
     TextList takeTexts() const { return TextList(std::move(message_), d_); }
 
 private:
+    bool textsFrom(std::size_t first) const {
+        for (auto i = rapidjson::SizeType(first); i < d_.Size(); ++i)
+            if (!d_[i].IsString()) return false;
+        return true;
+    }
     static bool elementMatches(const rapidjson::Value& element, char kind) {
         switch (kind) {
         case 'i': return element.IsInt();

@@ -225,9 +225,7 @@ void MainScene::showProgress() {
     });
 }
 
-// Every server message hides the indicator; when no show was asked for since the last hide there is
-// nothing to hide, and the message costs no posted step for it.
-void MainScene::hideProgress() {
+void MainScene::hideAskedProgress() {
     if (!progressAsked_.exchange(false)) return;
     runOnMain([this] {
         std::lock_guard lock(_uiMutex);

@@ -117,7 +117,11 @@ public:
     void closeChatWidget();
     bool isShowChatWidget() const;
     void showProgress();
-    void hideProgress();
+    // Every server message hides the indicator; when no show was asked for since the last hide there
+    // is nothing to hide, and the message costs only this test (here, in the caller).
+    void hideProgress() {
+        if (progressAsked_.load(std::memory_order_relaxed)) hideAskedProgress();
+    }
     void showToast(const std::string& text, float seconds);
     // The toast of the localised text `key`, for the usual 2 seconds.
     void showToastText(const char* key);
@@ -204,6 +208,7 @@ private:
     friend struct ServerEvents;
     static constexpr int kScreenShop = 2, kScreenMatch = 3; // values of the screen change "h"
 
+    void hideAskedProgress();
     void initServerEvents();
     void onScreenChange(int screen);
     void onPlayerState(const EventData& state);

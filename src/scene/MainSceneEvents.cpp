@@ -36,7 +36,6 @@ constexpr float kToastSeconds = 2.0f;
 constexpr float kBroadcastSeconds = 3.0f;
 constexpr const char* kMessageSound = "raw/so-has-message.mp3";
 constexpr std::size_t kCoinPacks = 4;
-constexpr std::string_view kTextList = "*"; // a row shape: the whole array, texts only
 constexpr int kCodesPerTable = 100;         // room events 100 to 199, match events 200 to 299
 
 // Error codes under "c" and their toasts; any other code only drops the connection.
@@ -64,10 +63,12 @@ public:
 
     explicit MessageKeys(const rapidjson::Value& message) {
         for (const auto& member : message.GetObject()) {
-            if (member.name.GetStringLength() != 1) continue;
-            const auto letter = static_cast<unsigned char>(member.name.GetString()[0]);
+            // A decoded name holds no zero byte and ends with one: a second byte of zero is a
+            // one-letter name (an empty one maps to None).
+            const char* name = member.name.GetString();
+            const auto letter = static_cast<unsigned char>(name[0]);
             const Key key = letter < kKeyOfLetter.size() ? kKeyOfLetter[letter] : None;
-            if (key != None && !values_[key]) values_[key] = &member.value;
+            if (key != None && name[1] == '\0' && !values_[key]) values_[key] = &member.value;
         }
     }
     const rapidjson::Value* operator[](Key key) const { return values_[key]; }
@@ -119,11 +120,13 @@ GameLayer& game(MainScene& s) {
 // The handlers of the numbered events, one per row; friends of the main scene.
 struct MainScene::ServerEvents {
     using Handler = void (*)(MainScene&, const EventData&);
+    using Check = bool (*)(const EventData&);
     struct Row {
         int code;
-        std::string_view shape; // EventData's letters
+        Check fits; // fits<shape>, the shape in EventData's letters ("*": a list of texts)
         Handler handle;
     };
+    template <EventShape S> static bool fits(const EventData& d) { return d.matches<S>(); }
 
     // A table's rows by code, for a look-up without a search: slot code - first holds the row's
     // place + 1, 0 when the code has no row.
@@ -147,7 +150,7 @@ struct MainScene::ServerEvents {
             const std::uint8_t slot = slots[std::size_t(code - first)];
             if (slot == 0) return;
             const Row& row = rows[slot - 1];
-            if (d.matches(row.shape)) row.handle(scene, d);
+            if (row.fits(d)) row.handle(scene, d);
         }
     };
 
@@ -367,18 +370,22 @@ struct MainScene::ServerEvents {
     }
 
     static constexpr Row kRoomRows[] = {
-        {100, kTextList, &roomJoin},   {101, "p", &playerReady},        {102, "iiii", &itemPrices},
-        {103, "p", &playerShopping},   {104, "biibbb", &shoppingResult}, {105, "bis", &purchaseResult},
-        {106, "s", &competitorLeft},   {107, "i", &countdown},           {108, "ps", &roomChat},
-        {109, "s", &roomNumber},       {112, "sisisisi", &coinPacks},    {113, "i", &playersOnline},
+        {100, fits<"*">, &roomJoin},             {101, fits<"p">, &playerReady},
+        {102, fits<"iiii">, &itemPrices},        {103, fits<"p">, &playerShopping},
+        {104, fits<"biibbb">, &shoppingResult},  {105, fits<"bis">, &purchaseResult},
+        {106, fits<"s">, &competitorLeft},       {107, fits<"i">, &countdown},
+        {108, fits<"ps">, &roomChat},            {109, fits<"s">, &roomNumber},
+        {112, fits<"sisisisi">, &coinPacks},     {113, fits<"i">, &playersOnline},
     };
     // 209 keeps any seat: its result record then stays as it was, but the match still ends.
     static constexpr Row kMatchRows[] = {
-        {200, "ii", &matchSetUp},   {201, kTextList, &map},  {202, "pbpb", &strength},
-        {204, "pi", &shot},         {205, "pis", &catchShot}, {206, "psii", &points},
-        {207, "psii", &bagItem},    {209, "iiii", &matchEnd}, {210, "pi", &emotion},
-        {211, "p", &surrender},     {212, "iiiii", &totals},  {213, kTextList, &objectsLeft},
-        {214, "i", &timeLeft},      {215, "pipi", &competitorWins},
+        {200, fits<"ii">, &matchSetUp},          {201, fits<"*">, &map},
+        {202, fits<"pbpb">, &strength},          {204, fits<"pi">, &shot},
+        {205, fits<"pis">, &catchShot},          {206, fits<"psii">, &points},
+        {207, fits<"psii">, &bagItem},           {209, fits<"iiii">, &matchEnd},
+        {210, fits<"pi">, &emotion},             {211, fits<"p">, &surrender},
+        {212, fits<"iiiii">, &totals},           {213, fits<"*">, &objectsLeft},
+        {214, fits<"i">, &timeLeft},             {215, fits<"pipi">, &competitorWins},
     };
 };
 
@@ -447,7 +454,7 @@ void MainScene::onScreenChange(int screen) {
 
 // [coin, bomb, clover, strength, solution, win, draw, lose]: a fresh record for the account.
 void MainScene::onPlayerState(const EventData& s) {
-    if (!s.matches("iibbbiii")) return;
+    if (!s.matches<"iibbbiii">()) return;
     MPlayer player;
     player.name = DataHolder::_userName.get();
     player.coin = s.integer(0);
