@@ -125,16 +125,10 @@ void Label::setFontSize(float fontSize) {
     setTTFFont(fontFile_, fontSize);
 }
 
-// The same colour again keeps the picture: the match clock sets its colour every second.
-void Label::setTextColor(Color4B color) {
-    if (color == textColor_) return;
+void Label::changeTextColor(Color4B color) {
     textColor_ = color;
     Node::setColor(Color3B{color.r, color.g, color.b});
     textureDirty_ = true;
-}
-
-void Label::setColor(Color3B color) {
-    setTextColor(Color4B(color, textColor_.a));
 }
 
 void Label::enableOutline(Color4B color, int width) {

@@ -68,10 +68,14 @@ public:
     const std::string& getFontFile() const { return fontFile_; }
     bool hasFont() const { return font_ != nullptr; }
 
-    void setTextColor(Color4B color);
+    // The same colour again keeps the picture, and costs only the comparison here in the caller
+    // (the match clock sets its colour every second).
+    void setTextColor(Color4B color) {
+        if (color != textColor_) changeTextColor(color);
+    }
     Color4B getTextColor() const { return textColor_; }
-    // The fill colour (alpha kept); outline untouched.
-    void setColor(Color3B color) override;
+    // The fill colour (alpha kept); outline untouched. Final, so a call through a Label is direct.
+    void setColor(Color3B color) final { setTextColor(Color4B(color, textColor_.a)); }
 
     // `width` in points; 0 (or less) removes the outline.
     void enableOutline(Color4B color, int width);
@@ -113,6 +117,7 @@ public:
 
 private:
     void changeString(std::string_view text);
+    void changeTextColor(Color4B color);
     void resolveFonts();
     void relayout();
     float measure(std::string_view line) const;
