@@ -16,14 +16,11 @@ namespace fs = std::filesystem;
 class DesktopProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        home_ = fs::current_path();
         window_.variables = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
     }
-    void TearDown() override { fs::current_path(home_); }
     fs::path path(const char* name) const { return dir_.path() / name; }
 
     testsupport::TempDirectory dir_;
-    fs::path home_;
     RunEnvironment window_;
 };
 

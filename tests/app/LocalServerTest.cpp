@@ -51,10 +51,7 @@ TEST(LocalServerTest, AProgramThatCannotStartOrSaysNothingIsReported) {
 
 class LocalServerProgramTest : public ::testing::Test {
 protected:
-    void SetUp() override { home_ = std::filesystem::current_path(); }
-    void TearDown() override { std::filesystem::current_path(home_); }
     testsupport::TempDirectory dir_;
-    std::filesystem::path home_;
 };
 
 // The fields of the first trace line of `event`, as a JSON object; empty when there is none.

@@ -88,9 +88,6 @@ std::vector<TraceEvent> onScreen(const std::vector<TraceEvent>& events, const st
 
 class OfflineGameProgramTest : public ::testing::Test {
 protected:
-    void SetUp() override { home_ = std::filesystem::current_path(); }
-    void TearDown() override { std::filesystem::current_path(home_); }
-
     // Runs the program headless on the test's data folder with `script`, tracing to `trace`.
     std::vector<TraceEvent> play(const std::string& script, int frames, const std::string& trace) {
         auto run = runProgram(dir_.path(), {"--headless", "--input", script, "--frames",
@@ -101,7 +98,6 @@ protected:
     StoredSettings stored() const { return readSettings(dir_.path() / "data"); }
 
     testsupport::TempDirectory dir_;
-    std::filesystem::path home_;
 };
 
 TEST_F(OfflineGameProgramTest, FromHomeThroughTheShopAndAWonRoundBackToTheShopAndHome) {

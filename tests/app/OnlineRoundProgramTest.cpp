@@ -73,9 +73,6 @@ std::size_t count(const std::vector<Received>& messages, int code, const std::st
 
 class OnlineRoundProgramTest : public ::testing::Test {
 protected:
-    void SetUp() override { home_ = std::filesystem::current_path(); }
-    void TearDown() override { std::filesystem::current_path(home_); }
-
     // The player's script: the lines before the match from the scripts folder, then the shots.
     std::filesystem::path scriptOf(const std::string& player) {
         const auto script = dir_.path() / player / "input.txt";
@@ -105,7 +102,6 @@ protected:
     }
 
     testsupport::TempDirectory dir_;
-    std::filesystem::path home_;
 };
 
 TEST_F(OnlineRoundProgramTest, TwoPlayersPlayARoundThatBothSeeAlikeAndTheServerKeeps) {

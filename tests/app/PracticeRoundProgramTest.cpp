@@ -14,13 +14,10 @@
 
 namespace {
 
-// Each test in a fresh folder, with the working directory put back afterwards.
+// Each test in a fresh folder.
 class PracticeRoundProgramTest : public ::testing::Test {
 protected:
-    void SetUp() override { home_ = std::filesystem::current_path(); }
-    void TearDown() override { std::filesystem::current_path(home_); }
     testsupport::TempDirectory dir_;
-    std::filesystem::path home_;
 };
 
 TEST_F(PracticeRoundProgramTest, AScriptedRoundPlaysToTheEnd) {

@@ -42,6 +42,9 @@ RunResult runProgram(const std::filesystem::path& dir, std::vector<std::string> 
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    // The child's own working folder: changing the test process's would move every other thread's
+    // children too (two players' programs start from two threads at once).
+    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
     args.insert(args.begin(), OREMARSH_BINARY_DIR "/oremarsh");
     if (environment.withDataDir) {
         args.push_back("--data-dir");
@@ -52,7 +55,6 @@ RunResult runProgram(const std::filesystem::path& dir, std::vector<std::string> 
     auto envp = pointersTo(variables);
     pid_t pid = 0;
     RunResult result;
-    std::filesystem::current_path(dir);
     std::string howItEnded; // for a failing test's message: a program killed by a signal writes nothing
     if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
         int status = 0;

@@ -1,8 +1,8 @@
 #pragma once
 // ProgramRun: runs the built oremarsh program as a user would, in a folder of the test's own, and
 // waits for it to exit. The program gets "--data-dir <folder>/data" after the test's arguments (unless
-// the environment says otherwise); its stdout and stderr are kept. Changes the working directory to
-// `dir` (the caller puts it back).
+// the environment says otherwise); its stdout and stderr are kept. The program starts in `dir`; the
+// test's own working directory is left alone.
 
 #include <filesystem>
 #include <map>

@@ -16,12 +16,9 @@ namespace fs = std::filesystem;
 
 class ProgramStartTest : public ::testing::Test {
 protected:
-    void SetUp() override { home_ = fs::current_path(); }
-    void TearDown() override { fs::current_path(home_); }
     fs::path path(const char* name) const { return dir_.path() / name; }
 
     testsupport::TempDirectory dir_;
-    fs::path home_;
 };
 
 std::size_t lineCount(const std::string& text) {

@@ -18,10 +18,7 @@ namespace {
 
 class ProgramTest : public ::testing::Test {
 protected:
-    void SetUp() override { home_ = std::filesystem::current_path(); }
-    void TearDown() override { std::filesystem::current_path(home_); }
     testsupport::TempDirectory dir_;
-    std::filesystem::path home_;
 };
 
 TEST_F(ProgramTest, HeadlessRunWritesTheScreenshotAndAJsonLinesTrace) {

@@ -24,9 +24,6 @@ constexpr double kRootX = 924, kRootY = 593; // the preview laser's root
 
 class ToolProgramTest : public ::testing::Test {
 protected:
-    void SetUp() override { home_ = std::filesystem::current_path(); }
-    void TearDown() override { std::filesystem::current_path(home_); }
-
     std::vector<std::string> lines(const std::string& file) const {
         std::vector<std::string> all;
         std::ifstream in(dir_.path() / file);
@@ -36,7 +33,6 @@ protected:
     }
 
     testsupport::TempDirectory dir_;
-    std::filesystem::path home_;
 };
 
 TEST_F(ToolProgramTest, ThePreviewScansEveryObjectOfTheLevelOnItsOwn) {
