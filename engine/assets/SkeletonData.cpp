@@ -166,16 +166,9 @@ std::string SkeletonData::readFigure(const std::string& text, const Atlas& atlas
     return "";
 }
 
-// Names are a few letters: comparing them here costs less than a call to memcmp for each.
 const SkeletonData::Animation* SkeletonData::findAnimation(std::string_view name) const {
-    const auto same = [name](std::string_view known) {
-        if (known.size() != name.size()) return false;
-        for (std::size_t i = 0; i < name.size(); ++i)
-            if (known[i] != name[i]) return false;
-        return true;
-    };
     for (const Animation& animation : animations_)
-        if (same(animation.name)) return &animation;
+        if (animation.name == name) return &animation;
     return nullptr;
 }
 

@@ -55,8 +55,7 @@ private:
     Size size_;
     Vec2 anchor_{0.5f, 0.0f}; // bottom centre unless the file says otherwise
     RefPtr<Texture> texture_;
-    // A figure has about five: searched in order, which is cheaper than any map at that size (the
-    // online match looks one up for every shot it is told of).
+    // A figure has about five: searched in order, which is cheaper than any map at that size.
     std::vector<Animation> animations_;
 };
 
