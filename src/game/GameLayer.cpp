@@ -220,13 +220,9 @@ void GameLayer::clear() {
 
 // --- events from the server (any thread: each posts its work) ---
 
-void GameLayer::post(engine::Task&& work) {
-    mainThread_.post(std::move(work));
-}
-
 // Shots, catches, the objects-left list and the clock are atomic with screen switches, dialogs and
 // toasts, which take the same lock in their posted steps.
-engine::Mutex* GameLayer::uiMutex() {
+engine::MainThreadLock* GameLayer::uiMutex() {
     auto* main = mainScene();
     return main ? &main->_uiMutex : nullptr;
 }

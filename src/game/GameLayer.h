@@ -32,7 +32,7 @@
 #include "engine/input/EventListener.h"
 #include "engine/physics/PhysicsContact.h"
 #include "engine/platform/MainThreadQueue.h"
-#include "engine/platform/Mutex.h"
+#include "engine/platform/MainThreadLock.h"
 #include "engine/platform/Task.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/LayerColor.h"
@@ -158,18 +158,18 @@ private:
     void onKey(engine::KeyCode key);
 
     // The work of the events, on the main thread.
-    void post(engine::Task&& work);
+    template <typename Work> void post(Work&& work) { mainThread_.post(std::forward<Work>(work)); }
     // A template so that the step and its lock make one closure: a small one (a shot, a catch, the
     // clock, a list) then fits inside the queued task with no allocation of its own.
     template <typename Work> void postUnderUiLock(Work work) {
         post([work = std::move(work)]() mutable {
-            engine::Mutex* const ui = uiMutex();
-            const auto lock = ui ? std::unique_lock(*ui) : std::unique_lock<engine::Mutex>();
+            engine::MainThreadLock* const ui = uiMutex();
+            const auto lock = ui ? std::unique_lock(*ui) : std::unique_lock<engine::MainThreadLock>();
             work();
         });
     }
     // The main scene's _uiMutex; null without the main scene (a benchmark's bare match).
-    static engine::Mutex* uiMutex();
+    static engine::MainThreadLock* uiMutex();
     void doShowMiners();
     void doShowMinerInfo();
     void doStartGame();

@@ -68,6 +68,8 @@ void RoomInfo::setGameTime(int seconds) {
         showClock(0);
         return;
     }
+    // The server's clock mostly agrees with the one shown, whose colour then is right already.
+    if (seconds == secondsLeft_) return;
     secondsLeft_ = seconds;
     clock_->setColor(seconds <= kWarningSeconds ? kWarningColour : kClockColour);
     showClock(seconds);

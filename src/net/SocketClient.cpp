@@ -1,6 +1,8 @@
 #include "net/SocketClient.h"
 
 #include "common/net/RecvStream.h"
+#include "engine/director/Director.h"
+#include "engine/platform/MainThreadQueue.h"
 #include "engine/platform/Trace.h"
 
 #include <array>
@@ -63,6 +65,11 @@ std::vector<engine::TraceField> messageTraceFields(const MessageDocument& messag
             fields.emplace_back(std::move(key), serializeJson(value));
     }
     return fields;
+}
+
+// Out of line: an untraced message then pays nothing for building the fields.
+[[gnu::noinline]] void traceMessage(const MessageDocument& message) {
+    engine::Trace::emit("recv", messageTraceFields(message));
 }
 
 } // namespace
@@ -165,8 +172,11 @@ void SocketClient::startConnection(std::shared_ptr<Connection> connection, const
     }
 }
 
-// Connection thread: "connection callback, then receive loop", or the failure path.
+// Connection thread: "connection callback, then receive loop", or the failure path. What the callbacks
+// post goes to the main thread through its queue's lane while this thread holds it (an older
+// connection's thread still finishing may: then under the queue's lock, in the same order).
 void SocketClient::runConnection(std::shared_ptr<Connection> connection, const std::string& host, int port) {
+    const auto lane = engine::Director::getInstance().getMainThreadQueue().claimLane();
     const bool connected = connectTo(connection->fd, host, port);
     if (!settleAttempt(*connection, connected)) return; // dropped while connecting: already reported
     if (connectCallback) connectCallback(connected);
@@ -242,6 +252,6 @@ void SocketClient::onRecvMessage(const char* bytes, std::size_t length) {
     message->decode(bytes, length);
     // No members and no failure mark: an empty map, a map of skipped values, or not a map at all.
     if (!message->parseFailed() && message->MemberCount() == 0) return;
-    if (engine::Trace::enabled()) engine::Trace::emit("recv", messageTraceFields(*message));
+    if (engine::Trace::enabled()) traceMessage(*message);
     if (messageCallback) messageCallback(message);
 }

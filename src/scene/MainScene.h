@@ -6,8 +6,9 @@
 // Threads: the screen-changing operations (showLayer, showDialog, showProgress, hideProgress,
 // closeAllWidgets, backToHome, showToast, showBroadcast) may be called from the main thread or the
 // socket's receive thread: they post their work to the main thread. Those posted closures take
-// _uiMutex (except showBroadcast's), which the server-event handler also takes around each match
-// update. _uiMutex is not recursive: nothing run under it takes it again. setCheckPurchase may come
+// _uiMutex (except showBroadcast's), as do the match updates the server-event handler posts. So
+// every holder runs on the main thread and _uiMutex is a main-thread lock (a flag, not an atomic).
+// It is not recursive: nothing run under it takes it again. setCheckPurchase may come
 // from any thread (the host's purchase result): it only arms an atomic flag and sends a request.
 // Everything else is main thread only. The current-screen name is a Guarded copy, safe to read from
 // any thread.
@@ -23,7 +24,7 @@
 #include "core/Guarded.h"
 #include "core/Records.h"
 #include "engine/input/EventListener.h"
-#include "engine/platform/Mutex.h"
+#include "engine/platform/MainThreadLock.h"
 #include "engine/platform/Task.h"
 #include "engine/scene/Layer.h"
 #include "net/HttpUtils.h"
@@ -178,7 +179,7 @@ public:
     void update(float dt) override;
     void onEnter() override;
 
-    engine::Mutex _uiMutex; // see the header comment; taken for every shot and clock event
+    engine::MainThreadLock _uiMutex; // see the header comment; taken for every shot and clock event
 
     // Server discovery; main thread. A failed discovery keeps the values of the last good one.
     bool _hasServerInfo = false;

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <string_view>
@@ -68,10 +69,20 @@ public:
             const char* name = member.name.GetString();
             const auto letter = static_cast<unsigned char>(name[0]);
             const Key key = letter < kKeyOfLetter.size() ? kKeyOfLetter[letter] : None;
-            if (key != None && name[1] == '\0' && !values_[key]) values_[key] = &member.value;
+            if (key == None || name[1] != '\0' || (present_ & bit(key))) continue;
+            present_ |= bit(key);
+            values_[key] = &member.value;
         }
     }
-    const rapidjson::Value* operator[](Key key) const { return values_[key]; }
+    // The key that decides what the message is: the first present of Error ... Code, in that order
+    // (None when it has none of them).
+    Key deciding() const {
+        const unsigned deciders = present_ & (bit(Data) - 1);
+        return deciders == 0 ? None : Key(std::countr_zero(deciders));
+    }
+    // The value of a key the message has.
+    const rapidjson::Value& operator[](Key key) const { return *values_[key]; }
+    const rapidjson::Value* find(Key key) const { return present_ & bit(key) ? values_[key] : nullptr; }
 
 private:
     // "c" error, "b" banner, "a" alert, "h" screen, "s" state, "r" code, "d" data; a table rather
@@ -83,7 +94,10 @@ private:
         keys['s'] = State, keys['r'] = Code, keys['d'] = Data;
         return keys;
     }();
-    std::array<const rapidjson::Value*, kKeys> values_{};
+    static constexpr unsigned bit(Key key) { return 1u << key; }
+
+    unsigned present_ = 0;                              // a bit for each key found
+    std::array<const rapidjson::Value*, kKeys> values_; // set where present_ has the key's bit
 };
 
 std::string textOf(const rapidjson::Value& value) {
@@ -153,6 +167,28 @@ struct MainScene::ServerEvents {
             if (row.fits(d)) row.handle(scene, d);
         }
     };
+
+    // --- messages without a code; out of line, so that a numbered event, nearly every message,
+    // pays for none of their frames ---
+
+    [[gnu::noinline]] static void unreadable(MainScene& s) {
+        s.showToast(text("txt_failed_parse_data"), kToastSeconds);
+    }
+    [[gnu::noinline]] static void error(MainScene& s, const rapidjson::Value& error) {
+        for (const ErrorToast& known : kErrorToasts)
+            if (error.IsInt() && error.GetInt() == known.code) s.showToast(text(known.key), kToastSeconds);
+        SocketClient::getInstance()->disconnect(); // runs backToHome
+    }
+    [[gnu::noinline]] static void banner(MainScene& s, const rapidjson::Value& banner) {
+        if (banner.IsString()) s.showBroadcast(textOf(banner), kBroadcastSeconds);
+    }
+    [[gnu::noinline]] static void alert(MainScene& s, const rapidjson::Value& alert) {
+        if (!alert.IsString()) return;
+        s.runOnMain([&s, alertText = textOf(alert)] {
+            s._alertText = alertText;
+            s.showToast(s._alertText, kToastSeconds);
+        });
+    }
 
     static MPlayer player() { return DataHolder::_player.get(); }
     static void pushPlayer(MainScene& s) { shop(s).pushPlayerData(player()); }
@@ -407,29 +443,23 @@ void MainScene::onServerConnect(bool connected) {
 void MainScene::onServerMessage(std::unique_ptr<MessageDocument>& owner) {
     hideProgress();
     const MessageDocument& message = *owner;
-    if (message.parseFailed()) {
-        showToast(text("txt_failed_parse_data"), kToastSeconds);
+    if (message.parseFailed()) return ServerEvents::unreadable(*this);
+    const MessageKeys keys(message);
+    const MessageKeys::Key deciding = keys.deciding();
+    if (deciding == MessageKeys::Code) { // nearly every message: tested first, without the switch
+        if (keys[MessageKeys::Code].IsInt())
+            onNumberedEvent(keys[MessageKeys::Code].GetInt(), keys.find(MessageKeys::Data), owner);
         return;
     }
-    const MessageKeys keys(message); // tested in this order; the first present decides
-    if (const auto* error = keys[MessageKeys::Error]) {
-        for (const ErrorToast& known : kErrorToasts)
-            if (error->IsInt() && error->GetInt() == known.code) showToast(text(known.key), kToastSeconds);
-        SocketClient::getInstance()->disconnect(); // runs backToHome
-    } else if (const auto* banner = keys[MessageKeys::Banner]) {
-        if (banner->IsString()) showBroadcast(textOf(*banner), kBroadcastSeconds);
-    } else if (const auto* alert = keys[MessageKeys::Alert]) {
-        if (alert->IsString())
-            runOnMain([this, alertText = textOf(*alert)] {
-                _alertText = alertText;
-                showToast(_alertText, kToastSeconds);
-            });
-    } else if (const auto* screen = keys[MessageKeys::Screen]) {
-        if (screen->IsInt()) onScreenChange(screen->GetInt());
-    } else if (const auto* state = keys[MessageKeys::State]) {
-        onPlayerState(EventData(*state, owner));
-    } else if (const auto* code = keys[MessageKeys::Code]; code && code->IsInt()) {
-        onNumberedEvent(code->GetInt(), keys[MessageKeys::Data], owner);
+    switch (deciding) {
+    case MessageKeys::Error: return ServerEvents::error(*this, keys[MessageKeys::Error]);
+    case MessageKeys::Banner: return ServerEvents::banner(*this, keys[MessageKeys::Banner]);
+    case MessageKeys::Alert: return ServerEvents::alert(*this, keys[MessageKeys::Alert]);
+    case MessageKeys::Screen:
+        if (keys[MessageKeys::Screen].IsInt()) onScreenChange(keys[MessageKeys::Screen].GetInt());
+        break;
+    case MessageKeys::State: return onPlayerState(EventData(keys[MessageKeys::State], owner));
+    default: break;
     }
 }
 
