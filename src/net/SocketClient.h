@@ -8,6 +8,8 @@
 //     which then runs connectCallback (true or false) and, after a success, becomes the receive thread.
 //     connectCallback therefore runs before the first read: what it sends precedes every server message.
 //   - messageCallback runs on the receive thread, one message at a time, in arrival order.
+//   - The connection's thread holds the main-thread queue's lane while it runs, so what its callbacks
+//     post to the main thread takes no lock.
 //   - disconnectCallback runs inside disconnect(), on the caller's thread, with socketMutex held: it
 //     must not send or disconnect. When the server closes the stream it runs on the receive thread.
 //   - requests and sendMessage() may be called from any thread.
