@@ -23,25 +23,26 @@ bool registerProcessBarrier() {
     return false;
 #endif
 }
-const bool kProcessBarrier = registerProcessBarrier();
 
-void producerFence() {
-    if (kProcessBarrier)
+void producerFence(bool processBarrier) {
+    if (processBarrier)
         std::atomic_signal_fence(std::memory_order_seq_cst);
     else
         std::atomic_thread_fence(std::memory_order_seq_cst);
 }
-// Once registered, the barrier cannot fail.
-void waiterFence() {
+
+void waiterFence(bool processBarrier) {
 #ifdef __linux__
-    if (kProcessBarrier) {
-        syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0);
+    if (processBarrier) {
+        syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0); // registered, it cannot fail
         return;
     }
 #endif
     std::atomic_thread_fence(std::memory_order_seq_cst);
 }
 } // namespace
+
+MainThreadQueue::MainThreadQueue() : processBarrier_(registerProcessBarrier()) {}
 
 MainThreadQueue::LaneClaim MainThreadQueue::claimLane() {
     if (laneOfThisThread_ != nullptr || laneClaimed_.exchange(true, std::memory_order_acquire)) return {};
@@ -57,7 +58,7 @@ MainThreadQueue::LaneClaim::~LaneClaim() {
 }
 
 void MainThreadQueue::lanePosted() const {
-    producerFence(); // against a waiter that has just counted itself in and looks at the lane next
+    producerFence(processBarrier_); // against a waiter that has counted itself in and looks next
     if (waiters_.load(std::memory_order_relaxed) > 0) wakeWaiters();
 }
 
@@ -100,7 +101,7 @@ bool MainThreadQueue::empty() const {
 bool MainThreadQueue::waitForPending(std::chrono::milliseconds limit) const {
     std::unique_lock lock(mutex_);
     waiters_.fetch_add(1, std::memory_order_relaxed);
-    waiterFence();
+    waiterFence(processBarrier_);
     const bool pending = posted_.wait_for(lock, limit, [this] { return !pending_.empty() || !lane_.empty(); });
     waiters_.fetch_sub(1, std::memory_order_relaxed);
     return pending;

@@ -42,6 +42,8 @@ public:
         MainThreadQueue* queue_ = nullptr;
     };
 
+    MainThreadQueue();
+
     // Makes the calling thread the lane's one producer while the claim is held; empty when another
     // thread holds it, or this thread already holds a lane.
     [[nodiscard]] LaneClaim claimLane();
@@ -80,6 +82,7 @@ private:
     std::atomic<bool> anyPending_{false}; // pending_ is not empty: set under mutex_, cleared by the drain
     std::vector<Task> running_;           // main thread only
     std::atomic<bool> laneClaimed_{false};
+    const bool processBarrier_; // the kernel can fence every thread for a waiter (see the .cpp)
     TaskLane lane_;
 };
 
