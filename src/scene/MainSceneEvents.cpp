@@ -77,6 +77,7 @@ public:
     // The key that decides what the message is: the first present of Error ... Code, in that order
     // (None when it has none of them).
     Key deciding() const {
+        static_assert(Error == 0 && Code + 1 == Data, "the deciding keys come first, in their order");
         const unsigned deciders = present_ & (bit(Data) - 1);
         return deciders == 0 ? None : Key(std::countr_zero(deciders));
     }
