@@ -4,7 +4,6 @@
 #include "engine/assets/TextureCache.h"
 #include "engine/director/Director.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -156,10 +155,8 @@ std::string SkeletonData::readFigure(const std::string& text, const Atlas& atlas
         animation.name = name;
         const std::string fault = readAnimation(name, entries[i].value, atlas, sheet, animation);
         if (!fault.empty()) return fault;
-        const auto same = std::find_if(animations_.begin(), animations_.end(),
-                                       [&](const Animation& known) { return known.name == name; });
-        if (same != animations_.end()) // a name given twice: the last one holds
-            *same = std::move(animation);
+        if (const Animation* same = findAnimation(name)) // a name given twice: the last one holds
+            animations_[std::size_t(same - animations_.data())] = std::move(animation);
         else
             animations_.push_back(std::move(animation));
     }

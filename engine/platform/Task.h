@@ -5,7 +5,7 @@
 // kept on the heap. A closure that is trivially copyable moves as plain bytes.
 //
 // Not thread-safe by itself: one thread at a time owns a task (the main-thread queue hands them over
-// under its lock).
+// under its lock, or through its lane).
 
 #include <cassert>
 #include <cstddef>

@@ -33,7 +33,6 @@
 #include "engine/physics/PhysicsContact.h"
 #include "engine/platform/MainThreadQueue.h"
 #include "engine/platform/MainThreadLock.h"
-#include "engine/platform/Task.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/SkeletonAnimation.h"
