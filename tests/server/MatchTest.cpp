@@ -48,7 +48,7 @@ std::vector<HookCase> hookCases() {
     // On the first level e0 lies at (289, 284), 12 degrees to seat 0's left.
     const ObjKind e0 = *findObjKindOfId("e0");
     const server::Box e0Box{{289.0, 284.0}, e0.width, e0.height};
-    const double e0Reach = *server::distanceAlongShot(server::kRestPoints[0], 12, e0Box);
+    const double e0Reach = server::hitAlongShot(server::kRestPoints[0], 12, e0Box)->centre;
     return {
         {"a miss to the field's side", {90, {}}, R"({"r":204,"d":[0,90]})", "", 355.0, 0.0},
         {"a catch of small gold", {12, {{"e0", 316.0f}}}, R"({"r":205,"d":[0,12,"e0"]})",
@@ -58,7 +58,7 @@ std::vector<HookCase> hookCases() {
 
 TEST(MatchTest, AHookIsFreedOnlyAfterTheLongestHonestTripAndWhatItHeldIsLost) {
     const MMap level = createPracticeMaps().front();
-    const server::ShootRequest nextShot{-4, {{"c0", 490.0f}}};
+    const server::ShootRequest nextShot{-4, {{"e1", 245.0f}}};
     for (const HookCase& hook : hookCases()) {
         SCOPED_TRACE(hook.name);
         const auto deadline = std::chrono::duration_cast<Match::Clock::duration>(
@@ -78,12 +78,12 @@ TEST(MatchTest, AHookIsFreedOnlyAfterTheLongestHonestTripAndWhatItHeldIsLost) {
                 EXPECT_FALSE(match.step(late));
                 match.shoot(0, nextShot, late);
                 EXPECT_TRUE(events.take().empty()) << "the hook is still out";
-                match.pulled(0);
+                match.pulled(0, late);
                 const auto scored = events.take();
                 EXPECT_EQ(scored, hook.scored.empty() ? std::vector<std::string>{} : std::vector{hook.scored});
             } else {
                 EXPECT_FALSE(match.step(late));
-                match.pulled(0); // too late: the hook swings already
+                match.pulled(0, late); // too late: the hook swings already
                 EXPECT_TRUE(events.take().empty()) << "nothing scores";
                 if (!hook.shot.listed.empty()) {
                     const auto left = match.leftIds();
@@ -92,7 +92,7 @@ TEST(MatchTest, AHookIsFreedOnlyAfterTheLongestHonestTripAndWhatItHeldIsLost) {
                 }
             }
             match.shoot(0, nextShot, late);
-            EXPECT_EQ(events.take(), std::vector<std::string>{R"({"r":205,"d":[0,-4,"c0"]})"});
+            EXPECT_EQ(events.take(), std::vector<std::string>{R"({"r":205,"d":[0,-4,"e1"]})"});
             EXPECT_EQ(match.score(0), pulledInTime && !hook.scored.empty() ? 100 : 0);
         }
     }
