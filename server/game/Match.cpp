@@ -155,6 +155,9 @@ void Match::pulled(int seatIndex, Clock::time_point now) {
     if (puller.hook != HookState::Out) return;
     if (now < soonestBack(puller)) {
         puller.hook = HookState::Held;
+        const auto early = std::chrono::duration_cast<std::chrono::milliseconds>(soonestBack(puller) - now);
+        logLine(LogLevel::Info, "game: " + puller.record.name + "'s pulled came " + std::to_string(early.count()) +
+                                       " ms before an honest hook could be back; held until then");
         return;
     }
     bringBack(seatIndex);
