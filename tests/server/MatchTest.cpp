@@ -134,6 +134,8 @@ std::vector<EarlyPulledCase> earlyPulledCases() {
          0.9 * seconds(goldReach / 7 + goldReach / 5.5), {R"({"r":206,"d":[0,"e",100,100]})", secondShot}},
         {"a big stone bombed on its way back", "a0,355,300", 0, false, bomb,
          0.9 * (bomb + seconds((stoneReach - 60.0) / 10.0)), {secondShot}},
+        {"a big stone bombed before the hook could reach it", "a0,355,300", 0, false, 0.0,
+         0.9 * (stoneOut + seconds(stoneReach / 10.0)), {secondShot}},
     };
 }
 
@@ -163,6 +165,19 @@ TEST(MatchTest, APulledSoonerThanAnHonestHookIsHeldUntilThenWithTheShotBehindIt)
         EXPECT_FALSE(match.step(soonest + 2ms));
         EXPECT_EQ(events.take(), hook.atSoonest);
     }
+}
+
+// Small gold straight below needs 1.44 s at the soonest; caught 0.5 s before the end, it scores nothing
+// even when the loop's next step comes only after its moment.
+TEST(MatchTest, AHeldPulledDueAfterTheEndScoresNothing) {
+    SeatZeroEvents events;
+    Match match({"e0,355,300", 2, 60}, 1, {server::PlayerRecord{"alice"}, server::PlayerRecord{"bob"}}, events);
+    const auto start = Match::Clock::now();
+    match.begin(start);
+    match.shoot(0, {0, {}}, start + 500ms);
+    match.pulled(0, start + 500ms);
+    EXPECT_TRUE(match.step(start + 2s));
+    EXPECT_EQ(match.score(0), 0);
 }
 
 // Feeds a bot's requests to the match the way the lobby does.
