@@ -23,7 +23,7 @@ struct Box {
 
 inline constexpr Point kRestPoints[2] = {{355.0, 593.0}, {925.0, 593.0}}; // seat 0, seat 1
 inline constexpr double kShotHalfWidth = 28.5; // half the hook's width: the laser is as wide as the hook
-inline constexpr double kHookLength = 50.0;    // the claw reaches this far beyond the hook point, along the shot
+inline constexpr double kHookLength = 50.0;    // how far the claw reaches beyond the hook point
 inline constexpr double kShotLength = 1280.0;  // the laser's length from the rest point
 // The client sends its laser's angle cut to whole degrees, so its line may lie up to one degree beside
 // the line the server draws, plus a little for rounding.
@@ -59,10 +59,10 @@ double hookTripSeconds(double reach, double weight, double pullStrength);
 
 // One shot's hook as an honest client moves it, and the soonest it can be back.
 struct HookTrip {
-    double reach = 0.0;        // points out along the shot where the hook turns back
-    double weight = 0.0;       // of what it reels in
-    double pullStrength = kPullStrength;
-    std::optional<double> bombAfter; // seconds from the shot to a bomb that cleared the hook
+    double reach = 0.0;                  // points out along the shot where the hook turns back
+    double weight = 0.0;                 // of what it reels in
+    double pullStrength = kPullStrength; // reel-in points per frame, empty
+    std::optional<double> bombAfter;     // seconds from the shot to a bomb that cleared the hook
 
     // Out and back; after a bomb, the rest of the way back empty. The bomb's own flight, while the
     // hook stands still, is left out: the figure is a lower bound.

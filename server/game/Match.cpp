@@ -59,7 +59,8 @@ std::optional<std::size_t> Match::find(std::string_view id) const {
 // counts whatever the list says, so no list takes a far object through a near one.
 std::optional<std::size_t> Match::choose(int seatIndex, const ShootRequest& shot) const {
     const auto listed = [&shot](const std::string& id) {
-        return std::any_of(shot.listed.begin(), shot.listed.end(), [&id](const ListedObject& l) { return l.id == id; });
+        return std::any_of(shot.listed.begin(), shot.listed.end(),
+                           [&id](const ListedObject& l) { return l.id == id; });
     };
     std::optional<std::size_t> best;
     double bestNearSide = 0.0;
@@ -80,7 +81,8 @@ std::optional<std::size_t> Match::choose(int seatIndex, const ShootRequest& shot
 // to the field's edge) and back with the weight at the seat's own strength.
 HookTrip Match::shortestTrip(int seatIndex, int angle, std::optional<std::size_t> target) const {
     const Point rest = kRestPoints[seatIndex];
-    const double strength = seats_[std::size_t(seatIndex)].record.strength ? kStrongPullStrength : kPullStrength;
+    const double strength =
+        seats_[std::size_t(seatIndex)].record.strength ? kStrongPullStrength : kPullStrength;
     if (!target) return {reachToFieldEdge(rest, angle), 0.0, strength, std::nullopt};
     const MatchObject& object = objects_[*target];
     const auto hit = hitAlongShot(rest, angle, object.box);
@@ -156,8 +158,9 @@ void Match::pulled(int seatIndex, Clock::time_point now) {
     if (now < soonestBack(puller)) {
         puller.hook = HookState::Held;
         const auto early = std::chrono::duration_cast<std::chrono::milliseconds>(soonestBack(puller) - now);
-        logLine(LogLevel::Info, "game: " + puller.record.name + "'s pulled came " + std::to_string(early.count()) +
-                                       " ms before an honest hook could be back; held until then");
+        logLine(LogLevel::Info, "game: " + puller.record.name + "'s pulled came " +
+                                    std::to_string(early.count()) +
+                                    " ms before an honest hook could be back; held until then");
         return;
     }
     bringBack(seatIndex);
@@ -286,7 +289,8 @@ int Match::secondsLeft(Clock::time_point now) const {
 
 bool Match::step(Clock::time_point now) {
     // A held pulled whose moment comes after the end scores nothing.
-    for (int seatIndex = 0; seatIndex < 2; ++seatIndex) settle(seatIndex, std::min(now, endsAt_));
+    for (int seatIndex = 0; seatIndex < 2; ++seatIndex)
+        settle(seatIndex, std::min(now, endsAt_));
     if (now >= endsAt_) return true;
     if (now >= nextClock_) {
         nextClock_ = now + kClockPeriod;

@@ -120,10 +120,10 @@ private:
         PlayerRecord record; // bombs, coins and items change during the match
         int score = 0;
         HookState hook = HookState::Swinging;
-        std::optional<std::size_t> onHook; // the object the hook brings back
-        Clock::time_point shotAt{};          // while Out or Held: when the answer went out
-        HookTrip trip;                       // while Out or Held: the shortest honest trip
-        Clock::time_point backBy{};          // while Out: a pulled after this finds the hook freed
+        std::optional<std::size_t> onHook;    // the object the hook brings back
+        Clock::time_point shotAt{};           // while Out or Held: when the answer went out
+        HookTrip trip;                        // while Out or Held: the shortest honest trip
+        Clock::time_point backBy{};           // while Out: a pulled after this finds the hook freed
         std::optional<ShootRequest> keptShot; // while Held: the shot sent after the early pulled
     };
 

@@ -139,7 +139,11 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD"; // U+FFFD
 // or 0 when the bytes there do not form one.
 std::size_t validSequenceLength(std::string_view text, std::size_t pos) {
     const auto lead = static_cast<unsigned char>(text[pos]);
-    const std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+    const std::size_t length = lead < 0x80             ? 1
+                               : (lead & 0xE0) == 0xC0 ? 2
+                               : (lead & 0xF0) == 0xE0 ? 3
+                               : (lead & 0xF8) == 0xF0 ? 4
+                                                       : 0;
     if (length == 0 || pos + length > text.size()) return 0;
     std::uint32_t codePoint = length == 1 ? lead : lead & (0x7Fu >> length);
     for (std::size_t i = 1; i < length; ++i) {
@@ -173,7 +177,8 @@ Request withData(RequestCode code, const rapidjson::Value& d) {
     case RequestCode::ShoppingDone: return d.IsString() ? shoppingDone(textOf(d)) : invalid();
     case RequestCode::Shoot: return d.IsString() ? shot(textOf(d)) : invalid();
     case RequestCode::ScanTNTs: return d.IsString() ? tntTable(textOf(d)) : invalid();
-    case RequestCode::Chat: return d.IsString() ? Request(ChatRequest{chatText(textOf(d), kMaxChatCharacters)}) : invalid();
+    case RequestCode::Chat:
+        return d.IsString() ? Request(ChatRequest{chatText(textOf(d), kMaxChatCharacters)}) : invalid();
     case RequestCode::Purchase:
         return d.IsInt() && d.GetInt() >= 0 ? Request(PurchaseRequest{d.GetInt()}) : invalid();
     case RequestCode::IgnoreTimeout: return d.IsBool() ? Request(IgnoreTimeoutRequest{d.GetBool()}) : invalid();

@@ -11,7 +11,8 @@ constexpr const char* kReplacement = "\xEF\xBF\xBD"; // U+FFFD
 
 std::string repeated(std::string_view piece, int times) {
     std::string text;
-    for (int i = 0; i < times; ++i) text += piece;
+    for (int i = 0; i < times; ++i)
+        text += piece;
     return text;
 }
 
@@ -30,11 +31,16 @@ struct ChatCase {
 TEST(ChatTextTest, ValidTextPassesAndTheRestIsReplacedAndCutByCodePoints) {
     const std::string fffd = kReplacement;
     const ChatCase cases[] = {
-        {"accents, Japanese, an emoji and U+0085", "h\xC3\xA9llo \xE3\x81\x82\xE3\x82\x8A \xF0\x9F\x98\x80 \xC2\x85",
+        {"accents, Japanese, an emoji and U+0085",
+         "h\xC3\xA9llo \xE3\x81\x82\xE3\x82\x8A \xF0\x9F\x98\x80 \xC2\x85",
          "h\xC3\xA9llo \xE3\x81\x82\xE3\x82\x8A \xF0\x9F\x98\x80 \xC2\x85"},
         {"70 letters", std::string(70, 'x'), std::string(60, 'x')},
         {"61 four-byte emoji", repeated("\xF0\x9F\x98\x80", 61), repeated("\xF0\x9F\x98\x80", 60)},
-        {"tab, newline, DEL and escape", "a\tb\nc\x7F" "d\x1B" "e", "a" + fffd + "b" + fffd + "c" + fffd + "d" + fffd + "e"},
+        {"tab, newline, DEL and escape",
+         "a\tb\nc\x7F"
+         "d\x1B"
+         "e",
+         "a" + fffd + "b" + fffd + "c" + fffd + "d" + fffd + "e"},
         {"stray continuation bytes count toward the limit", std::string(61, '\x80'), repeated(fffd, 60)},
         {"a sequence cut short at the end", "ab\xE3\x81", "ab" + fffd + fffd},
         {"an overlong slash", "\xC0\xAF", fffd + fffd},

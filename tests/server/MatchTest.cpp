@@ -127,7 +127,8 @@ std::vector<EarlyPulledCase> earlyPulledCases() {
     const double stoneOut = seconds(stoneReach / 7.0), bomb = stoneOut + 1.0; // 60 points reeled by then
     const std::string secondShot = R"({"r":204,"d":[0,90]})";
     return {
-        {"a miss to the field's side", "e0,355,300", 90, false, {}, 0.9 * seconds(355.0 / 7 + 355.0 / 10), {secondShot}},
+        {"a miss to the field's side", "e0,355,300", 90, false, {}, 0.9 * seconds(355.0 / 7 + 355.0 / 10),
+         {secondShot}},
         {"small gold", "e0,355,300", 0, false, {}, 0.9 * seconds(goldReach / 7 + goldReach / 3.5),
          {R"({"r":206,"d":[0,"e",100,100]})", secondShot}},
         {"small gold with the strength item", "e0,355,300", 0, true, {},
@@ -158,8 +159,8 @@ TEST(MatchTest, APulledSoonerThanAnHonestHookIsHeldUntilThenWithTheShotBehindIt)
         if (hook.bombAfter) match.throwBomb(0, pulledAt);
         match.pulled(0, pulledAt);
         match.shoot(0, {90, {}}, pulledAt);
-        const auto soonest =
-            start + std::chrono::duration_cast<Match::Clock::duration>(std::chrono::duration<double>(hook.soonest));
+        const auto soonest = start + std::chrono::duration_cast<Match::Clock::duration>(
+                                         std::chrono::duration<double>(hook.soonest));
         EXPECT_FALSE(match.step(soonest - 2ms));
         EXPECT_TRUE(events.take().empty()) << "held";
         EXPECT_FALSE(match.step(soonest + 2ms));
@@ -185,7 +186,8 @@ void play(Match& match, int seat, const std::string& body, Match::Clock::time_po
     const server::Request request = server::parseRequest(body);
     if (const auto* shot = std::get_if<server::ShootRequest>(&request)) return match.shoot(seat, *shot, now);
     if (const auto* table = std::get_if<server::ScanTntsRequest>(&request)) return match.scanTnts(seat, *table);
-    if (const auto* emotion = std::get_if<server::EmotionRequest>(&request)) return match.emotion(seat, emotion->emotion);
+    if (const auto* emotion = std::get_if<server::EmotionRequest>(&request))
+        return match.emotion(seat, emotion->emotion);
     const auto* plain = std::get_if<server::PlainRequest>(&request);
     ASSERT_TRUE(plain) << body;
     if (plain->code == RequestCode::Pulled) match.pulled(seat, now);

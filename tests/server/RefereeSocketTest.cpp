@@ -24,7 +24,8 @@ server::LobbyConfig honestTimes() {
 }
 
 long countStarting(const std::vector<std::string>& events, std::string_view prefix) {
-    return std::count_if(events.begin(), events.end(), [prefix](const std::string& e) { return e.starts_with(prefix); });
+    return std::count_if(events.begin(), events.end(),
+                         [prefix](const std::string& e) { return e.starts_with(prefix); });
 }
 
 // 21 shots, each with its pulled at once. The first catch scores only when an honest hook could be
@@ -71,7 +72,8 @@ TEST(RefereeSocketTest, AChatTextThatIsNotUtf8IsRelayedReplacedAndCut) {
     appendFrame(frame, server::requestBody(RequestCode::Chat, "\xC3" + std::string(65000, '\x80')));
     ASSERT_TRUE(bob.sendBytes(frame));
     std::string relayed = "\xC3\x80";
-    for (int i = 0; i < 59; ++i) relayed += "\xEF\xBF\xBD";
+    for (int i = 0; i < 59; ++i)
+        relayed += "\xEF\xBF\xBD";
     EXPECT_TRUE(alice.waitFor(R"({"r":108,"d":[1,")" + relayed + R"("]})"));
 }
 
