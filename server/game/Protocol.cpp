@@ -159,7 +159,8 @@ std::size_t validSequenceLength(std::string_view text, std::size_t pos) {
 
 // A chat text as the room shows it: at most `limit` code points, each byte that starts no valid UTF-8
 // sequence and each control character (which the client's own field never lets in) replaced by
-// U+FFFD. So an honest client's text passes unchanged and no text exceeds 4 bytes a code point.
+// U+FFFD. So an honest client's text passes unchanged and no text exceeds 4 bytes a code point;
+// replaced rather than refused, the readable rest of a message still reaches the room.
 std::string chatText(std::string_view text, std::size_t limit) {
     std::string out;
     for (std::size_t pos = 0, count = 0; pos < text.size() && count < limit; ++count) {
