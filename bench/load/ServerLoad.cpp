@@ -68,6 +68,7 @@ struct Pending {
     int answer; // event code that answers it (kLoginAnswer: the state map)
     bool ownSeat;
     Clock::time_point sent;
+    bool timed = true; // false: its answer may wait for the match's rules, not for the server's load
 };
 
 struct Player;
@@ -79,6 +80,7 @@ struct Totals {
     long requests = 0;
     long errors = 0;
     long unanswered = 0;
+    long untimed = 0; // answered, but left out of the latencies
     long inconsistent = 0;
     long comparedMatches = 0;
     std::map<std::string, MatchView> firstViews; // by match key, until the other seat's view comes
@@ -228,8 +230,12 @@ private:
                                                          code == int(EventCode::ShotCatch));
             if (!codeFits || (it->ownSeat && seat != player.mind.seat())) continue;
             const double milliseconds = std::chrono::duration<double, std::milli>(now - it->sent).count();
-            totals_.latencies.push_back(milliseconds);
-            totals_.byAnswer[it->answer].push_back(milliseconds);
+            if (it->timed) {
+                totals_.latencies.push_back(milliseconds);
+                totals_.byAnswer[it->answer].push_back(milliseconds);
+            } else {
+                totals_.untimed += 1;
+            }
             player.pending.erase(it);
             return;
         }
@@ -290,7 +296,11 @@ private:
         case RequestCode::ShoppingDone: player.pending.push_back({int(EventCode::ShoppingResult), false, now}); break;
         case RequestCode::Ready: player.pending.push_back({int(EventCode::PlayerReady), true, now}); break;
         case RequestCode::Shopping: player.pending.push_back({int(EventCode::PlayerShopping), true, now}); break;
-        case RequestCode::Shoot: player.pending.push_back({int(EventCode::ShotMissed), true, now}); break;
+        case RequestCode::Shoot:
+            // Sped up, a player sends its pulled before an honest hook could be back; the referee holds
+            // that pulled until then, and answers the shot sent behind it only then.
+            player.pending.push_back({int(EventCode::ShotMissed), true, now, options_.pace >= 1.0});
+            break;
         case RequestCode::Emotion: player.pending.push_back({int(EventCode::Emotion), true, now}); break;
         case RequestCode::RequestLeftObjs: player.pending.push_back({int(EventCode::ObjectsLeft), false, now}); break;
         default:
@@ -516,6 +526,9 @@ int main(int argc, char** argv) {
                 totals.requests, double(totals.requests) / run.seconds(), totals.latencies.size(),
                 percentile(totals.latencies, 0.5), percentile(totals.latencies, 0.99),
                 percentile(totals.latencies, 1.0), totals.unanswered);
+    if (totals.untimed > 0)
+        std::printf("  shots answered but not timed (pace below 1: they wait behind a held pulled): %ld\n",
+                    totals.untimed);
     for (auto& [code, values] : totals.byAnswer)
         std::printf("  answered by %d: %zu, median %.2f ms, p99 %.2f ms\n", code, values.size(),
                     percentile(values, 0.5), percentile(values, 0.99));

@@ -199,9 +199,9 @@ std::optional<BotPlayer::Aim> BotPlayer::firstOnLine(int angle) const {
     std::optional<Aim> best;
     for (std::size_t i = 0; i < objects_.size(); ++i) {
         if (objects_[i].state != MapObjectState::Free) continue;
-        const auto along = distanceAlongShot(kRestPoints[seat_], angle, objects_[i].box);
-        if (!along || *along < 0.0) continue;
-        const double reach = std::max(*along - objects_[i].box.height / 2.0, 0.0);
+        const auto hit = hitAlongShot(kRestPoints[seat_], angle, objects_[i].box);
+        if (!hit || hit->centre < 0.0) continue;
+        const double reach = std::max(hit->centre - objects_[i].box.height / 2.0, 0.0);
         if (!best || reach < best->reach) best = Aim{angle, i, reach};
     }
     return best;
@@ -236,7 +236,7 @@ void BotPlayer::planShot(Clock::time_point now) {
     std::vector<MCatchedObj> listed;
     for (const MapObject& object : objects_) {
         if (object.state != MapObjectState::Free) continue;
-        if (!distanceAlongShot(rest, angle, object.box)) continue;
+        if (!hitAlongShot(rest, angle, object.box)) continue;
         listed.push_back({object.id, static_cast<float>(distanceBetween(rest, object.box.centre))});
     }
     schedule(now, between(traits.aimLow, traits.aimHigh), requestBody(RequestCode::Shoot, shotText(angle, listed)));
@@ -254,8 +254,8 @@ void BotPlayer::ownShotAnswered(const rapidjson::Value& data, bool caught, Clock
     MapObject* object = findObject(id);
     const auto kind = findObjKindOfId(id);
     if (!object || !kind) return hookBack(now, pullSeconds(reachToFieldEdge(kRestPoints[seat_], angle), 0.0));
-    const double reach =
-        std::max(distanceAlongShot(kRestPoints[seat_], angle, object->box).value_or(0.0) - object->box.height / 2.0, 0.0);
+    const auto hit = hitAlongShot(kRestPoints[seat_], angle, object->box);
+    const double reach = std::max((hit ? hit->centre : 0.0) - object->box.height / 2.0, 0.0);
     if (kind->type == ObjType::TNT) { // it blows up where it lies; the hook comes back empty
         object->state = MapObjectState::Gone;
         leftCheck_ = true;

@@ -112,10 +112,10 @@ void Lobby::plain(Player& player, RequestCode code, Clock::time_point now) {
         if (!match) findAnother(player, now);
         return;
     case RequestCode::Pulled:
-        if (match) match->pulled(player.seat);
+        if (match) match->pulled(player.seat, now);
         return;
     case RequestCode::ThrowBomb:
-        if (match) match->throwBomb(player.seat);
+        if (match) match->throwBomb(player.seat, now);
         return;
     case RequestCode::RequestLeftObjs:
         if (match) match->objectsLeft(player.seat);
@@ -219,8 +219,8 @@ void Lobby::startMatch(Room& room, Clock::time_point now) {
     first.status = second.status = SeatStatus::Playing;
     room.state = RoomState::Playing;
     const int seconds = config_.matchSeconds > 0 ? config_.matchSeconds : level.time;
-    room.match =
-        std::make_unique<Match>(level, seconds, std::array{first.record, second.record}, room, config_.pulledGrace);
+    room.match = std::make_unique<Match>(level, seconds, std::array{first.record, second.record}, room,
+                                         config_.pulledGrace, config_.pulledEarlyShare);
     logLine(LogLevel::Info, "game: room " + std::to_string(room.number) + " starts a match: " + first.record.name +
                                 " against " + second.record.name);
     toRoom(room, screenFrame(ScreenCode::Match));

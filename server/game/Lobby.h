@@ -74,6 +74,7 @@ struct LobbyConfig {
     std::chrono::seconds loginDeadline{10};
     std::chrono::seconds countdown{3};
     std::chrono::milliseconds pulledGrace = Match::kNetworkGrace; // added to every hook's deadline
+    double pulledEarlyShare = Match::kLatencyShare; // of the shortest honest trip a pulled may come early
     Prices prices;
 };
 

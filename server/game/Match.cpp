@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace server {
 
@@ -22,8 +23,8 @@ constexpr char kTnt = static_cast<char>(ObjType::TNT);
 } // namespace
 
 Match::Match(const MMap& level, int seconds, std::array<PlayerRecord, 2> players, MatchSink& sink,
-             std::chrono::milliseconds networkGrace)
-    : level_(level), seconds_(seconds), sink_(sink), networkGrace_(networkGrace) {
+             std::chrono::milliseconds networkGrace, double earlyShare)
+    : level_(level), seconds_(seconds), sink_(sink), networkGrace_(networkGrace), earlyShare_(earlyShare) {
     for (const MObj& entry : parseLayout(level.layout)) {
         const auto kind = findObjKindOfId(entry.id);
         if (!kind) continue;
@@ -53,22 +54,44 @@ std::optional<std::size_t> Match::find(std::string_view id) const {
     return std::nullopt;
 }
 
-// The nearest listed object that is free and that the server's own shot line really touches.
+// The first free object the hook meets on the server's own line. An object only within the slack
+// for the client's rounding counts when the client's laser listed it; an object squarely on the line
+// counts whatever the list says, so no list takes a far object through a near one.
 std::optional<std::size_t> Match::choose(int seatIndex, const ShootRequest& shot) const {
+    const auto listed = [&shot](const std::string& id) {
+        return std::any_of(shot.listed.begin(), shot.listed.end(),
+                           [&id](const ListedObject& l) { return l.id == id; });
+    };
     std::optional<std::size_t> best;
-    double bestDistance = 0.0;
-    for (const ListedObject& listed : shot.listed) {
-        const auto index = find(listed.id);
-        if (!index || objects_[*index].state != ObjectState::Free) continue;
-        const auto distance =
-            distanceAlongShot(kRestPoints[seatIndex], shot.angle, objects_[*index].box);
-        if (!distance) continue;
-        if (!best || *distance < bestDistance) {
-            best = index;
-            bestDistance = *distance;
+    double bestNearSide = 0.0;
+    for (std::size_t i = 0; i < objects_.size(); ++i) {
+        const MatchObject& object = objects_[i];
+        if (object.state != ObjectState::Free) continue;
+        const auto hit = hitAlongShot(kRestPoints[seatIndex], shot.angle, object.box);
+        if (!hit || !(hit->squarely || listed(object.id))) continue;
+        if (!best || hit->nearSide < bestNearSide) {
+            best = i;
+            bestNearSide = hit->nearSide;
         }
     }
     return best;
+}
+
+// The soonest an honest hook can be back from this shot: to the claw's first touch of its object (or
+// to the field's edge) and back with the weight at the seat's own strength.
+HookTrip Match::shortestTrip(int seatIndex, int angle, std::optional<std::size_t> target) const {
+    const Point rest = kRestPoints[seatIndex];
+    const double strength =
+        seats_[std::size_t(seatIndex)].record.strength ? kStrongPullStrength : kPullStrength;
+    if (!target) return {reachToFieldEdge(rest, angle), 0.0, strength, std::nullopt};
+    const MatchObject& object = objects_[*target];
+    const auto hit = hitAlongShot(rest, angle, object.box);
+    return {hit ? firstTouchReach(*hit) : 0.0, findObjKind(object.kind)->weight, strength, std::nullopt};
+}
+
+Match::Clock::time_point Match::soonestBack(const Seat& holder) const {
+    const std::chrono::duration<double> honest((1.0 - earlyShare_) * holder.trip.seconds());
+    return holder.shotAt + std::chrono::duration_cast<Clock::duration>(honest);
 }
 
 // Out to the object (or to the field's edge) and back with its weight, at the weakest pull and the
@@ -81,7 +104,8 @@ Match::Clock::time_point Match::hookDeadline(int seatIndex, int angle, std::opti
     double weight = 0.0;
     if (target) {
         const MatchObject& object = objects_[*target];
-        reach = std::max(distanceAlongShot(rest, angle, object.box).value_or(reach), 0.0);
+        const auto hit = hitAlongShot(rest, angle, object.box);
+        reach = std::max(hit ? hit->centre : reach, 0.0);
         weight = findObjKind(object.kind)->weight;
     }
     const std::chrono::duration<double> trip(kSlowDeviceFactor * hookTripSeconds(reach, weight, kPullStrength));
@@ -100,11 +124,18 @@ void Match::freeOverdueHook(int seatIndex, Clock::time_point now) {
 }
 
 void Match::shoot(int seatIndex, const ShootRequest& shot, Clock::time_point now) {
-    freeOverdueHook(seatIndex, now);
+    settle(seatIndex, now);
     Seat& shooter = seat(seatIndex);
-    if (shooter.hook != HookState::Swinging) return;
+    if (shooter.hook == HookState::Held && !shooter.keptShot) shooter.keptShot = shot;
+    if (shooter.hook == HookState::Swinging) fire(seatIndex, shot, now);
+}
+
+void Match::fire(int seatIndex, const ShootRequest& shot, Clock::time_point now) {
+    Seat& shooter = seat(seatIndex);
     shooter.hook = HookState::Out;
     const auto target = choose(seatIndex, shot);
+    shooter.shotAt = now;
+    shooter.trip = shortestTrip(seatIndex, shot.angle, target);
     shooter.backBy = hookDeadline(seatIndex, shot.angle, target, now);
     if (!target) {
         sink_.toBoth(eventFrame(EventCode::ShotMissed, {seatIndex, shot.angle}));
@@ -120,21 +151,48 @@ void Match::shoot(int seatIndex, const ShootRequest& shot, Clock::time_point now
     shooter.onHook = target;
 }
 
-void Match::pulled(int seatIndex) {
+void Match::pulled(int seatIndex, Clock::time_point now) {
+    settle(seatIndex, now);
     Seat& puller = seat(seatIndex);
     if (puller.hook != HookState::Out) return;
+    if (now < soonestBack(puller)) {
+        puller.hook = HookState::Held;
+        const auto early = std::chrono::duration_cast<std::chrono::milliseconds>(soonestBack(puller) - now);
+        logLine(LogLevel::Info, "game: " + puller.record.name + "'s pulled came " +
+                                    std::to_string(early.count()) +
+                                    " ms before an honest hook could be back; held until then");
+        return;
+    }
+    bringBack(seatIndex);
+}
+
+void Match::bringBack(int seatIndex) {
+    Seat& puller = seat(seatIndex);
     puller.hook = HookState::Swinging;
     const auto object = puller.onHook;
     puller.onHook.reset();
     if (object) award(seatIndex, *object);
 }
 
-void Match::throwBomb(int seatIndex) {
+// A held pulled counts once its moment has come, and the shot kept behind it is taken then.
+void Match::settle(int seatIndex, Clock::time_point now) {
+    Seat& holder = seat(seatIndex);
+    if (holder.hook == HookState::Held && now >= soonestBack(holder)) {
+        bringBack(seatIndex);
+        if (const auto kept = std::exchange(holder.keptShot, std::nullopt)) fire(seatIndex, *kept, now);
+    }
+    freeOverdueHook(seatIndex, now);
+}
+
+// Only while the hook is out: once the client has said it is back, there is nothing left to bomb.
+void Match::throwBomb(int seatIndex, Clock::time_point now) {
+    settle(seatIndex, now);
     Seat& thrower = seat(seatIndex);
-    if (thrower.record.bomb < 1 || !thrower.onHook) return;
+    if (thrower.hook != HookState::Out || thrower.record.bomb < 1 || !thrower.onHook) return;
     thrower.record.bomb -= 1;
     objects_[*thrower.onHook].state = ObjectState::Gone;
     thrower.onHook.reset(); // the hook comes back empty and scores nothing
+    thrower.trip.bombAfter = std::chrono::duration<double>(now - thrower.shotAt).count();
     sink_.toSeat(other(seatIndex), eventFrame(EventCode::CompetitorBomb));
 }
 
@@ -230,7 +288,9 @@ int Match::secondsLeft(Clock::time_point now) const {
 }
 
 bool Match::step(Clock::time_point now) {
-    for (int seatIndex = 0; seatIndex < 2; ++seatIndex) freeOverdueHook(seatIndex, now);
+    // A held pulled whose moment comes after the end scores nothing.
+    for (int seatIndex = 0; seatIndex < 2; ++seatIndex)
+        settle(seatIndex, std::min(now, endsAt_));
     if (now >= endsAt_) return true;
     if (now >= nextClock_) {
         nextClock_ = now + kClockPeriod;

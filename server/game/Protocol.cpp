@@ -133,14 +133,44 @@ Request tntTable(std::string_view text) {
     return request;
 }
 
-// The first `limit` UTF-8 characters (a character starts at every byte that is not 10xxxxxx).
-std::string cutCharacters(std::string_view text, std::size_t limit) {
-    std::size_t characters = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && characters++ == limit)
-            return std::string(text.substr(0, i));
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD"; // U+FFFD
+
+// Length of the valid UTF-8 sequence at `text[pos]` (shortest form, no surrogate, at most U+10FFFF),
+// or 0 when the bytes there do not form one.
+std::size_t validSequenceLength(std::string_view text, std::size_t pos) {
+    const auto lead = static_cast<unsigned char>(text[pos]);
+    const std::size_t length = lead < 0x80             ? 1
+                               : (lead & 0xE0) == 0xC0 ? 2
+                               : (lead & 0xF0) == 0xE0 ? 3
+                               : (lead & 0xF8) == 0xF0 ? 4
+                                                       : 0;
+    if (length == 0 || pos + length > text.size()) return 0;
+    std::uint32_t codePoint = length == 1 ? lead : lead & (0x7Fu >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto byte = static_cast<unsigned char>(text[pos + i]);
+        if ((byte & 0xC0) != 0x80) return 0;
+        codePoint = (codePoint << 6) | (byte & 0x3Fu);
     }
-    return std::string(text);
+    constexpr std::uint32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+    const bool surrogate = codePoint >= 0xD800 && codePoint <= 0xDFFF;
+    if (codePoint < kShortest[length] || codePoint > 0x10FFFF || surrogate) return 0;
+    return length;
+}
+
+// A chat text as the room shows it: at most `limit` code points, each byte that starts no valid UTF-8
+// sequence and each control character (which the client's own field never lets in) replaced by
+// U+FFFD. So an honest client's text passes unchanged and no text exceeds 4 bytes a code point;
+// replaced rather than refused, the readable rest of a message still reaches the room.
+std::string chatText(std::string_view text, std::size_t limit) {
+    std::string out;
+    for (std::size_t pos = 0, count = 0; pos < text.size() && count < limit; ++count) {
+        const std::size_t length = validSequenceLength(text, pos);
+        const auto first = static_cast<unsigned char>(text[pos]);
+        const bool control = length == 1 && (first < 0x20 || first == 0x7F);
+        out += length == 0 || control ? kReplacement : text.substr(pos, length);
+        pos += std::max<std::size_t>(length, 1);
+    }
+    return out;
 }
 
 Request withData(RequestCode code, const rapidjson::Value& d) {
@@ -148,7 +178,8 @@ Request withData(RequestCode code, const rapidjson::Value& d) {
     case RequestCode::ShoppingDone: return d.IsString() ? shoppingDone(textOf(d)) : invalid();
     case RequestCode::Shoot: return d.IsString() ? shot(textOf(d)) : invalid();
     case RequestCode::ScanTNTs: return d.IsString() ? tntTable(textOf(d)) : invalid();
-    case RequestCode::Chat: return d.IsString() ? Request(ChatRequest{cutCharacters(textOf(d), kMaxChatCharacters)}) : invalid();
+    case RequestCode::Chat:
+        return d.IsString() ? Request(ChatRequest{chatText(textOf(d), kMaxChatCharacters)}) : invalid();
     case RequestCode::Purchase:
         return d.IsInt() && d.GetInt() >= 0 ? Request(PurchaseRequest{d.GetInt()}) : invalid();
     case RequestCode::IgnoreTimeout: return d.IsBool() ? Request(IgnoreTimeoutRequest{d.GetBool()}) : invalid();

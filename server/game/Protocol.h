@@ -4,7 +4,8 @@
 //
 // Checks: the body is a MessagePack map; a login carries "o" = "1" and text "u" and "s"; every other
 // request carries a known code under "r" and, when the code has data, a "d" of the right type and
-// range (texts parsed part by part). Pure functions on any thread.
+// range (texts parsed part by part); a chat text is made valid UTF-8 without control characters and
+// cut to kMaxChatCharacters. Pure functions on any thread.
 
 #include "common/net/EventCode.h"
 #include "common/net/RequestCode.h"
@@ -20,7 +21,7 @@ namespace server {
 
 inline constexpr std::size_t kMaxNameBytes = 10;
 inline constexpr std::size_t kMaxTokenBytes = 128;
-inline constexpr std::size_t kMaxChatCharacters = 60; // longer chat texts are cut, counted in UTF-8 characters
+inline constexpr std::size_t kMaxChatCharacters = 60; // code points; longer chat texts are cut
 inline constexpr int kMaxBombsBought = 99;            // in one shop visit
 inline constexpr int kMaxShotAngle = 90;              // degrees either side of straight down
 inline constexpr std::size_t kMaxListedObjects = 64;  // objects a shot may list
@@ -52,7 +53,7 @@ struct PurchaseRequest {
     int money = 0; // what the client thinks it paid for; the server credits what the store says
 };
 struct ChatRequest {
-    std::string text;
+    std::string text; // at most kMaxChatCharacters code points, so at most 4 bytes each
 };
 struct IgnoreTimeoutRequest {
     bool on = false;

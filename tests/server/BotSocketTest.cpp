@@ -18,7 +18,8 @@ using servertest::GameServerRig;
 using namespace std::chrono_literals;
 
 constexpr const char* kBotName = "Ada Flint";
-constexpr const char* kShootC0 = R"({"r":200,"d":"-4`c0,490.000000:"})"; // seat 0 onto c0 of the first level
+// Seat 0 onto e1 of the first level, which lies in front of c0.
+constexpr const char* kShootE1 = R"({"r":200,"d":"-4`e1,245.000000:c0,490.000000:"})";
 
 server::LobbyConfig shortMatch() {
     server::LobbyConfig config = GameServerRig::quickConfig();
@@ -47,10 +48,10 @@ TEST(BotSocketTest, ALonePlayerPlaysAWholeMatchAgainstTheBot) {
     ASSERT_TRUE(alice.waitFor(R"({"h":3})"));
     ASSERT_TRUE(alice.waitFor(R"({"r":203})"));
 
-    ASSERT_TRUE(alice.send(kShootC0));
-    ASSERT_TRUE(alice.waitFor(R"({"r":205,"d":[0,-4,"c0"]})"));
+    ASSERT_TRUE(alice.send(kShootE1));
+    ASSERT_TRUE(alice.waitFor(R"({"r":205,"d":[0,-4,"e1"]})"));
     ASSERT_TRUE(alice.send(R"({"r":202})"));
-    ASSERT_TRUE(alice.waitFor(R"({"r":206,"d":[0,"c",600,600]})"));
+    ASSERT_TRUE(alice.waitFor(R"({"r":206,"d":[0,"e",100,100]})"));
 
     // The bot's own shots come from its aim, each answered by the referee; its catches score.
     ASSERT_TRUE(alice.waitFor(R"({"r":205,"d":[1,)"));

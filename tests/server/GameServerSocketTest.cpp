@@ -11,9 +11,10 @@ namespace {
 using servertest::GameClient;
 using servertest::GameServerRig;
 
-// Seat 0 rests at (355, 593). On the first level c0 lies at (396, 104) about 4.8 degrees to the right
-// and e0 at (289, 284) about 12 degrees to the left; on level 5 j0 lies at (313, 295), 8 degrees left.
-constexpr const char* kShootC0 = R"({"r":200,"d":"-4`c0,490.000000:"})";
+// Seat 0 rests at (355, 593). On the first level e1 lies at (367, 348) about 3 degrees to the right, in
+// front of c0 (396, 104), and e0 at (289, 284) about 12 degrees to the left; on level 5 j0 lies at
+// (313, 295), 8 degrees left.
+constexpr const char* kShootE1 = R"({"r":200,"d":"-4`e1,245.000000:c0,490.000000:"})";
 constexpr const char* kShootE0 = R"({"r":200,"d":"12`e0,316.000000:"})";
 
 TEST(GameServerSocketTest, LoginAnswersStatePricesPacksRoomAndShop) {
@@ -206,17 +207,18 @@ TEST(GameServerSocketTest, AShotTakesTheNearestFreeListedObjectOnItsLine) {
     // Both c0 and e0 listed on e0's line: only e0 lies on it.
     ASSERT_TRUE(alice.send(R"({"r":200,"d":"12`c0,490.000000:e0,316.000000:"})"));
     EXPECT_TRUE(bob.waitFor(R"({"r":205,"d":[0,12,"e0"]})"));
-    // Seat 1 (at (925, 593)) aims at e0, 64 degrees to its left, while it hangs on alice's hook.
+    // Seat 1 (at (925, 593)) aims at e0, 64 degrees to its left, while it hangs on alice's hook: the
+    // line meets e3 first, listed or not.
     ASSERT_TRUE(bob.send(R"({"r":200,"d":"64`e0,700.000000:"})"));
-    EXPECT_TRUE(alice.waitFor(R"({"r":204,"d":[1,64]})"));
-    ASSERT_TRUE(alice.send(R"({"r":200,"d":"-4`c0,490.000000:"})")); // the hook is still out: ignored
+    EXPECT_TRUE(alice.waitFor(R"({"r":205,"d":[1,64,"e3"]})"));
+    ASSERT_TRUE(alice.send(kShootE1)); // the hook is still out: ignored
     ASSERT_TRUE(alice.send(R"({"r":202})"));
     EXPECT_TRUE(bob.waitFor(R"({"r":206,"d":[0,"e",100,100]})"));
     ASSERT_TRUE(alice.send(R"({"r":207})"));
     const auto left = alice.waitFor(R"({"r":213)");
     ASSERT_TRUE(left);
     EXPECT_EQ(left->find("\"e0\""), std::string::npos);
-    EXPECT_NE(left->find("\"c0\""), std::string::npos) << "the ignored shot took nothing";
+    EXPECT_NE(left->find("\"e1\""), std::string::npos) << "the ignored shot took nothing";
     for (const std::string& event : alice.events()) EXPECT_FALSE(event.starts_with(R"({"r":205,"d":[0,-4)"));
 }
 
@@ -232,7 +234,7 @@ TEST(GameServerSocketTest, AHookWhosePulledNeverComesSwingsAgainAfterItsLongestT
     const auto shotAt = std::chrono::steady_clock::now();
     ASSERT_TRUE(alice.send(R"({"r":200,"d":"90`null"})")); // sideways: the edge 355 points off, nothing met
     ASSERT_TRUE(bob.waitFor(R"({"r":204,"d":[0,90]})"));
-    ASSERT_TRUE(alice.send(kShootC0)); // the hook is out: ignored
+    ASSERT_TRUE(alice.send(kShootE1)); // the hook is out: ignored
     ASSERT_TRUE(alice.send(R"({"r":205,"d":1})"));
     ASSERT_TRUE(bob.waitFor(R"({"r":210,"d":[0,1]})"));
     for (const std::string& event : bob.events()) EXPECT_FALSE(event.starts_with(R"({"r":205,"d":[0,-4)")) << event;
@@ -240,14 +242,14 @@ TEST(GameServerSocketTest, AHookWhosePulledNeverComesSwingsAgainAfterItsLongestT
     // The player taps again and again, as a player whose miner swings does, until the server answers.
     std::optional<std::string> caught;
     while (!caught && std::chrono::steady_clock::now() - shotAt < servertest::kWaitLimit) {
-        ASSERT_TRUE(alice.send(kShootC0));
-        caught = bob.waitFor(R"({"r":205,"d":[0,-4,"c0"]})", std::chrono::milliseconds(100));
+        ASSERT_TRUE(alice.send(kShootE1));
+        caught = bob.waitFor(R"({"r":205,"d":[0,-4,"e1"]})", std::chrono::milliseconds(100));
     }
     ASSERT_TRUE(caught) << "the seat never got its hook back";
     const double honestTrip = (355.0 / 7 + 355.0 / 10) / 60; // seconds at 60 frames a second
     EXPECT_GE(std::chrono::duration<double>(std::chrono::steady_clock::now() - shotAt).count(), 2 * honestTrip);
     ASSERT_TRUE(alice.send(R"({"r":202})"));
-    EXPECT_TRUE(bob.waitFor(R"({"r":206,"d":[0,"c",600,600]})"));
+    EXPECT_TRUE(bob.waitFor(R"({"r":206,"d":[0,"e",100,100]})"));
 }
 
 TEST(GameServerSocketTest, ABombDestroysTheObjectOnTheHookAndTellsTheCompetitor) {
@@ -260,15 +262,15 @@ TEST(GameServerSocketTest, ABombDestroysTheObjectOnTheHookAndTellsTheCompetitor)
     ASSERT_TRUE(bob.send(R"({"r":100})"));
     ASSERT_TRUE(alice.waitFor(R"({"r":203})"));
     ASSERT_TRUE(alice.send(R"({"r":203})")); // nothing on the hook yet: kept
-    ASSERT_TRUE(alice.send(kShootC0));
-    EXPECT_TRUE(bob.waitFor(R"({"r":205,"d":[0,-4,"c0"]})"));
+    ASSERT_TRUE(alice.send(kShootE1));
+    EXPECT_TRUE(bob.waitFor(R"({"r":205,"d":[0,-4,"e1"]})"));
     ASSERT_TRUE(alice.send(R"({"r":203})"));
     EXPECT_TRUE(bob.waitFor(R"({"r":208})"));
     ASSERT_TRUE(alice.send(R"({"r":202})"));
     ASSERT_TRUE(alice.send(R"({"r":207})"));
     const auto left = alice.waitFor(R"({"r":213)");
     ASSERT_TRUE(left);
-    EXPECT_EQ(left->find("\"c0\""), std::string::npos);
+    EXPECT_EQ(left->find("\"e1\""), std::string::npos);
     for (const std::string& event : alice.events()) EXPECT_FALSE(event.starts_with(R"({"r":206)")) << event;
     ASSERT_TRUE(alice.send(R"({"r":206,"d":1})"));
     EXPECT_TRUE(alice.waitFor(R"({"r":212,"d":[950,0,0,0,1]})")) << "the bomb was used up";
@@ -338,7 +340,7 @@ TEST(GameServerSocketTest, TheClockEndsTheMatchAndTheTotalsAreStoredFirst) {
     EXPECT_TRUE(bob.waitFor(R"({"r":212,"d":[1000,0,0,1,0]})"));
     EXPECT_EQ(rig.store().loadRecord("bob")->draw, 1);
     // Shots after the end are not refereed.
-    ASSERT_TRUE(alice.send(kShootC0));
+    ASSERT_TRUE(alice.send(kShootE1));
     ASSERT_TRUE(alice.send(R"({"r":105,"d":"gg"})"));
     ASSERT_TRUE(alice.waitFor(R"({"r":108)"));
     for (const std::string& event : alice.events()) EXPECT_FALSE(event.starts_with(R"({"r":205)")) << event;

@@ -7,7 +7,7 @@
 namespace {
 
 using server::Box;
-using server::distanceAlongShot;
+using server::hitAlongShot;
 
 struct LineCase {
     const char* name;
@@ -29,13 +29,13 @@ TEST(GeometryTest, TheShotLineTouchesWhatTheLaserSweeps) {
         {"negative angles turn right", -30, {{355 - 250, 593 - 433}, 20, 20}, false},
         {"a wide box reaches the line from afar", 0, {{355 + 100, 300}, 150, 20}, true},
     };
-    for (const LineCase& c : cases) EXPECT_EQ(distanceAlongShot(kRest, c.angle, c.box).has_value(), c.touches) << c.name;
+    for (const LineCase& c : cases) EXPECT_EQ(hitAlongShot(kRest, c.angle, c.box).has_value(), c.touches) << c.name;
 }
 
 TEST(GeometryTest, DistanceIsMeasuredAlongTheLineAndReachIsInclusive) {
-    const auto along = distanceAlongShot(kRest, 0, {{360, 293}, 10, 10});
+    const auto along = hitAlongShot(kRest, 0, {{360, 293}, 10, 10});
     ASSERT_TRUE(along);
-    EXPECT_DOUBLE_EQ(*along, 300.0);
+    EXPECT_DOUBLE_EQ(along->centre, 300.0);
     EXPECT_TRUE(server::inTntReach({0, 0}, {120, 160}));     // exactly 200
     EXPECT_FALSE(server::inTntReach({0, 0}, {120.3, 160.3})); // 200.5
 }

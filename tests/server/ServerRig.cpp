@@ -117,6 +117,7 @@ server::LobbyConfig GameServerRig::quickConfig() {
     config.matchSeconds = 30;
     config.countdown = std::chrono::seconds(0);
     config.firstLevel = 0;
+    config.pulledEarlyShare = 1.0; // every pulled counts at once; the referee's timing has tests of its own
     return config;
 }
 
