@@ -1,6 +1,7 @@
 // The between-round shop: the server's prices, buying and giving back on one visit, bombs, too few
-// coins, the refresh of held items (by the match totals too), go with its one shoppingDone request, the seat mark and logging
-// out, checked on the screen, in the trace and in what the scripted server received.
+// coins, the refresh of held items (by the match totals too), go with its one shoppingDone request,
+// the seat mark and logging out, checked on the screen, in the trace and in what the scripted server
+// received.
 
 #include "core/LanguageManager.h"
 #include "core/ResourceManager.h"
