@@ -6,7 +6,9 @@
 
 #include "tests/server/ServerRig.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
