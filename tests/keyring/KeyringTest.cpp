@@ -1,7 +1,8 @@
 // The remembered password in a real desktop keyring: a private session bus with gnome-keyring on it,
 // the game booted and restarted on one data folder. The password is read back after a restart, is seen
 // in the keyring by another program (secret-tool), and is in neither of the game's files; a password
-// that an earlier version kept in the credential file moves into the keyring without being lost.
+// that an earlier version kept in the credential file moves into the keyring without being lost; a
+// keyring that answers but refuses to store (its collection locked) leaves the file's copy in place.
 
 #include "engine/platform/Keyring.h"
 
@@ -87,6 +88,32 @@ TEST_F(KeyringTest, APasswordInTheCredentialFileMovesIntoTheKeyring) {
         EXPECT_FALSE(engine::CredentialStore::getInstance().has(settings::kPassword));
         EXPECT_EQ(filesText().find(c.expected), std::string::npos);
     }
+}
+
+// The file's copy stays while the keyring refuses it; once the keyring stores again, a new password
+// takes the file's stale copy away, so the next start cannot bring the old one back.
+TEST_F(KeyringTest, AKeyringThatRefusesToStoreKeepsTheFilesCopyUntilANewPasswordReplacesIt) {
+    auto& keyring = engine::Keyring::getInstance();
+    auto& file = engine::CredentialStore::getInstance();
+    ASSERT_TRUE(keyring.remove(settings::kPassword)) << keyring.lastError();
+    ASSERT_TRUE(file.set(settings::kPassword, "from-file"));
+    ASSERT_TRUE(keyring_->lockDefaultCollection()) << keyring_->lastError();
+    struct UnlockAtEnd {
+        ~UnlockAtEnd() { keyring_->unlockDefaultCollection(); } // the next test needs a writable keyring
+    } unlockAtEnd;
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        restart();
+        EXPECT_EQ(DataHolder::_userPass, "from-file");
+        EXPECT_EQ(file.get(settings::kPassword), "from-file");
+    }
+
+    ASSERT_TRUE(keyring_->unlockDefaultCollection()) << keyring_->lastError();
+    DataHolder::savePassword("changed"); // the player logs in with a new password
+    restart();
+    EXPECT_EQ(DataHolder::_userPass, "changed");
+    EXPECT_EQ(inKeyring(), "changed");
+    EXPECT_FALSE(file.has(settings::kPassword));
 }
 
 } // namespace

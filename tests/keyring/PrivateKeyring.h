@@ -6,7 +6,8 @@
 // process keeps its first bus connection).
 //
 // The bus is ended by its process id when the object goes; the keyring daemon leaves with its bus.
-// Main thread only.
+// Locking and unlocking talk to the daemon on this process's own bus connection (the one libsecret
+// shares), as gnome-keyring wants the secret's session opened by the same caller. Main thread only.
 
 #include "tests/support/TempDirectory.h"
 
@@ -28,6 +29,12 @@ public:
     // What `secret-tool lookup` finds for these attributes, from another process; nullopt-like "":
     // none (or an error).
     std::string lookupFromOutside(const std::string& attributes) const;
+    // Locks the default collection, as a screen lock does: the keyring still answers a lookup, but
+    // refuses to store. False (with the reason in lastError()) when the service would not.
+    bool lockDefaultCollection();
+    // Unlocks it again with the test password, without a prompt.
+    bool unlockDefaultCollection();
+    const std::string& lastError() const { return lastError_; }
 
 private:
     std::string environment() const; // the shell assignments the daemons and tools run with
@@ -36,6 +43,7 @@ private:
     std::string address_;
     pid_t busPid_ = 0;
     std::string problem_;
+    std::string lastError_;
 };
 
 } // namespace testsupport

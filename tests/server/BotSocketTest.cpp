@@ -4,6 +4,7 @@
 
 #include "common/game/ObjKinds.h"
 #include "common/net/Frame.h"
+#include "common/net/MessageCodec.h"
 #include "server/bot/BotPlayer.h"
 #include "tests/server/ServerRig.h"
 #include "tests/support/ScriptedGameServer.h"
@@ -166,6 +167,80 @@ TEST(BotPlayerTest, TheBotReelsInForTheRealTimeOfTheWeight) {
         EXPECT_NEAR(std::chrono::duration<double>(*bot.nextDue() - start).count(), seconds, 1e-3);
         EXPECT_EQ(bot.takeDue(*bot.nextDue()).front(), server::requestBody(RequestCode::Pulled));
     }
+}
+
+// A request the bot sent, read back: its code and its data as text ("" when it has none).
+struct SentRequest {
+    int code = 0;
+    std::string data;
+};
+
+SentRequest decoded(const std::string& body) {
+    const MessageDocument request = msgToJSON(body.data(), body.size());
+    SentRequest sent;
+    if (request.parseFailed() || !request.IsObject() || !request.HasMember("r")) return sent;
+    sent.code = request["r"].GetInt();
+    if (request.HasMember("d") && request["d"].IsString()) sent.data = request["d"].GetString();
+    return sent;
+}
+
+// Three big stones straight below seat 0 (weight 9: reeled in at 1 point a frame) and one bomb. The
+// bot bombs at most one of them; every stone it does not bomb comes in at its real weight's time.
+TEST(BotPlayerTest, ABotWithOneBombUsesItOnceThenReelsStonesInAtTheirWeight) {
+    const std::vector<std::string> stones{"a0,355,293", "a1,355,200", "a2,355,107"};
+    int seedsThatBombed = 0;
+    for (std::uint32_t seed = 0; seed < 16; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        server::BotPlayer bot("Ada Flint", server::BotLevel::Hard, seed);
+        auto now = server::BotPlayer::Clock::now();
+        auto feed = [&](const std::string& json) {
+            rapidjson::Document event;
+            event.Parse(json.c_str());
+            bot.onEvent(event, now);
+        };
+        // Takes the bot's requests as they fall due until one with `code`; its data, or nothing.
+        auto nextOf = [&](RequestCode code, int& bombsThrown) -> std::optional<std::string> {
+            while (const auto due = bot.nextDue()) {
+                now = *due;
+                for (const std::string& body : bot.takeDue(now)) {
+                    const SentRequest sent = decoded(body);
+                    bombsThrown += sent.code == static_cast<int>(RequestCode::ThrowBomb);
+                    if (sent.code == static_cast<int>(code)) return sent.data;
+                }
+            }
+            return std::nullopt;
+        };
+        feed(R"({"s":[1000,1,false,false,false,0,0,0]})");
+        feed(R"({"r":100,"d":["0,Ada Flint,0,0"]})");
+        feed(R"({"r":202,"d":[0,false,1,false]})");
+        feed(R"({"r":201,"d":[")" + stones[0] + R"(",")" + stones[1] + R"(",")" + stones[2] + R"("]})");
+        feed(R"({"r":203})");
+        int bombsThrown = 0;
+        for (std::size_t catchNumber = 0; catchNumber < stones.size(); ++catchNumber) {
+            int shotsBombs = 0;
+            const auto shot = nextOf(RequestCode::Shoot, shotsBombs);
+            ASSERT_TRUE(shot) << "catch " << catchNumber;
+            const int angle = std::stoi(shot->substr(0, shot->find('`')));
+            const std::string id = shot->substr(shot->find('`') + 1, 2);
+            ASSERT_EQ(id, "a" + std::to_string(catchNumber)) << *shot;
+            feed(R"({"r":205,"d":[0,)" + std::to_string(angle) + R"(,")" + id + R"("]})");
+            const auto caughtAt = now;
+            int thrownNow = 0;
+            ASSERT_TRUE(nextOf(RequestCode::Pulled, thrownNow));
+            bombsThrown += shotsBombs + thrownNow;
+            if (thrownNow > 0) continue;
+            const ObjKind stone = *findObjKindOfId(id);
+            const MObj entry = parseMapEntry(stones[catchNumber]);
+            const server::Box box{{double(entry.x), double(entry.y)}, stone.width, stone.height};
+            const double reach = server::hitAlongShot(server::kRestPoints[0], angle, box)->centre - stone.height / 2.0;
+            EXPECT_NEAR(std::chrono::duration<double>(now - caughtAt).count(),
+                        server::hookTripSeconds(reach, stone.weight, server::kPullStrength), 1e-3)
+                << "catch " << catchNumber;
+        }
+        EXPECT_LE(bombsThrown, 1);
+        seedsThatBombed += bombsThrown;
+    }
+    EXPECT_GT(seedsThatBombed, 0) << "no seed ever used its bomb: the case is not tried";
 }
 
 // After a catch worth a lot the bot is glad, never angry, crying or shocked; a small catch brings nothing.

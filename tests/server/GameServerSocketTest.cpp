@@ -82,6 +82,7 @@ TEST(GameServerSocketTest, BadRequestsOfALoggedInPlayerDropOnlyThatPlayer) {
         R"({"r":200,"d":"x"})",                         // a shot without its parts
         R"({"r":200,"d":"12`e0,1.0"})",                 // a listed object without its end mark
         R"({"r":200,"d":"91`null"})",                   // an angle beyond straight sideways
+        R"({"r":200,"d":"-91`null"})",                  // the same on the other side
         R"({"r":102,"d":"-1`true`false`false"})",       // negative bombs
         R"({"r":102,"d":"1`yes`false`false"})",         // a flag that is not true or false
         R"({"r":204,"d":"e0,e1"})",                     // a TNT group that starts with no TNT
@@ -148,10 +149,12 @@ TEST(GameServerSocketTest, ShoppingIsCheckedAgainstTheStoredCoins) {
     // Held items cost nothing again; the solution would be 300 more than the 450 - 100 left.
     ASSERT_TRUE(alice.send(R"({"r":102,"d":"8`true`true`true"})"));
     EXPECT_TRUE(alice.waitFor(R"({"r":104,"d":[false,450,2,true,false,true]})"));
+    ASSERT_TRUE(alice.send(R"({"r":102,"d":"9`false`false`false"})")); // exactly the 450 held
+    EXPECT_TRUE(alice.waitFor(R"({"r":104,"d":[true,0,11,true,false,true]})"));
     const auto stored = rig.store().loadRecord("alice");
     ASSERT_TRUE(stored);
-    EXPECT_EQ(stored->coin, 450);
-    EXPECT_EQ(stored->bomb, 2);
+    EXPECT_EQ(stored->coin, 0);
+    EXPECT_EQ(stored->bomb, 11);
     EXPECT_TRUE(stored->strength && stored->clover && !stored->solution);
 }
 

@@ -74,6 +74,7 @@ TEST_F(WebApiHttpTest, LoginChecksThePasswordKeptWithEveryCharacter) {
     // The password is everything after the first ",pass:" up to the last "}".
     ASSERT_EQ(post("/v1/id/reg/", "{acc:bob,pass:a,pass:b}c}"), R"({"code":1})");
     EXPECT_EQ(post("/v1/id/login/", "{acc:bob,pass:a}"), R"({"code":4})");
+    EXPECT_EQ(post("/v1/id/login/", "{acc:bob,pass:a,pass:b}x}"), R"({"code":4})") << "differs after its first }";
     EXPECT_EQ(post("/v1/id/login/", "{acc:carol,pass:a}"), R"({"code":2})");
     EXPECT_EQ(post("/v1/id/login/", "{acc:b!b,pass:a}"), R"({"code":6})");
     const std::string answer = post("/v1/id/login/", "{acc:BOB,pass:a,pass:b}c}");
@@ -129,6 +130,28 @@ TEST_F(WebApiHttpTest, PurchasesNeedTheAccountsOwnSessionAndAreConfirmedOnce) {
     const auto waiting = store->confirmedPurchases("alice");
     ASSERT_EQ(waiting.size(), 1u);
     EXPECT_EQ(waiting[0].coins, 3000);
+}
+
+// Pack numbers outside the table are refused whatever the purchase: nothing is credited. The id is a
+// real open purchase where the server opens one, so only the pack number can refuse it.
+TEST_F(WebApiHttpTest, AConfirmationOfAPackOutsideTheTableCreditsNothing) {
+    ASSERT_EQ(post("/v1/id/reg/", "{acc:alice,pass:pw}"), R"({"code":1})");
+    const std::string alice = tokenOf("alice", "pw");
+    rapidjson::Document opened;
+    opened.Parse(post("/v1/purchase/reqs/", "{module:oremarsh,acc:alice}", alice).c_str());
+    const bool isOpen = opened.IsObject() && opened.HasMember("id") && opened["id"].IsString();
+    const std::string id = isOpen ? opened["id"].GetString() : "none";
+    for (const char* pack : {"0", "-1", "5"}) {
+        SCOPED_TRACE(pack);
+        const std::string answer = post("/v1/purchase/conf/", "{acc:alice,id:" + id + ",pack:" + pack + "}", alice);
+        rapidjson::Document json;
+        json.Parse(answer.c_str());
+        const bool succeeded = json.IsObject() && json.HasMember("code") && json["code"].IsInt() &&
+                               json["code"].GetInt() == 1;
+        EXPECT_FALSE(succeeded) << answer;
+    }
+    EXPECT_TRUE(store->confirmedPurchases("alice").empty());
+    EXPECT_EQ(store->loadRecord("alice")->coin, 1000);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The between-round shop: the server's prices, buying and giving back on one visit, bombs, too few
-// coins, the refresh of held items, go with its one shoppingDone request, the seat mark and logging
-// out, checked on the screen, in the trace and in what the scripted server received.
+// coins, the refresh of held items (by the match totals too), go with its one shoppingDone request,
+// the seat mark and logging out, checked on the screen, in the trace and in what the scripted server
+// received.
 
 #include "core/LanguageManager.h"
 #include "core/ResourceManager.h"
@@ -153,6 +154,22 @@ TEST_F(ShopLayerTest, ServerDataRefreshesTheButtonsAndTheLabels) {
     EXPECT_EQ(shop().getBombsLabel().getString(), "4");
     EXPECT_EQ(shop().getPlayerCard().getWinsLabel().getString(), "9");
     EXPECT_EQ(shop().getPlayerCard().getLossesLabel().getString(), "2");
+}
+
+// The match's totals arrive over the socket: the one-match items are used up, so the shop offers
+// them again.
+TEST_F(ShopLayerTest, TheMatchTotalsClearTheHeldItemsAndEnableTheirButtons) {
+    pricesArrive();
+    DataHolder::_player.update([](MPlayer& player) { player.strength = player.clover = player.solution = true; });
+    open("shop");
+    for (Item item : ShopLayer::kShopItems) ASSERT_FALSE(shop().getItemButton(item).isEnabled());
+    ASSERT_TRUE(server.send(R"({"r":212,"d":[1500,2,3,1,4]})"));
+    ASSERT_TRUE(waitUntil([this] { return shop().getCoinsLabel().getString() == "1500"; }));
+    EXPECT_EQ(player(), (MPlayer{.name = "alice", .coin = 1500, .bomb = 2, .win = 3, .draw = 1, .lose = 4}));
+    for (Item item : ShopLayer::kShopItems) {
+        EXPECT_TRUE(shop().getItemButton(item).isEnabled());
+        EXPECT_FALSE(shop().getItemCard(item).getStatus());
+    }
 }
 
 TEST_F(ShopLayerTest, TheSeatMarkFollowsTheOwnSeat) {
