@@ -158,8 +158,12 @@ std::variant<StoreReport, ReportRefusal> Payments::acceptReport(Store& store, st
 
 PaidPack Payments::paidPack(Store& store, const std::string& name, const std::string& id,
                             int claimedPack) const {
-    if (source_ == Source::Sandbox) store.reportPaid(id, claimedPack);
-    const PaymentState state = store.paymentOf(name, id);
+    PaymentState state = store.paymentOf(name, id);
+    // The sandbox pays only the confirming account's own purchases, and only once.
+    if (source_ == Source::Sandbox && state.exists && !state.paidPack) {
+        store.reportPaid(id, claimedPack);
+        state = store.paymentOf(name, id);
+    }
     return {state.exists, state.paidPack};
 }
 

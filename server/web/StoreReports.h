@@ -75,8 +75,8 @@ public:
     std::variant<StoreReport, ReportRefusal> acceptReport(Store& store, std::string_view body,
                                                           std::string_view signature,
                                                           Clock::time_point now) const;
-    // What the store has reported of the account's purchase `id`; the sandbox reports it paid for
-    // `claimedPack` first.
+    // What the store has reported of the account's purchase `id`; the sandbox first reports it paid
+    // for `claimedPack` when nothing was reported yet.
     PaidPack paidPack(Store& store, const std::string& name, const std::string& id, int claimedPack) const;
 
 private:

@@ -155,6 +155,8 @@ TEST_F(WebApiHttpTest, PurchasesNeedTheAccountsOwnSessionAndAreConfirmedOnce) {
     const std::string confirm = "{acc:alice,id:" + id + ",pack:2}";
     EXPECT_EQ(post("/v1/purchase/conf/", confirm, bob), "status 400");
     EXPECT_EQ(post("/v1/purchase/conf/", "{acc:alice,id:" + id + ",pack:9}", alice), R"({"code":2})");
+    EXPECT_EQ(post("/v1/purchase/conf/", "{acc:bob,id:" + id + ",pack:4}", bob), R"({"code":2})")
+        << "the sandbox pays no one else's purchase";
     EXPECT_EQ(post("/v1/purchase/conf/", confirm, alice), R"({"code":1,"money":3000})");
     EXPECT_EQ(post("/v1/purchase/conf/", confirm, alice), R"({"code":2})");
     EXPECT_EQ(post("/v1/purchase/conf/", "{acc:alice,id:nothing,pack:2}", alice), R"({"code":2})");
