@@ -1,7 +1,8 @@
 #pragma once
-// WebApi: the HTTP side of the server (cpp-httplib) — discovery, registration, login, the leaderboard,
-// the purchase request and confirmation, and the store's reports of paid purchases (StoreReports.h). Answers
-// are JSON objects in the forms the game reads; a request that cannot be read gets status 400.
+// WebApi: the HTTP side of the server (cpp-httplib) — discovery, registration and login within their
+// limits (AttemptLimits.h), the leaderboard, the purchase request and confirmation, and the store's
+// reports of paid purchases (StoreReports.h). Answers are JSON objects in the forms the game reads; a
+// request that cannot be read gets status 400.
 //
 // Threads: requests run on the HTTP server's own small pool (password hashing happens there, never on
 // the game loop); start() and stop() on the owner's thread. The store is shared and thread-safe.
