@@ -11,6 +11,8 @@ constexpr int kMaxSeconds = 24 * 60 * 60;
 constexpr int kMaxCountdown = 10;
 constexpr int kMaxBotWait = 60 * 60;
 constexpr int kMaxConnections = 100000;
+constexpr int kMaxLoginTries = 1000;
+constexpr int kMaxAddressLimit = 100000;
 
 std::optional<int> readNumber(const std::string& text, int low, int high) {
     int value = 0;
@@ -46,6 +48,11 @@ std::string serverUsage() {
            "  --gift URL         address of the gift page announced by discovery\n"
            "  --log-level L      error, info (default) or debug\n"
            "  --exit-with-parent stop when the program that started it ends, even by a crash\n"
+           "  --store-secret FILE  the secret the store signs its reports of paid purchases with\n"
+           "  --sandbox-store    every purchase counts as paid at once (a server for one machine)\n"
+           "  --login-tries N    failed logins of a name before each try waits, 1 to 1000 (default 5)\n"
+           "  --address-login-tries N  the same from one address, 0 (no limit) to 100000 (default 20)\n"
+           "  --registrations-per-hour N  from one address, 0 (no limit) to 100000 (default 10)\n"
            "  --help             this text\n"
            "On start it prints one line with its ports: {\"web\":P,\"game\":Q}. SIGTERM stops it cleanly.\n";
 }
@@ -65,6 +72,10 @@ std::optional<ServerOptions> parseServerOptions(const std::vector<std::string>& 
         }
         if (name == "--no-bots") {
             options.botWaitSeconds = -1;
+            continue;
+        }
+        if (name == "--sandbox-store") {
+            options.sandboxStore = true;
             continue;
         }
         if (i + 1 >= arguments.size()) {
@@ -96,6 +107,14 @@ std::optional<ServerOptions> parseServerOptions(const std::vector<std::string>& 
             ok = number(0, kMaxBotWait, options.botWaitSeconds);
         } else if (name == "--max-connections") {
             ok = number(1, kMaxConnections, options.maxConnections);
+        } else if (name == "--login-tries") {
+            ok = number(1, kMaxLoginTries, options.accountLimits.accountFailures);
+        } else if (name == "--address-login-tries") {
+            ok = number(0, kMaxAddressLimit, options.accountLimits.addressFailures);
+        } else if (name == "--registrations-per-hour") {
+            ok = number(0, kMaxAddressLimit, options.accountLimits.registrationsPerHour);
+        } else if (name == "--store-secret") {
+            options.storeSecretFile = value;
         } else if (name == "--bot-level") {
             ok = value == "easy" || value == "hard";
             if (!ok) error = "--bot-level takes easy or hard";
@@ -118,6 +137,10 @@ std::optional<ServerOptions> parseServerOptions(const std::vector<std::string>& 
             ok = false;
         }
         if (!ok) return std::nullopt;
+    }
+    if (options.sandboxStore && !options.storeSecretFile.empty()) {
+        error = "--sandbox-store and --store-secret exclude each other";
+        return std::nullopt;
     }
     return options;
 }

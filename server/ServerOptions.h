@@ -3,6 +3,7 @@
 // message that names the option.
 
 #include "server/Log.h"
+#include "server/web/AttemptLimits.h"
 
 #include <filesystem>
 #include <optional>
@@ -28,6 +29,9 @@ struct ServerOptions {
     std::string broadcast;
     std::string gift; // address of the gift page discovery announces; empty: none
     bool exitWithParent = false; // stop when the process that started it ends, however it ends
+    std::filesystem::path storeSecretFile; // the store's reports of paid purchases are signed with it
+    bool sandboxStore = false;             // every purchase counts as paid (the game's own server)
+    AccountLimits accountLimits;
     bool help = false;
 };
 

@@ -22,7 +22,23 @@ bool followParent() {
     return ::getppid() != 1;
 }
 
+// Who may say that a purchase was paid: the store, by reports signed with the secret read here once,
+// the sandbox, or nobody. Nothing, with the reason printed, when the secret cannot be read.
+std::optional<server::Payments> paymentsOf(const server::ServerOptions& options) {
+    if (options.sandboxStore) return server::Payments::sandbox();
+    if (options.storeSecretFile.empty()) return server::Payments();
+    std::string error;
+    auto secret = server::readStoreSecret(options.storeSecretFile, error);
+    if (!secret) {
+        std::cerr << "oremarsh-server: --store-secret: " << error << "\n";
+        return std::nullopt;
+    }
+    return server::Payments::signedWith(std::move(*secret));
+}
+
 int serve(const server::ServerOptions& options) {
+    auto payments = paymentsOf(options);
+    if (!payments) return kStartError;
     std::error_code error;
     const auto dataDir = options.dataDir.empty() ? server::defaultDataDir() : options.dataDir;
     std::filesystem::create_directories(dataDir, error);
@@ -44,7 +60,8 @@ int serve(const server::ServerOptions& options) {
         std::cerr << "oremarsh-server: cannot listen on " << options.host << ":" << options.gamePort << "\n";
         return kStartError;
     }
-    server::WebApi web(store, {options.host, gamePort, options.broadcast, options.gift});
+    server::WebApi web(store, {options.host, gamePort, options.broadcast, options.gift},
+                       {std::move(*payments), options.accountLimits});
     const int webPort = web.start(options.host, options.webPort);
     if (webPort < 0) {
         std::cerr << "oremarsh-server: cannot listen on " << options.host << ":" << options.webPort << "\n";

@@ -124,8 +124,10 @@ std::unique_ptr<oremarsh::LocalServer> startLocalServer(const oremarsh::Options&
                                                         const std::string& dataDir) {
     if (!oremarsh::wantsLocalServer(options)) return nullptr;
     std::string error;
-    auto server = oremarsh::LocalServer::start(oremarsh::serverProgramBeside(),
-                                               std::filesystem::path(dataDir) / "server", error);
+    // No store stands behind a server on one machine: its sandbox counts every purchase paid.
+    auto server =
+        oremarsh::LocalServer::start(oremarsh::serverProgramBeside(),
+                                     std::filesystem::path(dataDir) / "server", error, {"--sandbox-store"});
     if (!server) {
         warn(error + "; online play is off");
         return nullptr;

@@ -494,7 +494,9 @@ int main(int argc, char** argv) {
     auto serverProcess = oremarsh::LocalServer::start(
         options->server, folder, error,
         {"--match-seconds", std::to_string(options->matchSeconds), "--countdown-seconds", "0", "--no-bots",
-         "--max-connections", std::to_string(options->players + 64), "--idle-seconds", "600"});
+         "--max-connections", std::to_string(options->players + 64), "--idle-seconds", "600",
+         // every web player registers from this one address
+         "--registrations-per-hour", "0"});
     if (!serverProcess) {
         std::cerr << "cannot start the server: " << error << "\n";
         return 1;

@@ -11,5 +11,8 @@ namespace server {
 std::optional<std::string> hashPassword(const std::string& password);
 // True when `password` matches `hash`; false for a wrong password or a malformed hash.
 bool verifyPassword(const std::string& hash, const std::string& password);
+// A hash of nobody's password, made with the limits hashPassword uses: a login of an unknown name is
+// checked against it, so that its answer costs the time (and memory) a known name's does.
+const std::string& dummyPasswordHash();
 
 } // namespace server

@@ -23,6 +23,23 @@ CREATE TABLE IF NOT EXISTS purchases (
     state TEXT NOT NULL CHECK (state IN ('requested', 'confirmed', 'credited')));
 )sql";
 
+// The store's reports and the web API's counted tries; times in milliseconds since the epoch.
+constexpr const char* kReportsAndLimitsSchema = R"sql(
+CREATE TABLE IF NOT EXISTS store_reports (
+    id TEXT PRIMARY KEY, pack INTEGER NOT NULL, reported INTEGER NOT NULL DEFAULT (unixepoch()));
+CREATE TABLE IF NOT EXISTS store_nonces (nonce TEXT PRIMARY KEY, seen INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS store_nonces_by_time ON store_nonces (seen);
+CREATE TABLE IF NOT EXISTS failed_tries (key TEXT PRIMARY KEY, failures INTEGER NOT NULL, last INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS failed_tries_by_time ON failed_tries (last);
+CREATE TABLE IF NOT EXISTS registrations (address TEXT NOT NULL, at INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS registrations_by_address ON registrations (address, at);
+CREATE INDEX IF NOT EXISTS registrations_by_time ON registrations (at);
+)sql";
+
+std::int64_t millisecondsOf(Store::Clock::time_point at) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count();
+}
+
 std::int64_t secondsOf(Store::Clock::time_point at) {
     return std::chrono::duration_cast<std::chrono::seconds>(at.time_since_epoch()).count();
 }
@@ -65,6 +82,8 @@ public:
                      : std::string();
     }
     int number(int column) const { return sqlite3_column_int(statement_, column); }
+    std::int64_t bigNumber(int column) const { return sqlite3_column_int64(statement_, column); }
+    bool isNull(int column) const { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
 
 private:
     sqlite3* db_;
@@ -104,6 +123,7 @@ void Store::setUp() {
     execute("PRAGMA journal_mode=WAL");
     execute("PRAGMA synchronous=FULL");
     execute(kSchema);
+    execute(kReportsAndLimitsSchema);
 }
 
 void Store::execute(const char* sql) {
@@ -257,6 +277,75 @@ std::vector<ConfirmedPurchase> Store::confirmedPurchases(const std::string& name
     std::vector<ConfirmedPurchase> purchases;
     while (select.step()) purchases.push_back({select.text(0), select.number(1)});
     return purchases;
+}
+
+ReportResult Store::reportPaid(const std::string& id, int pack) {
+    std::lock_guard lock(storeMutex);
+    Statement purchase(db_, "SELECT 1 FROM purchases WHERE id = ?");
+    purchase.bind(0, id);
+    if (!purchase.step()) return ReportResult::UnknownPurchase;
+    Statement insert(db_, "INSERT OR IGNORE INTO store_reports (id, pack) VALUES (?, ?)");
+    insert.bind(0, id).bind(1, std::int64_t{pack}).run();
+    if (sqlite3_changes(db_) == 1) return ReportResult::Recorded;
+    Statement select(db_, "SELECT pack FROM store_reports WHERE id = ?");
+    select.bind(0, id).step();
+    return select.number(0) == pack ? ReportResult::AlreadyRecorded : ReportResult::OtherPack;
+}
+
+PaymentState Store::paymentOf(const std::string& name, const std::string& id) {
+    std::lock_guard lock(storeMutex);
+    Statement select(db_, "SELECT store_reports.pack FROM purchases "
+                          "LEFT JOIN store_reports ON store_reports.id = purchases.id "
+                          "WHERE purchases.id = ? AND purchases.name = ?");
+    select.bind(0, id).bind(1, name);
+    if (!select.step()) return {};
+    if (select.isNull(0)) return {true, std::nullopt};
+    return {true, select.number(0)};
+}
+
+bool Store::useNonce(const std::string& nonce, Clock::time_point now, Clock::time_point forgetBefore) {
+    std::lock_guard lock(storeMutex);
+    Statement forget(db_, "DELETE FROM store_nonces WHERE seen < ?");
+    forget.bind(0, millisecondsOf(forgetBefore)).run();
+    Statement insert(db_, "INSERT OR IGNORE INTO store_nonces (nonce, seen) VALUES (?, ?)");
+    insert.bind(0, nonce).bind(1, millisecondsOf(now)).run();
+    return sqlite3_changes(db_) == 1;
+}
+
+FailureCount Store::failures(const std::string& key) {
+    std::lock_guard lock(storeMutex);
+    Statement select(db_, "SELECT failures, last FROM failed_tries WHERE key = ?");
+    select.bind(0, key);
+    if (!select.step()) return {};
+    return {select.number(0), Clock::time_point(std::chrono::milliseconds(select.bigNumber(1)))};
+}
+
+void Store::addFailure(const std::string& key, Clock::time_point now, Clock::time_point forgetBefore) {
+    std::lock_guard lock(storeMutex);
+    Statement forget(db_, "DELETE FROM failed_tries WHERE last < ?");
+    forget.bind(0, millisecondsOf(forgetBefore)).run();
+    Statement add(db_, "INSERT INTO failed_tries (key, failures, last) VALUES (?, 1, ?) "
+                       "ON CONFLICT (key) DO UPDATE SET failures = failures + 1, last = excluded.last");
+    add.bind(0, key).bind(1, millisecondsOf(now)).run();
+}
+
+void Store::clearFailures(const std::string& key) {
+    std::lock_guard lock(storeMutex);
+    Statement clear(db_, "DELETE FROM failed_tries WHERE key = ?");
+    clear.bind(0, key).run();
+}
+
+bool Store::admitRegistration(const std::string& address, Clock::time_point now, Clock::time_point since,
+                              int limit) {
+    std::lock_guard lock(storeMutex);
+    Statement forget(db_, "DELETE FROM registrations WHERE at < ?");
+    forget.bind(0, millisecondsOf(since)).run();
+    Statement count(db_, "SELECT COUNT(*) FROM registrations WHERE address = ?");
+    count.bind(0, address).step();
+    if (count.number(0) >= limit) return false;
+    Statement insert(db_, "INSERT INTO registrations (address, at) VALUES (?, ?)");
+    insert.bind(0, address).bind(1, millisecondsOf(now)).run();
+    return true;
 }
 
 } // namespace server

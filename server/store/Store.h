@@ -1,7 +1,8 @@
 #pragma once
-// Store: the server's database — accounts, session tokens, records and purchases — in one SQLite file
-// (WAL mode, full sync) under the data folder. Every statement is prepared with bound values; nothing
-// from outside is ever spliced into SQL text. A call returns only after its change is committed, so an
+// Store: the server's database — accounts, session tokens, records and purchases, the store's reports
+// of paid purchases and the web API's counted tries — in one SQLite file (WAL mode, full sync) under
+// the data folder. Every statement is prepared with bound values; nothing from outside is ever spliced
+// into SQL text. A call returns only after its change is committed, so an
 // answer that says "done" is never sent for something a restart would lose.
 //
 // One Store is one connection. The program opens three: the web API's (its threads share it behind
@@ -28,6 +29,26 @@ namespace server {
 
 // How a connection may use the file.
 enum class StoreAccess { ReadWrite, ReadOnly };
+
+// What recording the store's report of a paid purchase did.
+enum class ReportResult {
+    Recorded,        // first report of this purchase
+    AlreadyRecorded, // reported before with the same pack: nothing changed
+    OtherPack,       // reported before with another pack: the first report stands
+    UnknownPurchase, // no purchase has this id
+};
+
+// What the store has reported of one account's purchase.
+struct PaymentState {
+    bool exists = false;         // the account opened a purchase with this id
+    std::optional<int> paidPack; // the pack the store reported paid; nothing while unreported
+};
+
+// Failed tries counted under one key, and when the last was.
+struct FailureCount {
+    int failures = 0;
+    std::chrono::system_clock::time_point last;
+};
 
 // Accounts, tokens, records and purchases in one database file.
 class Store {
@@ -70,6 +91,23 @@ public:
     // The account's purchases confirmed and not yet credited. Crediting one is a write: its coins go
     // into the record saved in the same change that marks it credited.
     std::vector<ConfirmedPurchase> confirmedPurchases(const std::string& name);
+
+    // The store's reports of paid purchases (the web API's connection only).
+    ReportResult reportPaid(const std::string& id, int pack);
+    PaymentState paymentOf(const std::string& name, const std::string& id);
+    // Keeps a report's nonce, seen at `now`; false when it was kept before. Nonces seen before
+    // `forgetBefore` are dropped first.
+    bool useNonce(const std::string& nonce, Clock::time_point now, Clock::time_point forgetBefore);
+
+    // Failed tries under a key (an account's or an address's), kept so that a restart does not reset
+    // them. Adding one first forgets every key whose last failure came before `forgetBefore`.
+    FailureCount failures(const std::string& key);
+    void addFailure(const std::string& key, Clock::time_point now, Clock::time_point forgetBefore);
+    void clearFailures(const std::string& key);
+    // Counts a registration from `address` at `now`, unless `limit` were counted since `since`: false
+    // then, and nothing counted.
+    bool admitRegistration(const std::string& address, Clock::time_point now, Clock::time_point since,
+                           int limit);
 
 private:
     class Statement;

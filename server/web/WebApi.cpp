@@ -7,6 +7,7 @@
 
 #include <httplib.h>
 #include <strings.h>
+#include <variant>
 
 namespace server {
 
@@ -16,7 +17,11 @@ constexpr int kTopPlayersCommand = 14;
 constexpr int kPlayAllowed = 3; // "force_update": this version may play
 constexpr int kCodeSuccess = 1;
 constexpr int kCodeFailed = 2;
+constexpr int kCodeNotPaidYet = 3; // the client keeps the purchase and asks again at its next shop visit
 constexpr int kBadRequest = 400;
+constexpr int kForbidden = 403;
+constexpr int kNotFound = 404;
+constexpr int kConflict = 409;
 constexpr int kServerError = 500;
 constexpr std::chrono::seconds kReadTimeout{5};
 constexpr const char* kJson = "application/json";
@@ -74,6 +79,31 @@ std::optional<AccountBody> acceptAccountBody(std::string_view body, httplib::Res
     return std::nullopt;
 }
 
+// A store report that changes nothing: its status and the reason the store is told.
+struct Refusal {
+    int status;
+    const char* error;
+};
+
+Refusal refusalOf(ReportRefusal why) {
+    switch (why) {
+    case ReportRefusal::BadSignature:
+        return {kForbidden, "bad signature"};
+    case ReportRefusal::Unreadable:
+        return {kBadRequest, "unreadable report"};
+    case ReportRefusal::Stale:
+        return {kForbidden, "stale report"};
+    case ReportRefusal::Replayed:
+        return {kForbidden, "replayed report"};
+    }
+    return {kForbidden, "refused"};
+}
+
+void refuse(httplib::Response& response, Refusal refusal) {
+    response.status = refusal.status;
+    answer(response, JsonObject().number("code", kCodeFailed).text("error", refusal.error).done());
+}
+
 std::string rankArray(const RankRow& row, bool withRank) {
     std::string out = "[";
     appendJsonString(out, row.name);
@@ -92,8 +122,9 @@ const CoinPacks& coinPacks() {
     return packs;
 }
 
-WebApi::WebApi(Store& store, Discovery discovery)
-    : store_(store), discovery_(std::move(discovery)), http_(std::make_unique<httplib::Server>()) {
+WebApi::WebApi(Store& store, Discovery discovery, WebApiRules rules)
+    : store_(store), discovery_(std::move(discovery)), payments_(std::move(rules.payments)),
+      limits_(store, rules.limits), http_(std::make_unique<httplib::Server>()) {
     routes();
 }
 
@@ -129,6 +160,7 @@ void WebApi::routes() {
     http_->Post("/v1/id/login/", bind(&WebApi::login));
     http_->Post("/v1/purchase/reqs/", bind(&WebApi::purchaseRequest));
     http_->Post("/v1/purchase/conf/", bind(&WebApi::purchaseConfirm));
+    if (payments_.takesReports()) http_->Post("/v1/store/paid", bind(&WebApi::storePaid));
 }
 
 int WebApi::start(const std::string& host, int port) {
@@ -169,6 +201,8 @@ void WebApi::client(const httplib::Request& request, httplib::Response& response
 void WebApi::registration(const httplib::Request& request, httplib::Response& response) {
     const auto account = acceptAccountBody(request.body, response);
     if (!account) return;
+    if (!limits_.admitRegistration(request.remote_addr, Store::Clock::now()))
+        return answerCode(response, static_cast<int>(AccountCode::OverLimit));
     if (store_.findAccount(account->name)) return answerCode(response, static_cast<int>(AccountCode::Existed));
     const auto hash = hashPassword(account->password);
     if (!hash) {
@@ -184,13 +218,19 @@ void WebApi::registration(const httplib::Request& request, httplib::Response& re
 void WebApi::login(const httplib::Request& request, httplib::Response& response) {
     const auto account = acceptAccountBody(request.body, response);
     if (!account) return;
+    if (limits_.loginWaits(account->name, request.remote_addr, Store::Clock::now()))
+        return answerCode(response, static_cast<int>(AccountCode::OverLimit));
     const auto found = store_.findAccount(account->name);
-    if (!found) return answerCode(response, static_cast<int>(AccountCode::NotExist));
-    const auto& [hash, registeredName] = *found;
-    if (!verifyPassword(hash, account->password)) {
-        logLine(LogLevel::Info, "web: wrong password for " + registeredName);
-        return answerCode(response, static_cast<int>(AccountCode::InvalidPass));
+    // An unknown name costs the hash a known one does: the time of the answer tells nothing.
+    if (!verifyPassword(found ? found->first : dummyPasswordHash(), account->password) || !found) {
+        limits_.loginFailed(account->name, request.remote_addr, Store::Clock::now());
+        logLine(LogLevel::Info,
+                found ? "web: wrong password for " + found->second : std::string("web: unknown name"));
+        return answerCode(response,
+                          static_cast<int>(found ? AccountCode::InvalidPass : AccountCode::NotExist));
     }
+    const std::string& registeredName = found->second;
+    limits_.loginSucceeded(registeredName);
     const std::string token = store_.issueToken(registeredName, Store::Clock::now() + kTokenLifetime);
     logLine(LogLevel::Info, "web: login of " + registeredName);
     answer(response, JsonObject()
@@ -211,6 +251,7 @@ void WebApi::purchaseRequest(const httplib::Request& request, httplib::Response&
         response.status = kBadRequest;
         return;
     }
+    if (!payments_.open()) return answerCode(response, kCodeFailed); // no store to pay through
     const std::string id = store_.openPurchase(*name);
     logLine(LogLevel::Info, "web: purchase opened for " + *name);
     answer(response, JsonObject().number("code", kCodeSuccess).text("id", id).done());
@@ -223,15 +264,40 @@ void WebApi::purchaseConfirm(const httplib::Request& request, httplib::Response&
         return;
     }
     if (confirm->pack < 1 || confirm->pack > kCoinPackCount) return answerCode(response, kCodeFailed);
-    const int coins = coinPacks()[static_cast<std::size_t>(confirm->pack - 1)].coins;
-    const ConfirmResult result = store_.confirmPurchase(confirm->name, confirm->id, confirm->pack, coins);
-    if (result != ConfirmResult::Confirmed) {
+    const PaidPack paid = payments_.paidPack(store_, confirm->name, confirm->id, confirm->pack);
+    if (paid.known && !paid.pack) return answerCode(response, kCodeNotPaidYet);
+    // The pack credited is the one the store reported, whatever the client names.
+    const int coins = paid.pack ? coinPacks()[static_cast<std::size_t>(*paid.pack - 1)].coins : 0;
+    if (!paid.known ||
+        store_.confirmPurchase(confirm->name, confirm->id, *paid.pack, coins) != ConfirmResult::Confirmed) {
         // A repeated or unknown confirmation credits nothing; the client then drops its pending copy.
         logLine(LogLevel::Info, "web: purchase confirmation refused for " + confirm->name);
         return answerCode(response, kCodeFailed);
     }
     logLine(LogLevel::Info, "web: purchase confirmed for " + confirm->name + ", " + std::to_string(coins) + " coins");
     answer(response, JsonObject().number("code", kCodeSuccess).number("money", coins).done());
+}
+
+void WebApi::storePaid(const httplib::Request& request, httplib::Response& response) {
+    const auto checked = payments_.acceptReport(store_, request.body,
+                                                request.get_header_value(Payments::kSignatureHeader),
+                                                Store::Clock::now());
+    if (const auto* why = std::get_if<ReportRefusal>(&checked)) {
+        logLine(LogLevel::Info, std::string("web: store report refused: ") + refusalOf(*why).error);
+        return refuse(response, refusalOf(*why));
+    }
+    const StoreReport& report = std::get<StoreReport>(checked);
+    switch (store_.reportPaid(report.id, report.pack)) {
+    case ReportResult::UnknownPurchase:
+        return refuse(response, {kNotFound, "unknown purchase"});
+    case ReportResult::OtherPack:
+        return refuse(response, {kConflict, "reported with another pack"});
+    case ReportResult::Recorded:
+    case ReportResult::AlreadyRecorded:
+        break;
+    }
+    logLine(LogLevel::Info, "web: the store reported a purchase paid, pack " + std::to_string(report.pack));
+    answerCode(response, kCodeSuccess);
 }
 
 } // namespace server

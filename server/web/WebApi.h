@@ -1,12 +1,15 @@
 #pragma once
-// WebApi: the HTTP side of the server (cpp-httplib) — discovery, registration, login, the leaderboard,
-// and the purchase request and confirmation. Answers are JSON objects in the forms the game reads;
-// a request that cannot be read gets status 400.
+// WebApi: the HTTP side of the server (cpp-httplib) — discovery, registration and login within their
+// limits (AttemptLimits.h), the leaderboard, the purchase request and confirmation, and the store's
+// reports of paid purchases (StoreReports.h). Answers are JSON objects in the forms the game reads; a
+// request that cannot be read gets status 400.
 //
 // Threads: requests run on the HTTP server's own small pool (password hashing happens there, never on
 // the game loop); start() and stop() on the owner's thread. The store is shared and thread-safe.
 
 #include "server/store/Store.h"
+#include "server/web/AttemptLimits.h"
+#include "server/web/StoreReports.h"
 
 #include <array>
 #include <chrono>
@@ -39,6 +42,13 @@ struct Discovery {
     std::string gift;      // address of the gift page; empty when there is none
 };
 
+// What the web API is told beside discovery: where word of a paid purchase comes from (by default
+// nowhere: purchases are refused) and the limits on logins and registrations.
+struct WebApiRules {
+    Payments payments;
+    AccountLimits limits;
+};
+
 // The web API on one port.
 class WebApi {
 public:
@@ -47,7 +57,7 @@ public:
     static constexpr std::size_t kMaxBodyBytes = 4096; // request bodies beyond this are refused
     static constexpr std::size_t kThreads = 4;
 
-    WebApi(Store& store, Discovery discovery);
+    WebApi(Store& store, Discovery discovery, WebApiRules rules = {});
     ~WebApi();
     WebApi(const WebApi&) = delete;
     WebApi& operator=(const WebApi&) = delete;
@@ -64,11 +74,14 @@ private:
     void login(const httplib::Request& request, httplib::Response& response);
     void purchaseRequest(const httplib::Request& request, httplib::Response& response);
     void purchaseConfirm(const httplib::Request& request, httplib::Response& response);
+    void storePaid(const httplib::Request& request, httplib::Response& response);
     // The account whose session token is in the "signature" header, when it is `name`.
     bool sessionIs(const httplib::Request& request, const std::string& name);
 
     Store& store_;
     Discovery discovery_;
+    Payments payments_;
+    AttemptLimits limits_;
     std::unique_ptr<httplib::Server> http_;
     std::thread thread_;
 };

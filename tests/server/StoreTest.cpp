@@ -84,4 +84,17 @@ TEST(StoreTest, PasswordsAreArgon2idHashesThatVerify) {
     EXPECT_FALSE(server::verifyPassword("not a hash", "x"));
 }
 
+// An unknown name's login is checked against the dummy hash: it must cost what a real one costs, so
+// it is made with the same algorithm and limits ("$argon2id$v=19$m=65536,t=2,p=1$").
+TEST(StoreTest, TheDummyHashHasTheLimitsOfARealOne) {
+    const auto hash = server::hashPassword("pw");
+    ASSERT_TRUE(hash);
+    const std::string& dummy = server::dummyPasswordHash();
+    const auto limitsOf = [](const std::string& text) {
+        return text.substr(0, text.find('$', text.find("p=")) + 1);
+    };
+    EXPECT_EQ(limitsOf(dummy), limitsOf(*hash));
+    EXPECT_FALSE(server::verifyPassword(dummy, ""));
+}
+
 } // namespace

@@ -1,8 +1,9 @@
 // The web API over real HTTP on loopback (cpp-httplib as the client), with a real store: discovery,
-// the account rules of registration and login, the leaderboard, and purchases checked against the
-// session token.
+// the account rules of registration and login and their limits on tries, the leaderboard, purchases
+// checked against the session token, and the store's signed reports of paid purchases.
 
 #include "server/web/WebApi.h"
+#include "tests/server/StoreSigning.h"
 #include "tests/support/TempDirectory.h"
 
 #include <gtest/gtest.h>
@@ -13,22 +14,53 @@ namespace {
 
 class WebApiHttpTest : public ::testing::Test {
 protected:
+    static constexpr const char* kSecret = "a secret of the store and the server, 42 bytes";
+
     void SetUp() override {
         store = std::make_unique<server::Store>(folder.path() / "oremarsh.db");
-        web = std::make_unique<server::WebApi>(*store, server::Discovery{"127.0.0.1", 4321, "hello", ""});
+        serve({server::Payments::sandbox(), {}});
+    }
+    void TearDown() override { web->stop(); }
+
+    // A web API with these rules in place of the one running, on the same store.
+    void serve(server::WebApiRules rules) {
+        // stop() takes effect only once the accept loop runs; a request answered shows that it does.
+        if (web) {
+            ASSERT_TRUE(client->Get("/v1/client/?command=9"));
+            web->stop();
+        }
+        web = std::make_unique<server::WebApi>(*store, server::Discovery{"127.0.0.1", 4321, "hello", ""},
+                                               std::move(rules));
         port = web->start("127.0.0.1", 0);
         ASSERT_GT(port, 0);
         client = std::make_unique<httplib::Client>("127.0.0.1", port);
     }
-    void TearDown() override { web->stop(); }
 
     // The answer body, or "status N" for any status but 200.
-    std::string post(const char* path, const std::string& body, const std::string& signature = "") {
+    std::string post(const char* path, const std::string& body, const std::string& signature = "",
+                     const char* header = "signature") {
         httplib::Headers headers;
-        if (!signature.empty()) headers.emplace("signature", signature);
+        if (!signature.empty()) headers.emplace(header, signature);
         const auto result = client->Post(path, headers, body, "text/plain");
         if (!result) return "no answer";
         return result->status == 200 ? result->body : "status " + std::to_string(result->status);
+    }
+    std::string report(const std::string& body, const std::string& signature) {
+        return post("/v1/store/paid", body, signature, "store-signature");
+    }
+    std::string signedReport(const std::string& body) {
+        return report(body, servertest::storeSignature(kSecret, body));
+    }
+    // A registered, logged-in account's token.
+    std::string account(const std::string& name) {
+        EXPECT_EQ(post("/v1/id/reg/", "{acc:" + name + ",pass:pw}"), R"({"code":1})");
+        return tokenOf(name, "pw");
+    }
+    // A new purchase of the account's, by its id.
+    std::string openPurchase(const std::string& name, const std::string& token) {
+        rapidjson::Document opened;
+        opened.Parse(post("/v1/purchase/reqs/", "{module:oremarsh,acc:" + name + "}", token).c_str());
+        return opened.IsObject() && opened.HasMember("id") ? opened["id"].GetString() : "";
     }
     std::string get(const std::string& query) {
         const auto result = client->Get(("/v1/client/?" + query).c_str());
@@ -124,6 +156,8 @@ TEST_F(WebApiHttpTest, PurchasesNeedTheAccountsOwnSessionAndAreConfirmedOnce) {
     const std::string confirm = "{acc:alice,id:" + id + ",pack:2}";
     EXPECT_EQ(post("/v1/purchase/conf/", confirm, bob), "status 400");
     EXPECT_EQ(post("/v1/purchase/conf/", "{acc:alice,id:" + id + ",pack:9}", alice), R"({"code":2})");
+    EXPECT_EQ(post("/v1/purchase/conf/", "{acc:bob,id:" + id + ",pack:4}", bob), R"({"code":2})")
+        << "the sandbox pays no one else's purchase";
     EXPECT_EQ(post("/v1/purchase/conf/", confirm, alice), R"({"code":1,"money":3000})");
     EXPECT_EQ(post("/v1/purchase/conf/", confirm, alice), R"({"code":2})");
     EXPECT_EQ(post("/v1/purchase/conf/", "{acc:alice,id:nothing,pack:2}", alice), R"({"code":2})");
@@ -152,6 +186,105 @@ TEST_F(WebApiHttpTest, AConfirmationOfAPackOutsideTheTableCreditsNothing) {
     }
     EXPECT_TRUE(store->confirmedPurchases("alice").empty());
     EXPECT_EQ(store->loadRecord("alice")->coin, 1000);
+}
+
+TEST_F(WebApiHttpTest, WithoutAStoreNoPurchaseOpensAndNoReportIsTaken) {
+    serve({});
+    const std::string token = account("alice");
+    EXPECT_EQ(post("/v1/purchase/reqs/", "{module:oremarsh,acc:alice}", token), R"({"code":2})");
+    EXPECT_EQ(signedReport(servertest::storeReportBody("x", 1, "nonce-0123456789")), "status 404");
+    serve({server::Payments::sandbox(), {}});
+    EXPECT_EQ(signedReport(servertest::storeReportBody("x", 1, "nonce-0123456789")), "status 404");
+}
+
+// A confirmation asks whether the store has reported the purchase paid: until it has, the answer is 3
+// (the client keeps it and asks again); then the pack the store reported is credited, once.
+TEST_F(WebApiHttpTest, AConfirmationWaitsForTheStoresReportAndCreditsTheReportedPack) {
+    serve({server::Payments::signedWith(kSecret), {}});
+    const std::string token = account("alice");
+    const std::string id = openPurchase("alice", token);
+    ASSERT_FALSE(id.empty());
+    const std::string confirm = "{acc:alice,id:" + id + ",pack:4}";
+    EXPECT_EQ(post("/v1/purchase/conf/", confirm, token), R"({"code":3})");
+    EXPECT_EQ(post("/v1/purchase/conf/", confirm, token), R"({"code":3})")
+        << "still waiting, nothing dropped";
+    EXPECT_EQ(post("/v1/purchase/conf/", "{acc:alice,id:other,pack:4}", token), R"({"code":2})")
+        << "an id never opened will never be paid";
+    EXPECT_EQ(signedReport(servertest::storeReportBody(id, 1, "first-report-0001")), R"({"code":1})");
+    EXPECT_EQ(signedReport(servertest::storeReportBody(id, 1, "again-report-0002")), R"({"code":1})")
+        << "the store may report a payment again";
+    EXPECT_EQ(signedReport(servertest::storeReportBody(id, 3, "other-report-0003")), "status 409");
+    EXPECT_EQ(post("/v1/purchase/conf/", confirm, token), R"({"code":1,"money":1000})")
+        << "pack 1's coins, not 4's";
+    EXPECT_EQ(post("/v1/purchase/conf/", confirm, token), R"({"code":2})");
+    const auto waiting = store->confirmedPurchases("alice");
+    ASSERT_EQ(waiting.size(), 1u);
+    EXPECT_EQ(waiting[0].coins, 1000);
+}
+
+TEST_F(WebApiHttpTest, OnlyAFreshReportSignedWithTheSecretIsTaken) {
+    using namespace std::chrono_literals;
+    serve({server::Payments::signedWith(kSecret), {}});
+    const std::string token = account("alice");
+    const std::string id = openPurchase("alice", token);
+    const std::string good = servertest::storeReportBody(id, 2, "good-report-00001");
+    const std::string stale = servertest::storeReportBody(id, 2, "old-report-000001", -301s);
+    const std::string early = servertest::storeReportBody(id, 2, "early-report-0001", 301s);
+    using servertest::storeSignature;
+    const std::pair<std::string, std::string> refused[] = {
+        {good, ""},                                                          // unsigned
+        {good, storeSignature("another secret, as long as the real", good)}, // forged
+        {good, storeSignature(kSecret, good).substr(0, 63) + "g"},           // not hex
+        {good, storeSignature(kSecret, good + "&pack=4")},                   // signs another text
+        {stale, storeSignature(kSecret, stale)},
+        {early, storeSignature(kSecret, early)},
+    };
+    for (const auto& [body, signature] : refused)
+        EXPECT_EQ(report(body, signature), "status 403") << body;
+    const std::string unreadable[] = {
+        "id=" + id + "&pack=2&time=1&nonce=short",
+        "id=" + id + "&pack=5&time=1&nonce=long-enough-nonce",
+        "pack=2&id=" + id + "&time=1&nonce=long-enough-nonce",
+        "id=" + id + "&pack=2&time=1&nonce=long-enough-nonce&pack=4",
+    };
+    for (const std::string& body : unreadable)
+        EXPECT_EQ(signedReport(body), "status 400") << body;
+    EXPECT_EQ(signedReport(servertest::storeReportBody("nobody-bought-this", 2, "unknown-id-00001")),
+              "status 404");
+    EXPECT_EQ(post("/v1/purchase/conf/", "{acc:alice,id:" + id + ",pack:2}", token), R"({"code":3})");
+
+    EXPECT_EQ(signedReport(good), R"({"code":1})");
+    EXPECT_EQ(signedReport(good), "status 403") << "a replayed report";
+    EXPECT_EQ(post("/v1/purchase/conf/", "{acc:alice,id:" + id + ",pack:2}", token),
+              R"({"code":1,"money":3000})");
+}
+
+// Each failed login counts for its name and for its address; past the limit every login there waits
+// (answered 7 without its password checked), whether the name exists or not.
+TEST_F(WebApiHttpTest, FailedLoginsPastTheLimitMakeEveryTryWait) {
+    serve({server::Payments::sandbox(),
+           {.accountFailures = 3, .addressFailures = 5, .registrationsPerHour = 0}});
+    ASSERT_EQ(post("/v1/id/reg/", "{acc:alice,pass:right}"), R"({"code":1})");
+    ASSERT_EQ(post("/v1/id/reg/", "{acc:bob,pass:right}"), R"({"code":1})");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(post("/v1/id/login/", "{acc:alice,pass:wrong}"), R"({"code":4})") << i;
+    EXPECT_EQ(post("/v1/id/login/", "{acc:ALICE,pass:right}"), R"({"code":7})") << "the name's limit";
+    EXPECT_FALSE(tokenOf("bob", "right").empty()) << "another name from the address still logs in";
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(post("/v1/id/login/", "{acc:ghost,pass:x}"), R"({"code":2})") << i;
+    EXPECT_EQ(post("/v1/id/login/", "{acc:bob,pass:right}"), R"({"code":7})") << "the address's limit";
+    EXPECT_EQ(post("/v1/id/login/", "{acc:ghost,pass:x}"), R"({"code":7})");
+}
+
+TEST_F(WebApiHttpTest, RegistrationsFromOneAddressAreLimitedTakenNamesIncluded) {
+    serve({server::Payments::sandbox(), {.registrationsPerHour = 3}});
+    EXPECT_EQ(post("/v1/id/reg/", "{acc:alice,pass:pw}"), R"({"code":1})");
+    EXPECT_EQ(post("/v1/id/reg/", "{acc:alice,pass:pw}"), R"({"code":3})");
+    EXPECT_EQ(post("/v1/id/reg/", "{acc:a!,pass:pw}"), R"({"code":6})") << "a refused body is not counted";
+    EXPECT_EQ(post("/v1/id/reg/", "{acc:bob,pass:pw}"), R"({"code":1})");
+    EXPECT_EQ(post("/v1/id/reg/", "{acc:carol,pass:pw}"), R"({"code":7})");
+    EXPECT_EQ(post("/v1/id/reg/", "{acc:alice,pass:pw}"), R"({"code":7})");
+    EXPECT_FALSE(store->findAccount("carol"));
 }
 
 } // namespace
