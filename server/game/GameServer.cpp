@@ -5,7 +5,7 @@
 
 #include <array>
 #include <csignal>
-#include <deque>
+#include <vector>
 
 namespace server {
 
@@ -17,10 +17,12 @@ struct GameServer::Connection {
     ConnectionId id;
     RecvStream stream;
     std::array<char, kReadBytes> readBuffer{};
-    std::deque<std::string> queued;
-    std::size_t queuedBytes = 0;
-    bool writing = false;
-    bool closing = false; // no more frames taken; the socket closes once the queue is written
+    std::vector<std::string> queued;  // frames for the next write
+    std::vector<std::string> writing; // the write in flight reads these: never touched until it completes
+    std::size_t queuedBytes = 0;      // of both lists
+    std::size_t writingBytes = 0;
+    bool flushing = false; // a flush is posted or a write is in flight
+    bool closing = false;  // no more frames taken; the socket closes once the queue is written
 };
 
 GameServer::GameServer(const std::filesystem::path& database, LobbyConfig config, BotConfig bots,
@@ -111,34 +113,46 @@ void GameServer::send(ConnectionId id, std::string frame) {
     if (found == connections_.end() || found->second->closing) return;
     const auto& connection = found->second;
     connection->queuedBytes += frame.size();
+    if (connection->queuedBytes > kMaxQueuedBytes) return dropSlowReader(connection);
     connection->queued.push_back(std::move(frame));
-    if (connection->queuedBytes > kMaxQueuedBytes) {
-        logLine(LogLevel::Info, "game: connection " + std::to_string(id) + " does not read; dropped");
-        connection->queued.clear();
-        connection->queuedBytes = 0;
-        close(id);
-        return;
-    }
-    if (!connection->writing) write(connection);
+    if (connection->flushing) return;
+    // Every frame sent for this socket until the loop's next turn goes out in the same write.
+    connection->flushing = true;
+    asio::post(io_, [this, connection] { flush(connection); });
 }
 
-void GameServer::write(const std::shared_ptr<Connection>& connection) {
-    if (connection->queued.empty()) {
-        connection->writing = false;
+// The lobby may be in the middle of a room when it sends, so the lobby hears of the end only on the
+// loop's next turn. A write in flight keeps its own frames until its completion: closing the socket
+// ends it with an error, and only then are they freed.
+void GameServer::dropSlowReader(const std::shared_ptr<Connection>& connection) {
+    logLine(LogLevel::Info, "game: connection " + std::to_string(connection->id) + " does not read; dropped");
+    connection->closing = true;
+    connection->queued.clear();
+    connection->queuedBytes = connection->writingBytes;
+    asio::post(io_, [this, connection] { finish(connection); });
+}
+
+void GameServer::flush(const std::shared_ptr<Connection>& connection) {
+    if (connection->queued.empty() || !connection->socket.is_open()) {
+        connection->flushing = false;
         if (connection->closing) finish(connection);
         return;
     }
-    connection->writing = true;
-    asio::async_write(connection->socket, asio::buffer(connection->queued.front()),
-                      [this, connection](const asio::error_code& error, std::size_t) {
-                          if (error) {
-                              connection->writing = false;
-                              return finish(connection);
-                          }
-                          connection->queuedBytes -= connection->queued.front().size();
-                          connection->queued.pop_front();
-                          write(connection);
-                      });
+    connection->writing.swap(connection->queued);
+    std::vector<asio::const_buffer> buffers;
+    buffers.reserve(connection->writing.size());
+    for (const std::string& frame : connection->writing) {
+        buffers.push_back(asio::buffer(frame));
+        connection->writingBytes += frame.size();
+    }
+    asio::async_write(connection->socket, buffers, [this, connection](const asio::error_code& error, std::size_t) {
+        connection->queuedBytes -= connection->writingBytes;
+        connection->writingBytes = 0;
+        connection->writing.clear();
+        if (!error) return flush(connection);
+        connection->flushing = false;
+        finish(connection);
+    });
 }
 
 void GameServer::close(ConnectionId id) {
@@ -147,7 +161,7 @@ void GameServer::close(ConnectionId id) {
     if (found == connections_.end() || found->second->closing) return;
     const auto connection = found->second;
     connection->closing = true;
-    if (!connection->writing) finish(connection);
+    if (!connection->flushing) finish(connection);
 }
 
 // The connection's end, whichever side ended it: the socket closes, the lobby forgets the player (it

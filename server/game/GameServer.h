@@ -1,9 +1,10 @@
 #pragma once
 // GameServer: the game port — one Asio event loop on one thread, no thread per client. A connection is
 // a small object with its socket, its frame splitter and its queue of frames to write; every complete
-// frame goes to the lobby at once. Limits: the lobby closes what it refuses; a client whose unwritten
-// frames pass kMaxQueuedBytes (it stopped reading) is dropped, so it never holds up another; beyond
-// the most connections allowed new connections are closed at once. Bots have no socket: their frames
+// frame goes to the lobby at once, and the frames sent to one socket during a turn of the loop leave in
+// one gathered write. Limits: the lobby closes what it refuses; a client whose unwritten frames pass
+// kMaxQueuedBytes (it stopped reading) is dropped, so it never holds up another; beyond the most
+// connections allowed new connections are closed at once. Bots have no socket: their frames
 // go to the bot host, and the host's requests reach the lobby on the loop's timer. A frame is at most 65,535 bytes, so the splitter
 // never holds more than one frame and one read.
 //
@@ -56,7 +57,8 @@ private:
     struct Connection;
     void accept();
     void read(const std::shared_ptr<Connection>& connection);
-    void write(const std::shared_ptr<Connection>& connection);
+    void flush(const std::shared_ptr<Connection>& connection);
+    void dropSlowReader(const std::shared_ptr<Connection>& connection);
     void finish(const std::shared_ptr<Connection>& connection);
     void tick();
     void shutdown();

@@ -14,8 +14,10 @@
 
 namespace servertest {
 
-GameClient::GameClient(int port) {
+GameClient::GameClient(int port, int receiveBufferBytes) {
     socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (receiveBufferBytes > 0)
+        ::setsockopt(socket_, SOL_SOCKET, SO_RCVBUF, &receiveBufferBytes, sizeof receiveBufferBytes);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(port));

@@ -28,7 +28,9 @@ inline constexpr std::chrono::milliseconds kWaitLimit{30000}; // generous: a saf
 // One client connection, read on demand by the test's thread.
 class GameClient {
 public:
-    explicit GameClient(int port);
+    // A small `receiveBufferBytes` makes a client that does not read fill the server's queue sooner
+    // (0: the system's own size).
+    explicit GameClient(int port, int receiveBufferBytes = 0);
     ~GameClient();
     GameClient(const GameClient&) = delete;
     GameClient& operator=(const GameClient&) = delete;
