@@ -37,6 +37,7 @@ struct Lobby::Room final : MatchSink {
     Clock::time_point aloneSince{}; // while one player sits here
     std::unique_ptr<Match> match;   // Playing, and Saving until the end is announced
     std::vector<Held> held;         // while Saving, in arrival order
+    std::map<ConnectionId, std::size_t> heldBytes; // what each connection's held events take
 };
 
 Lobby::Lobby(GameStore& store, Outbox& outbox, LobbyConfig config)
@@ -258,6 +259,7 @@ void Lobby::matchSaved(int roomNumber, const MatchOutcome& outcome, bool committ
     room.state = RoomState::Open;
     const std::vector<Held> held = std::move(room.held); // the replay may empty and remove the room
     room.held.clear();
+    room.heldBytes.clear();
     for (const Held& event : held) replay(event);
 }
 
@@ -269,8 +271,22 @@ bool Lobby::holdWhileSaving(Held held) {
     Room& room = roomOf(found->second);
     if (room.state == RoomState::Playing && held.kind != HeldKind::Frame) endMatch(room, 1 - found->second.seat);
     if (room.state != RoomState::Saving) return false;
-    room.held.push_back(std::move(held));
+    if (withinHoldLimit(room, held)) room.held.push_back(std::move(held));
     return true;
+}
+
+// A connection whose held events pass kMaxHeldBytes is closed at once, and its leaving waits as any
+// other; whatever else it sends before its socket closes is ignored.
+bool Lobby::withinHoldLimit(Room& room, const Held& held) {
+    std::size_t& bytes = room.heldBytes[held.connection];
+    if (bytes > kMaxHeldBytes) return false;
+    bytes += sizeof(Held) + held.body.size();
+    if (bytes <= kMaxHeldBytes) return true;
+    logLine(LogLevel::Info, "game: connection " + std::to_string(held.connection) +
+                                " sent too much while its match's end is saved; dropped");
+    room.held.push_back({held.connection, HeldKind::Dropped, {}});
+    outbox_.close(held.connection);
+    return false;
 }
 
 void Lobby::replay(const Held& held) {

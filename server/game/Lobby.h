@@ -21,6 +21,7 @@
 //   | Saving    | the records committed                  | Open      | 209, 212, 215 (an error when not)
 // While a room is Saving, what its players send and their leaving wait in the room and are replayed
 // once the end is announced: everyone hears the end first, as if the save had been instant. A player
+// whose waiting frames pass kMaxHeldBytes is dropped. A player
 // who leaves a match ends it, and their leaving waits the same way.
 // A waiting player (alone in an Open room) is paired with the next one to log in or look for another
 // competitor, the one who has waited longest first; a player who leaves sits down in another room.
@@ -84,6 +85,9 @@ enum class WhenAlone { Waits, Leaves };
 class Lobby {
 public:
     using Clock = std::chrono::steady_clock;
+    // What one connection's frames may take while its room saves a match's end: a few times the
+    // largest frame, far above what a client sends on the result screen.
+    static constexpr std::size_t kMaxHeldBytes = 256 * 1024;
 
     Lobby(GameStore& store, Outbox& outbox, LobbyConfig config);
     ~Lobby();
@@ -151,6 +155,7 @@ private:
     void endMatch(Room& room, std::optional<int> winner);
     void matchSaved(int roomNumber, const MatchOutcome& outcome, bool committed);
     bool holdWhileSaving(Held held);
+    bool withinHoldLimit(Room& room, const Held& held);
     void replay(const Held& held);
     void stepRoom(Room& room, Clock::time_point now);
 

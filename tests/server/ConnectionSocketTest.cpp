@@ -33,4 +33,18 @@ TEST(ConnectionSocketTest, AClientThatStopsReadingIsDroppedAndTheServerGoesOn) {
     EXPECT_TRUE(next.waitFor(R"({"h":2})"));
 }
 
+TEST(ConnectionSocketTest, APlayerFloodingWhileItsMatchEndIsSavedIsDroppedAndTheEndStillComes) {
+    GameServerRig rig;
+    GameClient alice(rig.port()), bob(rig.port());
+    rig.startMatch(alice, bob);
+    servertest::WriteLock lock(rig.database()); // the match's records wait: the room stays Saving
+    ASSERT_TRUE(alice.send(R"({"r":206,"d":1})")); // surrender
+    ASSERT_TRUE(bob.waitFor(R"({"r":211,"d":[0]})"));
+    flood(alice, kLongChat, 100000); // some 8 MB, were it all held
+    EXPECT_TRUE(alice.waitClosed());
+    lock.release();
+    EXPECT_TRUE(bob.waitFor(R"({"r":212,")"));
+    EXPECT_EQ(rig.store().loadRecord("bob")->win, 1);
+}
+
 } // namespace
