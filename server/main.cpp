@@ -38,7 +38,10 @@ int serve(const server::ServerOptions& options) {
     server::BotConfig bots;
     if (options.botWaitSeconds >= 0) bots.wait = std::chrono::seconds(options.botWaitSeconds);
     bots.level = options.hardBots ? server::BotLevel::Hard : server::BotLevel::Easy;
-    server::GameServer game(database, config, bots, static_cast<std::size_t>(options.maxConnections));
+    const server::ConnectionLimits limits{static_cast<std::size_t>(options.maxConnections),
+                                          static_cast<std::size_t>(options.connectionsPerAddress),
+                                          static_cast<std::size_t>(options.loginsPerMinute)};
+    server::GameServer game(database, config, bots, limits);
     const int gamePort = game.listen(options.host, options.gamePort);
     if (gamePort < 0) {
         std::cerr << "oremarsh-server: cannot listen on " << options.host << ":" << options.gamePort << "\n";

@@ -10,11 +10,12 @@
 namespace server {
 
 struct GameServer::Connection {
-    Connection(asio::ip::tcp::socket openSocket, ConnectionId connectionId)
-        : socket(std::move(openSocket)), id(connectionId) {}
+    Connection(asio::ip::tcp::socket openSocket, ConnectionId connectionId, asio::ip::address peer)
+        : socket(std::move(openSocket)), id(connectionId), address(peer) {}
 
     asio::ip::tcp::socket socket;
     ConnectionId id;
+    asio::ip::address address;
     RecvStream stream;
     std::array<char, kReadBytes> readBuffer{};
     std::vector<std::string> queued;  // frames for the next write
@@ -26,9 +27,9 @@ struct GameServer::Connection {
 };
 
 GameServer::GameServer(const std::filesystem::path& database, LobbyConfig config, BotConfig bots,
-                       std::size_t maxConnections)
+                       ConnectionLimits limits)
     : store_(database, [this](std::function<void()> completion) { asio::post(io_, std::move(completion)); }),
-      lobby_(store_, *this, config), bots_(lobby_, store_, bots), maxConnections_(maxConnections) {}
+      lobby_(store_, *this, config), bots_(lobby_, store_, bots), limits_(limits), addresses_(limits) {}
 
 GameServer::~GameServer() = default;
 
@@ -72,23 +73,31 @@ void GameServer::accept() {
             if (!stopping_) accept();
             return;
         }
-        if (connections_.size() >= maxConnections_) {
-            logLine(LogLevel::Info, "game: connection refused, the server is full");
-            socket.close();
-        } else {
-            asio::error_code ignored;
-            socket.set_option(asio::ip::tcp::no_delay(true), ignored);
-            const auto peer = socket.remote_endpoint(ignored);
-            auto connection = std::make_shared<Connection>(std::move(socket), nextConnection_++);
-            connection->stream.reserveStartCapacity();
-            connections_.emplace(connection->id, connection);
-            logLine(LogLevel::Info, "game: connection " + std::to_string(connection->id) + " from " +
-                                        peer.address().to_string() + ":" + std::to_string(peer.port()));
-            lobby_.onConnected(connection->id, Lobby::Clock::now());
-            read(connection);
-        }
+        admit(std::move(socket));
         accept();
     });
+}
+
+void GameServer::admit(asio::ip::tcp::socket socket) {
+    asio::error_code ignored;
+    const auto peer = socket.remote_endpoint(ignored);
+    const auto now = Lobby::Clock::now();
+    if (connections_.size() >= limits_.total) {
+        logLine(LogLevel::Info, "game: connection refused, the server is full");
+        return socket.close(ignored);
+    }
+    if (!addresses_.admit(peer.address(), now)) {
+        logLine(LogLevel::Debug, "game: connection refused, its address has too many or came too often");
+        return socket.close(ignored);
+    }
+    socket.set_option(asio::ip::tcp::no_delay(true), ignored);
+    auto connection = std::make_shared<Connection>(std::move(socket), nextConnection_++, peer.address());
+    connection->stream.reserveStartCapacity();
+    connections_.emplace(connection->id, connection);
+    logLine(LogLevel::Info, "game: connection " + std::to_string(connection->id) + " from " +
+                                peer.address().to_string() + ":" + std::to_string(peer.port()));
+    lobby_.onConnected(connection->id, now);
+    read(connection);
 }
 
 void GameServer::read(const std::shared_ptr<Connection>& connection) {
@@ -168,6 +177,7 @@ void GameServer::close(ConnectionId id) {
 // ignores a connection it dropped itself), and the last handler holding the object releases it.
 void GameServer::finish(const std::shared_ptr<Connection>& connection) {
     if (connections_.erase(connection->id) == 0) return;
+    addresses_.release(connection->address, Lobby::Clock::now());
     asio::error_code ignored;
     connection->socket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
     connection->socket.close(ignored);
@@ -180,6 +190,7 @@ void GameServer::tick() {
     const auto now = Lobby::Clock::now();
     lobby_.step(now);
     bots_.step(now);
+    addresses_.forgetSettled(now);
     stepTimer_.expires_after(kStepPeriod);
     stepTimer_.async_wait([this](const asio::error_code& error) {
         if (!error && !stopping_) tick();

@@ -3,8 +3,8 @@
 // a small object with its socket, its frame splitter and its queue of frames to write; every complete
 // frame goes to the lobby at once, and the frames sent to one socket during a turn of the loop leave in
 // one gathered write. Limits: the lobby closes what it refuses; a client whose unwritten frames pass
-// kMaxQueuedBytes (it stopped reading) is dropped, so it never holds up another; beyond the most
-// connections allowed new connections are closed at once. Bots have no socket: their frames
+// kMaxQueuedBytes (it stopped reading) is dropped, so it never holds up another; a new connection
+// beyond the most allowed in all, or beyond what its address may open (AddressLimits), is closed at once. Bots have no socket: their frames
 // go to the bot host, and the host's requests reach the lobby on the loop's timer. A frame is at most 65,535 bytes, so the splitter
 // never holds more than one frame and one read.
 //
@@ -18,6 +18,7 @@
 // only its own connection and its queue, and posts onto io_.
 
 #include "server/bot/BotHost.h"
+#include "server/game/AddressLimits.h"
 #include "server/game/Lobby.h"
 
 #include <asio.hpp>
@@ -31,7 +32,6 @@ namespace server {
 // The game port and its event loop.
 class GameServer final : public Outbox {
 public:
-    static constexpr std::size_t kDefaultMaxConnections = 512;
     static constexpr std::size_t kMaxQueuedBytes = 1 << 20;
     static constexpr std::size_t kReadBytes = 1024;
     static constexpr std::chrono::milliseconds kStepPeriod{100}; // rooms, matches and time-outs
@@ -39,7 +39,7 @@ public:
 
     // Opens `database` (creating it and its tables when missing). Throws as Store does.
     GameServer(const std::filesystem::path& database, LobbyConfig config, BotConfig bots = {},
-               std::size_t maxConnections = kDefaultMaxConnections);
+               ConnectionLimits limits = {});
     ~GameServer();
 
     // Binds `host`:`port` (0: chosen by the system); returns the bound port, or -1.
@@ -56,6 +56,7 @@ public:
 private:
     struct Connection;
     void accept();
+    void admit(asio::ip::tcp::socket socket);
     void read(const std::shared_ptr<Connection>& connection);
     void flush(const std::shared_ptr<Connection>& connection);
     void dropSlowReader(const std::shared_ptr<Connection>& connection);
@@ -72,7 +73,8 @@ private:
     GameStore store_; // after io_, which its writer posts onto until it is gone
     Lobby lobby_;
     BotHost bots_;
-    std::size_t maxConnections_;
+    ConnectionLimits limits_;
+    AddressLimits addresses_;
     std::map<ConnectionId, std::shared_ptr<Connection>> connections_;
     ConnectionId nextConnection_ = 1;
     bool stopping_ = false;

@@ -9,8 +9,10 @@
 //
 // A session: Connected (10 s to log in) -> LoggedIn (seated in a room) -> gone. A request other than
 // the login before it, a second login, or any request that is refused drops the connection with the
-// error code ("c"). A logged-in player who sends nothing for the idle time-out gets 111 and is dropped,
-// unless a coin purchase suspended the time-out.
+// error code ("c"). A logged-in player who does nothing for the idle time-out gets 111 and is dropped:
+// only a request that can change something counts (not the same request again, not a match's request
+// outside a match, not the time-out's suspension), and a coin purchase's time (up to the longest
+// purchase) does not count.
 //
 // A room:
 //   | state     | event                                  | next      |
@@ -71,7 +73,8 @@ struct Prices {
 struct LobbyConfig {
     int matchSeconds = 0; // 0: each level's own time
     int firstLevel = 0;   // index of the first level played; the next match plays the next one
-    std::chrono::seconds idleTimeout{300};
+    std::chrono::seconds idleTimeout{300};     // without a request that changes something
+    std::chrono::seconds longestPurchase{600}; // that a coin purchase may suspend the idle time-out
     std::chrono::seconds loginDeadline{10};
     std::chrono::seconds countdown{3};
     std::chrono::milliseconds pulledGrace = Match::kNetworkGrace; // added to every hook's deadline
@@ -122,9 +125,11 @@ private:
     };
     struct Session {
         Clock::time_point connectedAt;
-        Clock::time_point lastHeard;
+        Clock::time_point lastAction;  // the player's last request that changed something
+        std::string lastActionBody;    // that request: the same again changes nothing
+        Clock::duration excused{};     // suspended by coin purchases since lastAction
+        std::optional<Clock::time_point> suspendedSince;
         bool loggedIn = false;
-        bool timeoutSuspended = false;
         WhenAlone whenAlone = WhenAlone::Waits;
     };
     struct Room;
@@ -136,7 +141,9 @@ private:
         std::string body;
     };
 
-    void dispatch(ConnectionId connection, const Request& request, Clock::time_point now);
+    void dispatch(ConnectionId connection, std::string_view body, const Request& request, Clock::time_point now);
+    void suspendTimeout(Session& session, bool on, Clock::time_point now);
+    Clock::duration idleFor(const Session& session, Clock::time_point now) const;
     void login(ConnectionId connection, const LoginRequest& request, Clock::time_point now);
     void plain(Player& player, RequestCode code, Clock::time_point now);
     void shoppingDone(Player& player, const ShoppingDoneRequest& request);

@@ -3,10 +3,12 @@
 
 #include "tests/server/ServerRig.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
 
+using servertest::ClientSocket;
 using servertest::GameClient;
 using servertest::GameServerRig;
 
@@ -20,7 +22,7 @@ void flood(GameClient& client, const std::string& frame, int count) {
 
 TEST(ConnectionSocketTest, AClientThatStopsReadingIsDroppedAndTheServerGoesOn) {
     GameServerRig rig;
-    GameClient flooder(rig.port(), 4096);
+    GameClient flooder(rig.port(), {.receiveBufferBytes = 4096});
     ASSERT_TRUE(flooder.send(rig.loginOf("alice")));
     ASSERT_TRUE(flooder.waitFor(R"({"h":2})"));
     // Every chat comes back to its sender: unread, the echoes pass the queue's limit while a write
@@ -45,6 +47,104 @@ TEST(ConnectionSocketTest, APlayerFloodingWhileItsMatchEndIsSavedIsDroppedAndThe
     lock.release();
     EXPECT_TRUE(bob.waitFor(R"({"r":212,")"));
     EXPECT_EQ(rig.store().loadRecord("bob")->win, 1);
+}
+
+// Connections that never log in, from one address, as a reconnect flood leaves them.
+TEST(ConnectionSocketTest, ConnectionsFromOneAddressLeaveRoomForEveryoneElse) {
+    GameServerRig rig(GameServerRig::quickConfig(), {}, {.total = 40, .perAddress = 8, .loginsPerMinute = 1000});
+    std::vector<std::unique_ptr<GameClient>> flood;
+    for (int i = 0; i < 60; ++i) flood.push_back(std::make_unique<GameClient>(rig.port(), ClientSocket{.from = "127.0.0.2"}));
+    EXPECT_TRUE(flood.back()->waitClosed()) << "past the address's share";
+    GameClient newcomer(rig.port(), {.from = "127.0.0.3"});
+    ASSERT_TRUE(newcomer.send(rig.loginOf("alice")));
+    EXPECT_TRUE(newcomer.waitFor(R"({"h":2})"));
+
+    // Once the flood is gone its address is welcome again (as soon as the server has seen it go).
+    flood.clear();
+    const std::string login = rig.loginOf("bob");
+    const auto deadline = std::chrono::steady_clock::now() + servertest::kWaitLimit;
+    bool welcome = false;
+    while (!welcome && std::chrono::steady_clock::now() < deadline) {
+        GameClient back(rig.port(), {.from = "127.0.0.2"});
+        welcome = back.send(login) && back.waitFor(R"({"h":2})");
+    }
+    EXPECT_TRUE(welcome);
+}
+
+TEST(ConnectionSocketTest, AnAddressLogsInAtTheAllowedPaceOnly) {
+    GameServerRig rig(GameServerRig::quickConfig(), {}, {.total = 40, .perAddress = 8, .loginsPerMinute = 3});
+    const std::string login = rig.loginOf("alice");
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        GameClient alice(rig.port(), {.from = "127.0.0.4"});
+        ASSERT_TRUE(alice.send(login));
+        ASSERT_TRUE(alice.waitFor(R"({"h":2})"));
+    }
+    GameClient again(rig.port(), {.from = "127.0.0.4"});
+    again.send(login); // may fail: the server closes at once
+    EXPECT_FALSE(again.waitFor(R"({"h":2})"));
+    EXPECT_TRUE(again.events().empty()) << again.events().front();
+    GameClient elsewhere(rig.port(), {.from = "127.0.0.5"});
+    ASSERT_TRUE(elsewhere.send(login));
+    EXPECT_TRUE(elsewhere.waitFor(R"({"h":2})"));
+}
+
+// Sends each player's frames in turn, the next one each round, until every player has had the
+// time-out event or the limit passes; returns who had it.
+std::vector<bool> repeatUntilTimedOut(std::vector<std::pair<GameClient*, std::vector<std::string>>> players) {
+    std::vector<bool> timedOut(players.size(), false);
+    const auto deadline = std::chrono::steady_clock::now() + servertest::kWaitLimit;
+    for (std::size_t round = 0; std::chrono::steady_clock::now() < deadline; ++round) {
+        for (std::size_t i = 0; i < players.size(); ++i) {
+            auto& [client, frames] = players[i];
+            if (timedOut[i]) continue;
+            client->send(frames[round % frames.size()]);
+            timedOut[i] = client->waitFor(R"({"r":111})", std::chrono::milliseconds(20)).has_value();
+        }
+        if (std::find(timedOut.begin(), timedOut.end(), false) == timedOut.end()) break;
+    }
+    return timedOut;
+}
+
+TEST(ConnectionSocketTest, RequestsThatChangeNothingDoNotKeepAPlayerOnline) {
+    auto config = GameServerRig::quickConfig();
+    config.idleTimeout = std::chrono::seconds(1);
+    config.longestPurchase = std::chrono::seconds(1);
+    GameServerRig rig(config);
+    GameClient alice(rig.port()), bob(rig.port()), carol(rig.port());
+    rig.seatPair(alice, bob); // alice never gets ready: no match starts
+    ASSERT_TRUE(carol.send(rig.loginOf("carol")));
+    ASSERT_TRUE(carol.waitFor(R"({"h":2})"));
+    const auto timedOut = repeatUntilTimedOut({
+        {&alice, {R"({"r":106,"d":true})"}},                    // the time-out's suspension, asked again and again
+        {&bob, {R"({"r":100})"}},                               // ready, and ready again
+        {&carol, {R"({"r":205,"d":1})", R"({"r":205,"d":2})"}}, // a match's emotions with no match
+    });
+    EXPECT_EQ(timedOut, (std::vector<bool>{true, true, true}));
+}
+
+TEST(ConnectionSocketTest, ActionsAndACoinPurchaseKeepAPlayerOnline) {
+    auto config = GameServerRig::quickConfig();
+    config.idleTimeout = std::chrono::seconds(1);
+    GameServerRig rig(config);
+    GameClient alice(rig.port()), bob(rig.port()), carol(rig.port());
+    rig.seatPair(alice, bob);
+    ASSERT_TRUE(alice.send(R"({"r":106,"d":true})")); // the store's screen is up
+    ASSERT_TRUE(carol.send(rig.loginOf("carol")));      // last in: the first whose idle time runs out
+    ASSERT_TRUE(carol.waitFor(R"({"h":2})"));
+    // bob goes to and fro between ready and the shop; carol does nothing.
+    const auto deadline = std::chrono::steady_clock::now() + servertest::kWaitLimit;
+    for (int round = 0; !carol.waitFor(R"({"r":111})", std::chrono::milliseconds(20)); ++round) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+        ASSERT_TRUE(bob.send(round % 2 ? R"({"r":101})" : R"({"r":100})"));
+    }
+    EXPECT_TRUE(carol.waitClosed());
+    ASSERT_TRUE(alice.send(R"({"r":106,"d":false})")); // the purchase is over
+    ASSERT_TRUE(alice.send(R"({"r":105,"d":"back"})"));
+    EXPECT_TRUE(alice.waitFor(R"({"r":108,"d":[0,"back"]})"));
+    EXPECT_TRUE(bob.waitFor(R"({"r":108,"d":[0,"back"]})"));
+    for (const std::string& event : alice.events()) EXPECT_NE(event, R"({"r":111})");
+    for (const std::string& event : bob.events()) EXPECT_NE(event, R"({"r":111})");
 }
 
 } // namespace

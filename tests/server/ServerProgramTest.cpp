@@ -65,7 +65,8 @@ TEST(ServerProgramTest, HelpAndMistakes) {
     for (const char* option :
          {"--web-port N", "--game-port N", "--host ADDR", "--data DIR", "--match-seconds N", "--first-level N",
           "--idle-seconds N", "--broadcast TEXT", "--gift URL", "--log-level L", "--exit-with-parent",
-          "--countdown-seconds N", "--bot-wait N", "--no-bots", "--bot-level L", "--max-connections N"})
+          "--countdown-seconds N", "--bot-wait N", "--no-bots", "--bot-level L", "--max-connections N",
+          "--connections-per-address N", "--logins-per-minute N"})
         EXPECT_NE(help.output.find(option), std::string::npos) << option;
     const std::pair<std::vector<std::string>, const char*> mistakes[] = {
         {{"--web-port", "x"}, "--web-port takes a number from 0 to 65535"},
@@ -75,6 +76,8 @@ TEST(ServerProgramTest, HelpAndMistakes) {
         {{"--bot-level", "clever"}, "--bot-level takes easy or hard"},
         {{"--bot-wait", "-1"}, "--bot-wait takes a number from 0 to 3600"},
         {{"--max-connections", "0"}, "--max-connections takes a number from 1"},
+        {{"--connections-per-address", "0"}, "--connections-per-address takes a number from 1"},
+        {{"--logins-per-minute", "many"}, "--logins-per-minute takes a number from 1 to 1000000"},
         {{"--data"}, "--data needs a value"},
         {{"--fly", "1"}, "unknown option --fly"},
     };
