@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <iostream>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -20,6 +21,15 @@ constexpr const char* kDatabaseFile = "oremarsh.db";
 bool followParent() {
     if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0) return false;
     return ::getppid() != 1;
+}
+
+// Every game and web connection holds a file descriptor: the soft limit (often 1,024) goes up to the
+// hard limit, the most this process may have. Where even that cannot be set, the soft one stays.
+void raiseOpenFileLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == limit.rlim_max) return;
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
 }
 
 int serve(const server::ServerOptions& options) {
@@ -77,6 +87,7 @@ int main(int argc, char** argv) {
     }
     server::setLogLevel(options->logLevel);
     if (options->exitWithParent && !followParent()) return kStartError;
+    raiseOpenFileLimit();
     try {
         return serve(*options);
     } catch (const std::exception& failure) {

@@ -4,6 +4,7 @@
 #include "server/Log.h"
 
 #include <array>
+#include <cerrno>
 #include <csignal>
 #include <vector>
 
@@ -69,12 +70,29 @@ void GameServer::stopOnSignals() {
 
 void GameServer::accept() {
     acceptor_.async_accept([this](const asio::error_code& error, asio::ip::tcp::socket socket) {
-        if (error) {
-            if (!stopping_) accept();
-            return;
-        }
+        if (stopping_) return;
+        if (error) return acceptFailed(error);
+        acceptStalled_ = false;
         admit(std::move(socket));
         accept();
+    });
+}
+
+// A connection that went before it was taken costs nothing: the next is taken at once. Out of file
+// descriptors (or kernel memory) every accept fails until a connection ends, so the loop waits a
+// little between tries instead of spinning, and says so once until an accept succeeds again.
+void GameServer::acceptFailed(const asio::error_code& error) {
+    const int code = error.value();
+    const bool outOfResources = error.category() == asio::system_category() &&
+                                (code == EMFILE || code == ENFILE || code == ENOBUFS || code == ENOMEM);
+    if (!outOfResources) return accept();
+    if (!acceptStalled_)
+        logLine(LogLevel::Error, "game: cannot accept connections (" + error.message() + "); trying again every " +
+                                     std::to_string(kAcceptRetry.count()) + " ms");
+    acceptStalled_ = true;
+    acceptTimer_.expires_after(kAcceptRetry);
+    acceptTimer_.async_wait([this](const asio::error_code& cancelled) {
+        if (!cancelled && !stopping_) accept();
     });
 }
 
@@ -204,6 +222,7 @@ void GameServer::shutdown() {
     asio::error_code ignored;
     acceptor_.close(ignored);
     stepTimer_.cancel();
+    acceptTimer_.cancel();
     signals_.cancel(ignored);
     lobby_.endMatches();
     store_.afterWrites([this] { closeEveryone(); });

@@ -36,6 +36,7 @@ public:
     static constexpr std::size_t kReadBytes = 1024;
     static constexpr std::chrono::milliseconds kStepPeriod{100}; // rooms, matches and time-outs
     static constexpr std::chrono::seconds kShutdownGrace{2};     // for the last frames to go out
+    static constexpr std::chrono::milliseconds kAcceptRetry{100}; // while no file descriptor is free
 
     // Opens `database` (creating it and its tables when missing). Throws as Store does.
     GameServer(const std::filesystem::path& database, LobbyConfig config, BotConfig bots = {},
@@ -57,6 +58,7 @@ private:
     struct Connection;
     void accept();
     void admit(asio::ip::tcp::socket socket);
+    void acceptFailed(const asio::error_code& error);
     void read(const std::shared_ptr<Connection>& connection);
     void flush(const std::shared_ptr<Connection>& connection);
     void dropSlowReader(const std::shared_ptr<Connection>& connection);
@@ -69,6 +71,7 @@ private:
     asio::ip::tcp::acceptor acceptor_{io_};
     asio::steady_timer stepTimer_{io_};
     asio::steady_timer graceTimer_{io_};
+    asio::steady_timer acceptTimer_{io_};
     asio::signal_set signals_{io_};
     GameStore store_; // after io_, which its writer posts onto until it is gone
     Lobby lobby_;
@@ -78,6 +81,7 @@ private:
     std::map<ConnectionId, std::shared_ptr<Connection>> connections_;
     ConnectionId nextConnection_ = 1;
     bool stopping_ = false;
+    bool acceptStalled_ = false; // accepts fail for want of descriptors; logged once
 };
 
 } // namespace server
