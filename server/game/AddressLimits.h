@@ -19,6 +19,9 @@ struct ConnectionLimits {
     std::size_t total = 512;
     std::size_t perAddress = 16;     // open at once: two games on one machine and their reconnects fit
     std::size_t loginsPerMinute = 60; // new connections from one address
+    std::size_t queuedBytes = 1 << 20; // unwritten to one client; past it the client is dropped (it does not read)
+    // For a closed connection's last frames (an error, the time-out) to go out; then it ends anyway.
+    std::chrono::milliseconds closeGrace{5000};
 };
 
 // The connections and new-connection allowance of each client address.

@@ -140,7 +140,7 @@ void GameServer::send(ConnectionId id, std::string frame) {
     if (found == connections_.end() || found->second->closing) return;
     const auto& connection = found->second;
     connection->queuedBytes += frame.size();
-    if (connection->queuedBytes > kMaxQueuedBytes) return dropSlowReader(connection);
+    if (connection->queuedBytes > limits_.queuedBytes) return dropSlowReader(connection);
     connection->queued.push_back(std::move(frame));
     if (connection->flushing) return;
     // Every frame sent for this socket until the loop's next turn goes out in the same write.
@@ -188,7 +188,18 @@ void GameServer::close(ConnectionId id) {
     if (found == connections_.end() || found->second->closing) return;
     const auto connection = found->second;
     connection->closing = true;
-    if (!connection->flushing) finish(connection);
+    if (!connection->flushing) return finish(connection);
+    lingering_.emplace(Lobby::Clock::now() + limits_.closeGrace, id);
+}
+
+// A closed connection whose last frames its client does not take within the grace ends anyway: it
+// must not keep its place (nor its queue) for ever.
+void GameServer::endLingering(Lobby::Clock::time_point now) {
+    while (!lingering_.empty() && lingering_.begin()->first <= now) {
+        const ConnectionId id = lingering_.begin()->second;
+        lingering_.erase(lingering_.begin());
+        if (const auto found = connections_.find(id); found != connections_.end()) finish(found->second);
+    }
 }
 
 // The connection's end, whichever side ended it: the socket closes, the lobby forgets the player (it
@@ -209,6 +220,7 @@ void GameServer::tick() {
     lobby_.step(now);
     bots_.step(now);
     addresses_.forgetSettled(now);
+    endLingering(now);
     stepTimer_.expires_after(kStepPeriod);
     stepTimer_.async_wait([this](const asio::error_code& error) {
         if (!error && !stopping_) tick();

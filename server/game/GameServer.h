@@ -3,7 +3,7 @@
 // a small object with its socket, its frame splitter and its queue of frames to write; every complete
 // frame goes to the lobby at once, and the frames sent to one socket during a turn of the loop leave in
 // one gathered write. Limits: the lobby closes what it refuses; a client whose unwritten frames pass
-// kMaxQueuedBytes (it stopped reading) is dropped, so it never holds up another; a new connection
+// ConnectionLimits::queuedBytes (it stopped reading) is dropped, so it never holds up another; a new connection
 // beyond the most allowed in all, or beyond what its address may open (AddressLimits), is closed at once. Bots have no socket: their frames
 // go to the bot host, and the host's requests reach the lobby on the loop's timer. A frame is at most 65,535 bytes, so the splitter
 // never holds more than one frame and one read.
@@ -25,6 +25,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace server {
@@ -32,7 +33,6 @@ namespace server {
 // The game port and its event loop.
 class GameServer final : public Outbox {
 public:
-    static constexpr std::size_t kMaxQueuedBytes = 1 << 20;
     static constexpr std::size_t kReadBytes = 1024;
     static constexpr std::chrono::milliseconds kStepPeriod{100}; // rooms, matches and time-outs
     static constexpr std::chrono::seconds kShutdownGrace{2};     // for the last frames to go out
@@ -63,6 +63,7 @@ private:
     void flush(const std::shared_ptr<Connection>& connection);
     void dropSlowReader(const std::shared_ptr<Connection>& connection);
     void finish(const std::shared_ptr<Connection>& connection);
+    void endLingering(Lobby::Clock::time_point now);
     void tick();
     void shutdown();
     void closeEveryone();
@@ -79,6 +80,7 @@ private:
     ConnectionLimits limits_;
     AddressLimits addresses_;
     std::map<ConnectionId, std::shared_ptr<Connection>> connections_;
+    std::set<std::pair<Lobby::Clock::time_point, ConnectionId>> lingering_; // closed, last frames unwritten, by deadline
     ConnectionId nextConnection_ = 1;
     bool stopping_ = false;
     bool acceptStalled_ = false; // accepts fail for want of descriptors; logged once

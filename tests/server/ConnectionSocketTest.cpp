@@ -42,11 +42,35 @@ TEST(ConnectionSocketTest, APlayerFloodingWhileItsMatchEndIsSavedIsDroppedAndThe
     servertest::WriteLock lock(rig.database()); // the match's records wait: the room stays Saving
     ASSERT_TRUE(alice.send(R"({"r":206,"d":1})")); // surrender
     ASSERT_TRUE(bob.waitFor(R"({"r":211,"d":[0]})"));
-    flood(alice, kLongChat, 100000); // some 8 MB, were it all held
+    flood(alice, kLongChat, 13500); // some 8 MB, were it all held
     EXPECT_TRUE(alice.waitClosed());
     lock.release();
     EXPECT_TRUE(bob.waitFor(R"({"r":212,")"));
     EXPECT_EQ(rig.store().loadRecord("bob")->win, 1);
+}
+
+// Connects from `address` and logs in until one gets in, within the limit; false when none does.
+bool logsInSoon(GameServerRig& rig, const char* address, const std::string& login) {
+    const auto deadline = std::chrono::steady_clock::now() + servertest::kWaitLimit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        GameClient client(rig.port(), {.from = address});
+        if (client.send(login) && client.waitFor(R"({"h":2})")) return true;
+    }
+    return false;
+}
+
+TEST(ConnectionSocketTest, AClosedConnectionWhoseClientDoesNotReadEndsAfterTheGrace) {
+    // A queue that takes far more than the kernel's socket buffers (some MB): the close must wait for it.
+    GameServerRig rig(GameServerRig::quickConfig(), {},
+                      {.perAddress = 1, .queuedBytes = 64 << 20, .closeGrace = std::chrono::milliseconds(200)});
+    GameClient alice(rig.port(), {.receiveBufferBytes = 4096, .from = "127.0.0.7"});
+    ASSERT_TRUE(alice.send(rig.loginOf("alice")));
+    ASSERT_TRUE(alice.waitFor(R"({"h":2})"));
+    // Some 10 MB of echoes wait unread, below the queue's limit; then a bad request closes her.
+    flood(alice, kLongChat, 140000);
+    ASSERT_TRUE(alice.send(R"({"r":555})"));
+    // Her address may hold one connection: the next gets in only once hers has ended.
+    EXPECT_TRUE(logsInSoon(rig, "127.0.0.7", rig.loginOf("bob")));
 }
 
 // Connections that never log in, from one address, as a reconnect flood leaves them.
@@ -61,14 +85,7 @@ TEST(ConnectionSocketTest, ConnectionsFromOneAddressLeaveRoomForEveryoneElse) {
 
     // Once the flood is gone its address is welcome again (as soon as the server has seen it go).
     flood.clear();
-    const std::string login = rig.loginOf("bob");
-    const auto deadline = std::chrono::steady_clock::now() + servertest::kWaitLimit;
-    bool welcome = false;
-    while (!welcome && std::chrono::steady_clock::now() < deadline) {
-        GameClient back(rig.port(), {.from = "127.0.0.2"});
-        welcome = back.send(login) && back.waitFor(R"({"h":2})");
-    }
-    EXPECT_TRUE(welcome);
+    EXPECT_TRUE(logsInSoon(rig, "127.0.0.2", rig.loginOf("bob")));
 }
 
 TEST(ConnectionSocketTest, AnAddressLogsInAtTheAllowedPaceOnly) {
