@@ -198,7 +198,10 @@ void GameServer::endLingering(Lobby::Clock::time_point now) {
     while (!lingering_.empty() && lingering_.begin()->first <= now) {
         const ConnectionId id = lingering_.begin()->second;
         lingering_.erase(lingering_.begin());
-        if (const auto found = connections_.find(id); found != connections_.end()) finish(found->second);
+        const auto found = connections_.find(id);
+        if (found == connections_.end()) continue;
+        const auto connection = found->second; // finish() erases the table's own pointer
+        finish(connection);
     }
 }
 
