@@ -2,11 +2,15 @@
 // GameServer: the game port — one Asio event loop on one thread, no thread per client. A connection is
 // a small object with its socket, its frame splitter and its queue of frames to write; every complete
 // frame goes to the lobby at once, and the frames sent to one socket during a turn of the loop leave in
-// one gathered write. Limits: the lobby closes what it refuses; a client whose unwritten frames pass
-// ConnectionLimits::queuedBytes (it stopped reading) is dropped, so it never holds up another; a new connection
-// beyond the most allowed in all, or beyond what its address may open (AddressLimits), is closed at once. Bots have no socket: their frames
-// go to the bot host, and the host's requests reach the lobby on the loop's timer. A frame is at most 65,535 bytes, so the splitter
-// never holds more than one frame and one read.
+// one gathered write. A frame is at most 65,535 bytes, so the splitter never holds more than one frame
+// and one read. Bots have no socket: their frames go to the bot host, and the host's requests reach
+// the lobby on the loop's timer.
+//
+// Limits (ConnectionLimits): the lobby closes what it refuses; a client whose unwritten frames pass
+// queuedBytes (it stopped reading) is dropped, so it never holds up another; a closed connection whose
+// last frames are not taken within closeGrace ends anyway; a new connection beyond the total, or
+// beyond what its address may open (AddressLimits), is closed at once. Out of descriptors, accepting
+// pauses for kAcceptRetry at a time.
 //
 // The database: reads on the loop's own read-only connection; changes go to the store writer's thread
 // (GameStore, StoreWriter), whose completions are posted back onto this loop, so the loop never waits
