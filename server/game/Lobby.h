@@ -23,8 +23,8 @@
 //   | Saving    | the records committed                  | Open      | 209, 212, 215 (an error when not)
 // While a room is Saving, what its players send and their leaving wait in the room and are replayed
 // once the end is announced: everyone hears the end first, as if the save had been instant. A player
-// whose waiting frames pass kMaxHeldBytes is dropped. A player
-// who leaves a match ends it, and their leaving waits the same way.
+// whose waiting frames pass kMaxHeldBytes is dropped. A player who leaves a match ends it, and their
+// leaving waits the same way.
 // A waiting player (alone in an Open room) is paired with the next one to log in or look for another
 // competitor, the one who has waited longest first; a player who leaves sits down in another room.
 // A player who leaves when its competitor does (a bot) is never waited with: it is about to go.

@@ -42,7 +42,7 @@ TEST(ConnectionSocketTest, APlayerFloodingWhileItsMatchEndIsSavedIsDroppedAndThe
     servertest::WriteLock lock(rig.database()); // the match's records wait: the room stays Saving
     ASSERT_TRUE(alice.send(R"({"r":206,"d":1})")); // surrender
     ASSERT_TRUE(bob.waitFor(R"({"r":211,"d":[0]})"));
-    flood(alice, kLongChat, 13500); // some 8 MB, were it all held
+    flood(alice, kLongChat, 100000); // some 7 MB, were it all held
     EXPECT_TRUE(alice.waitClosed());
     lock.release();
     EXPECT_TRUE(bob.waitFor(R"({"r":212,")"));
