@@ -13,6 +13,7 @@ constexpr int kMaxBotWait = 60 * 60;
 constexpr int kMaxConnections = 100000;
 constexpr int kMaxLoginTries = 1000;
 constexpr int kMaxAddressLimit = 100000;
+constexpr int kMaxLoginsPerMinute = 1000000;
 
 std::optional<int> readNumber(const std::string& text, int low, int high) {
     int value = 0;
@@ -44,6 +45,8 @@ std::string serverUsage() {
            "  --no-bots          no bot ever joins\n"
            "  --bot-level L      easy (default) or hard\n"
            "  --max-connections N  game connections at once, 1 to 100000 (default 512)\n"
+           "  --connections-per-address N  of them from one address, 1 to 100000 (default 16)\n"
+           "  --logins-per-minute N  new game connections from one address, 1 to 1000000 (default 60)\n"
            "  --broadcast TEXT   banner text announced by discovery\n"
            "  --gift URL         address of the gift page announced by discovery\n"
            "  --log-level L      error, info (default) or debug\n"
@@ -115,6 +118,10 @@ std::optional<ServerOptions> parseServerOptions(const std::vector<std::string>& 
             ok = number(0, kMaxAddressLimit, options.accountLimits.registrationsPerHour);
         } else if (name == "--store-secret") {
             options.storeSecretFile = value;
+        } else if (name == "--connections-per-address") {
+            ok = number(1, kMaxConnections, options.connectionsPerAddress);
+        } else if (name == "--logins-per-minute") {
+            ok = number(1, kMaxLoginsPerMinute, options.loginsPerMinute);
         } else if (name == "--bot-level") {
             ok = value == "easy" || value == "hard";
             if (!ok) error = "--bot-level takes easy or hard";

@@ -25,6 +25,8 @@ struct ServerOptions {
     int botWaitSeconds = 10;      // a player alone this long gets a bot; -1: no bots
     bool hardBots = false;
     int maxConnections = 512;     // game connections at once
+    int connectionsPerAddress = 16; // of them from one client address
+    int loginsPerMinute = 60;       // new game connections from one client address
     LogLevel logLevel = LogLevel::Info;
     std::string broadcast;
     std::string gift; // address of the gift page discovery announces; empty: none

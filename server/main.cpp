@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <iostream>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -36,6 +37,15 @@ std::optional<server::Payments> paymentsOf(const server::ServerOptions& options)
     return server::Payments::signedWith(std::move(*secret));
 }
 
+// Every game and web connection holds a file descriptor: the soft limit (often 1,024) goes up to the
+// hard limit, the most this process may have. Where even that cannot be set, the soft one stays.
+void raiseOpenFileLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == limit.rlim_max) return;
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
 int serve(const server::ServerOptions& options) {
     auto payments = paymentsOf(options);
     if (!payments) return kStartError;
@@ -54,7 +64,10 @@ int serve(const server::ServerOptions& options) {
     server::BotConfig bots;
     if (options.botWaitSeconds >= 0) bots.wait = std::chrono::seconds(options.botWaitSeconds);
     bots.level = options.hardBots ? server::BotLevel::Hard : server::BotLevel::Easy;
-    server::GameServer game(database, config, bots, static_cast<std::size_t>(options.maxConnections));
+    const server::ConnectionLimits limits{static_cast<std::size_t>(options.maxConnections),
+                                          static_cast<std::size_t>(options.connectionsPerAddress),
+                                          static_cast<std::size_t>(options.loginsPerMinute)};
+    server::GameServer game(database, config, bots, limits);
     const int gamePort = game.listen(options.host, options.gamePort);
     if (gamePort < 0) {
         std::cerr << "oremarsh-server: cannot listen on " << options.host << ":" << options.gamePort << "\n";
@@ -91,6 +104,7 @@ int main(int argc, char** argv) {
     }
     server::setLogLevel(options->logLevel);
     if (options->exitWithParent && !followParent()) return kStartError;
+    raiseOpenFileLimit();
     try {
         return serve(*options);
     } catch (const std::exception& failure) {

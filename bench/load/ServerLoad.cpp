@@ -491,10 +491,13 @@ int main(int argc, char** argv) {
         }
     }
     std::string error;
+    // Every player comes from 127.0.0.1, all within the ramp: the address limits must allow them all.
+    const std::string connections = std::to_string(options->players + 64);
     auto serverProcess = oremarsh::LocalServer::start(
         options->server, folder, error,
         {"--match-seconds", std::to_string(options->matchSeconds), "--countdown-seconds", "0", "--no-bots",
-         "--max-connections", std::to_string(options->players + 64), "--idle-seconds", "600",
+         "--max-connections", connections, "--connections-per-address", connections, "--logins-per-minute",
+         connections, "--idle-seconds", "600",
          // every web player registers from this one address
          "--registrations-per-hour", "0"});
     if (!serverProcess) {

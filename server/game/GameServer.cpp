@@ -4,29 +4,33 @@
 #include "server/Log.h"
 
 #include <array>
+#include <cerrno>
 #include <csignal>
-#include <deque>
+#include <vector>
 
 namespace server {
 
 struct GameServer::Connection {
-    Connection(asio::ip::tcp::socket openSocket, ConnectionId connectionId)
-        : socket(std::move(openSocket)), id(connectionId) {}
+    Connection(asio::ip::tcp::socket openSocket, ConnectionId connectionId, asio::ip::address peer)
+        : socket(std::move(openSocket)), id(connectionId), address(peer) {}
 
     asio::ip::tcp::socket socket;
     ConnectionId id;
+    asio::ip::address address;
     RecvStream stream;
     std::array<char, kReadBytes> readBuffer{};
-    std::deque<std::string> queued;
-    std::size_t queuedBytes = 0;
-    bool writing = false;
-    bool closing = false; // no more frames taken; the socket closes once the queue is written
+    std::vector<std::string> queued;  // frames for the next write
+    std::vector<std::string> writing; // the write in flight reads these: never touched until it completes
+    std::size_t queuedBytes = 0;      // of both lists
+    std::size_t writingBytes = 0;
+    bool flushing = false; // a flush is posted or a write is in flight
+    bool closing = false;  // no more frames taken; the socket closes once the queue is written
 };
 
 GameServer::GameServer(const std::filesystem::path& database, LobbyConfig config, BotConfig bots,
-                       std::size_t maxConnections)
+                       ConnectionLimits limits)
     : store_(database, [this](std::function<void()> completion) { asio::post(io_, std::move(completion)); }),
-      lobby_(store_, *this, config), bots_(lobby_, store_, bots), maxConnections_(maxConnections) {}
+      lobby_(store_, *this, config), bots_(lobby_, store_, bots), limits_(limits), addresses_(limits) {}
 
 GameServer::~GameServer() = default;
 
@@ -66,27 +70,52 @@ void GameServer::stopOnSignals() {
 
 void GameServer::accept() {
     acceptor_.async_accept([this](const asio::error_code& error, asio::ip::tcp::socket socket) {
-        if (error) {
-            if (!stopping_) accept();
-            return;
-        }
-        if (connections_.size() >= maxConnections_) {
-            logLine(LogLevel::Info, "game: connection refused, the server is full");
-            socket.close();
-        } else {
-            asio::error_code ignored;
-            socket.set_option(asio::ip::tcp::no_delay(true), ignored);
-            const auto peer = socket.remote_endpoint(ignored);
-            auto connection = std::make_shared<Connection>(std::move(socket), nextConnection_++);
-            connection->stream.reserveStartCapacity();
-            connections_.emplace(connection->id, connection);
-            logLine(LogLevel::Info, "game: connection " + std::to_string(connection->id) + " from " +
-                                        peer.address().to_string() + ":" + std::to_string(peer.port()));
-            lobby_.onConnected(connection->id, Lobby::Clock::now());
-            read(connection);
-        }
+        if (stopping_) return;
+        if (error) return acceptFailed(error);
+        acceptStalled_ = false;
+        admit(std::move(socket));
         accept();
     });
+}
+
+// A connection that went before it was taken costs nothing: the next is taken at once. Out of file
+// descriptors (or kernel memory) every accept fails until a connection ends, so the loop waits a
+// little between tries instead of spinning, and says so once until an accept succeeds again.
+void GameServer::acceptFailed(const asio::error_code& error) {
+    const int code = error.value();
+    const bool outOfResources = error.category() == asio::system_category() &&
+                                (code == EMFILE || code == ENFILE || code == ENOBUFS || code == ENOMEM);
+    if (!outOfResources) return accept();
+    if (!acceptStalled_)
+        logLine(LogLevel::Error, "game: cannot accept connections (" + error.message() + "); trying again every " +
+                                     std::to_string(kAcceptRetry.count()) + " ms");
+    acceptStalled_ = true;
+    acceptTimer_.expires_after(kAcceptRetry);
+    acceptTimer_.async_wait([this](const asio::error_code& cancelled) {
+        if (!cancelled && !stopping_) accept();
+    });
+}
+
+void GameServer::admit(asio::ip::tcp::socket socket) {
+    asio::error_code ignored;
+    const auto peer = socket.remote_endpoint(ignored);
+    const auto now = Lobby::Clock::now();
+    if (connections_.size() >= limits_.total) {
+        logLine(LogLevel::Info, "game: connection refused, the server is full");
+        return socket.close(ignored);
+    }
+    if (!addresses_.admit(peer.address(), now)) {
+        logLine(LogLevel::Debug, "game: connection refused, its address has too many or came too often");
+        return socket.close(ignored);
+    }
+    socket.set_option(asio::ip::tcp::no_delay(true), ignored);
+    auto connection = std::make_shared<Connection>(std::move(socket), nextConnection_++, peer.address());
+    connection->stream.reserveStartCapacity();
+    connections_.emplace(connection->id, connection);
+    logLine(LogLevel::Info, "game: connection " + std::to_string(connection->id) + " from " +
+                                peer.address().to_string() + ":" + std::to_string(peer.port()));
+    lobby_.onConnected(connection->id, now);
+    read(connection);
 }
 
 void GameServer::read(const std::shared_ptr<Connection>& connection) {
@@ -111,34 +140,46 @@ void GameServer::send(ConnectionId id, std::string frame) {
     if (found == connections_.end() || found->second->closing) return;
     const auto& connection = found->second;
     connection->queuedBytes += frame.size();
+    if (connection->queuedBytes > limits_.queuedBytes) return dropSlowReader(connection);
     connection->queued.push_back(std::move(frame));
-    if (connection->queuedBytes > kMaxQueuedBytes) {
-        logLine(LogLevel::Info, "game: connection " + std::to_string(id) + " does not read; dropped");
-        connection->queued.clear();
-        connection->queuedBytes = 0;
-        close(id);
-        return;
-    }
-    if (!connection->writing) write(connection);
+    if (connection->flushing) return;
+    // Every frame sent for this socket until the loop's next turn goes out in the same write.
+    connection->flushing = true;
+    asio::post(io_, [this, connection] { flush(connection); });
 }
 
-void GameServer::write(const std::shared_ptr<Connection>& connection) {
-    if (connection->queued.empty()) {
-        connection->writing = false;
+// The lobby may be in the middle of a room when it sends, so the lobby hears of the end only on the
+// loop's next turn. A write in flight keeps its own frames until its completion: closing the socket
+// ends it with an error, and only then are they freed.
+void GameServer::dropSlowReader(const std::shared_ptr<Connection>& connection) {
+    logLine(LogLevel::Info, "game: connection " + std::to_string(connection->id) + " does not read; dropped");
+    connection->closing = true;
+    connection->queued.clear();
+    connection->queuedBytes = connection->writingBytes;
+    asio::post(io_, [this, connection] { finish(connection); });
+}
+
+void GameServer::flush(const std::shared_ptr<Connection>& connection) {
+    if (connection->queued.empty() || !connection->socket.is_open()) {
+        connection->flushing = false;
         if (connection->closing) finish(connection);
         return;
     }
-    connection->writing = true;
-    asio::async_write(connection->socket, asio::buffer(connection->queued.front()),
-                      [this, connection](const asio::error_code& error, std::size_t) {
-                          if (error) {
-                              connection->writing = false;
-                              return finish(connection);
-                          }
-                          connection->queuedBytes -= connection->queued.front().size();
-                          connection->queued.pop_front();
-                          write(connection);
-                      });
+    connection->writing.swap(connection->queued);
+    std::vector<asio::const_buffer> buffers;
+    buffers.reserve(connection->writing.size());
+    for (const std::string& frame : connection->writing) {
+        buffers.push_back(asio::buffer(frame));
+        connection->writingBytes += frame.size();
+    }
+    asio::async_write(connection->socket, buffers, [this, connection](const asio::error_code& error, std::size_t) {
+        connection->queuedBytes -= connection->writingBytes;
+        connection->writingBytes = 0;
+        connection->writing.clear();
+        if (!error) return flush(connection);
+        connection->flushing = false;
+        finish(connection);
+    });
 }
 
 void GameServer::close(ConnectionId id) {
@@ -147,13 +188,28 @@ void GameServer::close(ConnectionId id) {
     if (found == connections_.end() || found->second->closing) return;
     const auto connection = found->second;
     connection->closing = true;
-    if (!connection->writing) finish(connection);
+    if (!connection->flushing) return finish(connection);
+    lingering_.emplace(Lobby::Clock::now() + limits_.closeGrace, id);
+}
+
+// A closed connection whose last frames its client does not take within the grace ends anyway: it
+// must not keep its place (nor its queue) for ever.
+void GameServer::endLingering(Lobby::Clock::time_point now) {
+    while (!lingering_.empty() && lingering_.begin()->first <= now) {
+        const ConnectionId id = lingering_.begin()->second;
+        lingering_.erase(lingering_.begin());
+        const auto found = connections_.find(id);
+        if (found == connections_.end()) continue;
+        const auto connection = found->second; // finish() erases the table's own pointer
+        finish(connection);
+    }
 }
 
 // The connection's end, whichever side ended it: the socket closes, the lobby forgets the player (it
 // ignores a connection it dropped itself), and the last handler holding the object releases it.
 void GameServer::finish(const std::shared_ptr<Connection>& connection) {
     if (connections_.erase(connection->id) == 0) return;
+    addresses_.release(connection->address, Lobby::Clock::now());
     asio::error_code ignored;
     connection->socket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
     connection->socket.close(ignored);
@@ -166,6 +222,8 @@ void GameServer::tick() {
     const auto now = Lobby::Clock::now();
     lobby_.step(now);
     bots_.step(now);
+    addresses_.forgetSettled(now);
+    endLingering(now);
     stepTimer_.expires_after(kStepPeriod);
     stepTimer_.async_wait([this](const asio::error_code& error) {
         if (!error && !stopping_) tick();
@@ -179,6 +237,7 @@ void GameServer::shutdown() {
     asio::error_code ignored;
     acceptor_.close(ignored);
     stepTimer_.cancel();
+    acceptTimer_.cancel();
     signals_.cancel(ignored);
     lobby_.endMatches();
     store_.afterWrites([this] { closeEveryone(); });

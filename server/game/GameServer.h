@@ -1,11 +1,16 @@
 #pragma once
 // GameServer: the game port — one Asio event loop on one thread, no thread per client. A connection is
 // a small object with its socket, its frame splitter and its queue of frames to write; every complete
-// frame goes to the lobby at once. Limits: the lobby closes what it refuses; a client whose unwritten
-// frames pass kMaxQueuedBytes (it stopped reading) is dropped, so it never holds up another; beyond
-// the most connections allowed new connections are closed at once. Bots have no socket: their frames
-// go to the bot host, and the host's requests reach the lobby on the loop's timer. A frame is at most 65,535 bytes, so the splitter
-// never holds more than one frame and one read.
+// frame goes to the lobby at once, and the frames sent to one socket during a turn of the loop leave in
+// one gathered write. A frame is at most 65,535 bytes, so the splitter never holds more than one frame
+// and one read. Bots have no socket: their frames go to the bot host, and the host's requests reach
+// the lobby on the loop's timer.
+//
+// Limits (ConnectionLimits): the lobby closes what it refuses; a client whose unwritten frames pass
+// queuedBytes (it stopped reading) is dropped, so it never holds up another; a closed connection whose
+// last frames are not taken within closeGrace ends anyway; a new connection beyond the total, or
+// beyond what its address may open (AddressLimits), is closed at once. Out of descriptors, accepting
+// pauses for kAcceptRetry at a time.
 //
 // The database: reads on the loop's own read-only connection; changes go to the store writer's thread
 // (GameStore, StoreWriter), whose completions are posted back onto this loop, so the loop never waits
@@ -17,12 +22,14 @@
 // only its own connection and its queue, and posts onto io_.
 
 #include "server/bot/BotHost.h"
+#include "server/game/AddressLimits.h"
 #include "server/game/Lobby.h"
 
 #include <asio.hpp>
 #include <atomic>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace server {
@@ -30,15 +37,14 @@ namespace server {
 // The game port and its event loop.
 class GameServer final : public Outbox {
 public:
-    static constexpr std::size_t kDefaultMaxConnections = 512;
-    static constexpr std::size_t kMaxQueuedBytes = 1 << 20;
     static constexpr std::size_t kReadBytes = 1024;
     static constexpr std::chrono::milliseconds kStepPeriod{100}; // rooms, matches and time-outs
     static constexpr std::chrono::seconds kShutdownGrace{2};     // for the last frames to go out
+    static constexpr std::chrono::milliseconds kAcceptRetry{100}; // while no file descriptor is free
 
     // Opens `database` (creating it and its tables when missing). Throws as Store does.
     GameServer(const std::filesystem::path& database, LobbyConfig config, BotConfig bots = {},
-               std::size_t maxConnections = kDefaultMaxConnections);
+               ConnectionLimits limits = {});
     ~GameServer();
 
     // Binds `host`:`port` (0: chosen by the system); returns the bound port, or -1.
@@ -55,9 +61,13 @@ public:
 private:
     struct Connection;
     void accept();
+    void admit(asio::ip::tcp::socket socket);
+    void acceptFailed(const asio::error_code& error);
     void read(const std::shared_ptr<Connection>& connection);
-    void write(const std::shared_ptr<Connection>& connection);
+    void flush(const std::shared_ptr<Connection>& connection);
+    void dropSlowReader(const std::shared_ptr<Connection>& connection);
     void finish(const std::shared_ptr<Connection>& connection);
+    void endLingering(Lobby::Clock::time_point now);
     void tick();
     void shutdown();
     void closeEveryone();
@@ -66,14 +76,18 @@ private:
     asio::ip::tcp::acceptor acceptor_{io_};
     asio::steady_timer stepTimer_{io_};
     asio::steady_timer graceTimer_{io_};
+    asio::steady_timer acceptTimer_{io_};
     asio::signal_set signals_{io_};
     GameStore store_; // after io_, which its writer posts onto until it is gone
     Lobby lobby_;
     BotHost bots_;
-    std::size_t maxConnections_;
+    ConnectionLimits limits_;
+    AddressLimits addresses_;
     std::map<ConnectionId, std::shared_ptr<Connection>> connections_;
+    std::set<std::pair<Lobby::Clock::time_point, ConnectionId>> lingering_; // closed, last frames unwritten, by deadline
     ConnectionId nextConnection_ = 1;
     bool stopping_ = false;
+    bool acceptStalled_ = false; // accepts fail for want of descriptors; logged once
 };
 
 } // namespace server

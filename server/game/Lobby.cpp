@@ -18,6 +18,18 @@ std::string seatText(int seat, const std::string& name, int status, int wins) {
 }
 
 constexpr std::string_view kNoMessage = "null";
+
+// Whether a request can be something the player did. The time-out's own suspension is not, nor a
+// match's request outside a match: neither keeps an idle player online.
+bool changesSomething(const Request& request, bool inMatch) {
+    if (std::holds_alternative<IgnoreTimeoutRequest>(request)) return false;
+    if (inMatch) return true;
+    if (const auto* plain = std::get_if<PlainRequest>(&request))
+        return plain->code != RequestCode::Pulled && plain->code != RequestCode::ThrowBomb &&
+               plain->code != RequestCode::RequestLeftObjs;
+    return !std::holds_alternative<ShootRequest>(request) && !std::holds_alternative<ScanTntsRequest>(request) &&
+           !std::holds_alternative<EmotionRequest>(request) && !std::holds_alternative<LeaveGameRequest>(request);
+}
 } // namespace
 
 // One two-seat room; the match's events go to the seated players' connections.
@@ -37,6 +49,7 @@ struct Lobby::Room final : MatchSink {
     Clock::time_point aloneSince{}; // while one player sits here
     std::unique_ptr<Match> match;   // Playing, and Saving until the end is announced
     std::vector<Held> held;         // while Saving, in arrival order
+    std::map<ConnectionId, std::size_t> heldBytes; // what each connection's held events take
 };
 
 Lobby::Lobby(GameStore& store, Outbox& outbox, LobbyConfig config)
@@ -46,16 +59,18 @@ Lobby::Lobby(GameStore& store, Outbox& outbox, LobbyConfig config)
 Lobby::~Lobby() = default;
 
 void Lobby::onConnected(ConnectionId connection, Clock::time_point now, WhenAlone whenAlone) {
-    sessions_[connection] = Session{now, now, false, false, whenAlone};
+    Session& session = sessions_[connection];
+    session = Session{};
+    session.connectedAt = session.lastAction = now;
+    session.whenAlone = whenAlone;
 }
 
 void Lobby::onFrame(ConnectionId connection, std::string_view body, Clock::time_point now) {
     const auto session = sessions_.find(connection);
     if (session == sessions_.end()) return; // dropped already; its last bytes are ignored
     if (holdWhileSaving({connection, HeldKind::Frame, std::string(body)})) return;
-    session->second.lastHeard = now;
     try {
-        dispatch(connection, parseRequest(body), now);
+        dispatch(connection, body, parseRequest(body), now);
     } catch (const std::exception& error) {
         // The store failed; the player hears of it and keeps the connection.
         logLine(LogLevel::Error, std::string("game: a request failed: ") + error.what());
@@ -63,7 +78,7 @@ void Lobby::onFrame(ConnectionId connection, std::string_view body, Clock::time_
     }
 }
 
-void Lobby::dispatch(ConnectionId connection, const Request& request, Clock::time_point now) {
+void Lobby::dispatch(ConnectionId connection, std::string_view body, const Request& request, Clock::time_point now) {
     if (const auto* rejected = std::get_if<Rejected>(&request)) return reject(connection, rejected->error, now);
     Session& session = sessions_.at(connection);
     if (const auto* loginRequest = std::get_if<LoginRequest>(&request)) {
@@ -73,6 +88,12 @@ void Lobby::dispatch(ConnectionId connection, const Request& request, Clock::tim
     if (!session.loggedIn) return reject(connection, ErrorCode::InvalidRequest, now);
     Player& player = players_.at(connection);
     Match* match = matchOf(player);
+    if (body != session.lastActionBody && changesSomething(request, match != nullptr)) {
+        session.lastAction = now;
+        session.lastActionBody = body;
+        session.excused = {};
+        if (session.suspendedSince) session.suspendedSince = now;
+    }
     std::visit(
         [&](const auto& value) {
             using T = std::decay_t<decltype(value)>;
@@ -85,7 +106,7 @@ void Lobby::dispatch(ConnectionId connection, const Request& request, Clock::tim
             } else if constexpr (std::is_same_v<T, ChatRequest>) {
                 chat(player, value);
             } else if constexpr (std::is_same_v<T, IgnoreTimeoutRequest>) {
-                session.timeoutSuspended = value.on;
+                suspendTimeout(session, value.on, now);
             } else if constexpr (std::is_same_v<T, ShootRequest>) {
                 if (match) match->shoot(player.seat, value, now);
             } else if constexpr (std::is_same_v<T, ScanTntsRequest>) {
@@ -258,6 +279,7 @@ void Lobby::matchSaved(int roomNumber, const MatchOutcome& outcome, bool committ
     room.state = RoomState::Open;
     const std::vector<Held> held = std::move(room.held); // the replay may empty and remove the room
     room.held.clear();
+    room.heldBytes.clear();
     for (const Held& event : held) replay(event);
 }
 
@@ -269,8 +291,22 @@ bool Lobby::holdWhileSaving(Held held) {
     Room& room = roomOf(found->second);
     if (room.state == RoomState::Playing && held.kind != HeldKind::Frame) endMatch(room, 1 - found->second.seat);
     if (room.state != RoomState::Saving) return false;
-    room.held.push_back(std::move(held));
+    if (withinHoldLimit(room, held)) room.held.push_back(std::move(held));
     return true;
+}
+
+// A connection whose held events pass kMaxHeldBytes is closed at once, and its leaving waits as any
+// other; whatever else it sends before its socket closes is ignored.
+bool Lobby::withinHoldLimit(Room& room, const Held& held) {
+    std::size_t& bytes = room.heldBytes[held.connection];
+    if (bytes > kMaxHeldBytes) return false;
+    bytes += sizeof(Held) + held.body.size();
+    if (bytes <= kMaxHeldBytes) return true;
+    logLine(LogLevel::Info, "game: connection " + std::to_string(held.connection) +
+                                " sent too much while its match's end is saved; dropped");
+    room.held.push_back({held.connection, HeldKind::Dropped, {}});
+    outbox_.close(held.connection);
+    return false;
 }
 
 void Lobby::replay(const Held& held) {
@@ -406,8 +442,7 @@ void Lobby::step(Clock::time_point now) {
     std::vector<std::pair<ConnectionId, bool>> expired; // connection, idle (else: never logged in)
     for (const auto& [connection, session] : sessions_) {
         if (!session.loggedIn && now - session.connectedAt > config_.loginDeadline) expired.emplace_back(connection, false);
-        if (session.loggedIn && !session.timeoutSuspended && now - session.lastHeard > config_.idleTimeout)
-            expired.emplace_back(connection, true);
+        if (session.loggedIn && idleFor(session, now) > config_.idleTimeout) expired.emplace_back(connection, true);
     }
     for (const auto& [connection, idle] : expired) {
         if (idle) outbox_.send(connection, eventFrame(EventCode::TimeOut));
@@ -439,6 +474,22 @@ void Lobby::shutdown(Clock::time_point now) {
     std::vector<ConnectionId> connections;
     for (const auto& [connection, session] : sessions_) connections.push_back(connection);
     for (ConnectionId connection : connections) drop(connection, now);
+}
+
+// A coin purchase's time does not count as idle: the store's screen is up. All suspensions since the
+// player's last action together excuse at most the longest purchase, however often they are asked for.
+void Lobby::suspendTimeout(Session& session, bool on, Clock::time_point now) {
+    if (on && !session.suspendedSince) session.suspendedSince = now;
+    if (!on && session.suspendedSince) {
+        session.excused += now - *session.suspendedSince;
+        session.suspendedSince.reset();
+    }
+}
+
+Lobby::Clock::duration Lobby::idleFor(const Session& session, Clock::time_point now) const {
+    Clock::duration excused = session.excused;
+    if (session.suspendedSince) excused += now - *session.suspendedSince;
+    return now - session.lastAction - std::min<Clock::duration>(excused, config_.longestPurchase);
 }
 
 std::size_t Lobby::lonePlayersSince(Clock::time_point since, std::size_t limit) const {

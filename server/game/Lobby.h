@@ -9,8 +9,10 @@
 //
 // A session: Connected (10 s to log in) -> LoggedIn (seated in a room) -> gone. A request other than
 // the login before it, a second login, or any request that is refused drops the connection with the
-// error code ("c"). A logged-in player who sends nothing for the idle time-out gets 111 and is dropped,
-// unless a coin purchase suspended the time-out.
+// error code ("c"). A logged-in player who does nothing for the idle time-out gets 111 and is dropped:
+// only a request that can change something counts (not the same request again, not a match's request
+// outside a match, not the time-out's suspension), and a coin purchase's time (up to the longest
+// purchase) does not count.
 //
 // A room:
 //   | state     | event                                  | next      |
@@ -21,7 +23,8 @@
 //   | Saving    | the records committed                  | Open      | 209, 212, 215 (an error when not)
 // While a room is Saving, what its players send and their leaving wait in the room and are replayed
 // once the end is announced: everyone hears the end first, as if the save had been instant. A player
-// who leaves a match ends it, and their leaving waits the same way.
+// whose waiting frames pass kMaxHeldBytes is dropped. A player who leaves a match ends it, and their
+// leaving waits the same way.
 // A waiting player (alone in an Open room) is paired with the next one to log in or look for another
 // competitor, the one who has waited longest first; a player who leaves sits down in another room.
 // A player who leaves when its competitor does (a bot) is never waited with: it is about to go.
@@ -70,7 +73,8 @@ struct Prices {
 struct LobbyConfig {
     int matchSeconds = 0; // 0: each level's own time
     int firstLevel = 0;   // index of the first level played; the next match plays the next one
-    std::chrono::seconds idleTimeout{300};
+    std::chrono::seconds idleTimeout{300};     // without a request that changes something
+    std::chrono::seconds longestPurchase{600}; // that a coin purchase may suspend the idle time-out
     std::chrono::seconds loginDeadline{10};
     std::chrono::seconds countdown{3};
     std::chrono::milliseconds pulledGrace = Match::kNetworkGrace; // added to every hook's deadline
@@ -85,6 +89,9 @@ enum class WhenAlone { Waits, Leaves };
 class Lobby {
 public:
     using Clock = std::chrono::steady_clock;
+    // What one connection's frames may take while its room saves a match's end: a few times the
+    // largest frame, far above what a client sends on the result screen.
+    static constexpr std::size_t kMaxHeldBytes = 256 * 1024;
 
     Lobby(GameStore& store, Outbox& outbox, LobbyConfig config);
     ~Lobby();
@@ -119,9 +126,11 @@ private:
     };
     struct Session {
         Clock::time_point connectedAt;
-        Clock::time_point lastHeard;
+        Clock::time_point lastAction;  // the player's last request that changed something
+        std::string lastActionBody;    // that request: the same again changes nothing
+        Clock::duration excused{};     // suspended by coin purchases since lastAction
+        std::optional<Clock::time_point> suspendedSince;
         bool loggedIn = false;
-        bool timeoutSuspended = false;
         WhenAlone whenAlone = WhenAlone::Waits;
     };
     struct Room;
@@ -133,7 +142,9 @@ private:
         std::string body;
     };
 
-    void dispatch(ConnectionId connection, const Request& request, Clock::time_point now);
+    void dispatch(ConnectionId connection, std::string_view body, const Request& request, Clock::time_point now);
+    void suspendTimeout(Session& session, bool on, Clock::time_point now);
+    Clock::duration idleFor(const Session& session, Clock::time_point now) const;
     void login(ConnectionId connection, const LoginRequest& request, Clock::time_point now);
     void plain(Player& player, RequestCode code, Clock::time_point now);
     void shoppingDone(Player& player, const ShoppingDoneRequest& request);
@@ -152,6 +163,7 @@ private:
     void endMatch(Room& room, std::optional<int> winner);
     void matchSaved(int roomNumber, const MatchOutcome& outcome, bool committed);
     bool holdWhileSaving(Held held);
+    bool withinHoldLimit(Room& room, const Held& held);
     void replay(const Held& held);
     void stepRoom(Room& room, Clock::time_point now);
 

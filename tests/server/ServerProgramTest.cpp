@@ -98,7 +98,9 @@ TEST(ServerProgramTest, HelpAndMistakes) {
                                "--sandbox-store",
                                "--login-tries N",
                                "--address-login-tries N",
-                               "--registrations-per-hour N"})
+                               "--registrations-per-hour N",
+                               "--connections-per-address N",
+                               "--logins-per-minute N"})
         EXPECT_NE(help.output.find(option), std::string::npos) << option;
     const std::pair<std::vector<std::string>, const char*> mistakes[] = {
         {{"--web-port", "x"}, "--web-port takes a number from 0 to 65535"},
@@ -108,6 +110,8 @@ TEST(ServerProgramTest, HelpAndMistakes) {
         {{"--bot-level", "clever"}, "--bot-level takes easy or hard"},
         {{"--bot-wait", "-1"}, "--bot-wait takes a number from 0 to 3600"},
         {{"--max-connections", "0"}, "--max-connections takes a number from 1"},
+        {{"--connections-per-address", "0"}, "--connections-per-address takes a number from 1"},
+        {{"--logins-per-minute", "many"}, "--logins-per-minute takes a number from 1 to 1000000"},
         {{"--data"}, "--data needs a value"},
         {{"--login-tries", "0"}, "--login-tries takes a number from 1 to 1000"},
         {{"--address-login-tries", "-1"}, "--address-login-tries takes a number from 0 to 100000"},

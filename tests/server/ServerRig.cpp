@@ -14,8 +14,17 @@
 
 namespace servertest {
 
-GameClient::GameClient(int port) {
+GameClient::GameClient(int port, ClientSocket how) {
     socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (how.receiveBufferBytes > 0)
+        ::setsockopt(socket_, SOL_SOCKET, SO_RCVBUF, &how.receiveBufferBytes, sizeof how.receiveBufferBytes);
+    if (how.from) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        if (::inet_pton(AF_INET, how.from, &local.sin_addr) != 1 ||
+            ::bind(socket_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0)
+            ADD_FAILURE() << "cannot connect from " << how.from;
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -121,9 +130,9 @@ server::LobbyConfig GameServerRig::quickConfig() {
     return config;
 }
 
-GameServerRig::GameServerRig(server::LobbyConfig config, server::BotConfig bots) {
+GameServerRig::GameServerRig(server::LobbyConfig config, server::BotConfig bots, server::ConnectionLimits limits) {
     store_ = std::make_unique<server::Store>(database());
-    game_ = std::make_unique<server::GameServer>(database(), config, bots);
+    game_ = std::make_unique<server::GameServer>(database(), config, bots, limits);
     port_ = game_->listen("127.0.0.1", 0);
     EXPECT_GT(port_, 0);
     loop_ = std::thread([this] { game_->run(); });

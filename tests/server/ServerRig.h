@@ -25,10 +25,19 @@ namespace servertest {
 
 inline constexpr std::chrono::milliseconds kWaitLimit{30000}; // generous: a safety net on a loaded machine
 
+// How a test client's socket is made.
+struct ClientSocket {
+    // Small, a client that does not read fills the server's queue sooner (0: the system's own size).
+    int receiveBufferBytes = 0;
+    // A loopback address of 127.0.0.0/8 to connect from (nothing: 127.0.0.1), for clients that the
+    // server must tell apart by address.
+    const char* from = nullptr;
+};
+
 // One client connection, read on demand by the test's thread.
 class GameClient {
 public:
-    explicit GameClient(int port);
+    explicit GameClient(int port, ClientSocket how = {});
     ~GameClient();
     GameClient(const GameClient&) = delete;
     GameClient& operator=(const GameClient&) = delete;
@@ -75,7 +84,8 @@ private:
 // A running game server with its store.
 class GameServerRig {
 public:
-    explicit GameServerRig(server::LobbyConfig config = quickConfig(), server::BotConfig bots = {});
+    explicit GameServerRig(server::LobbyConfig config = quickConfig(), server::BotConfig bots = {},
+                           server::ConnectionLimits limits = {});
     ~GameServerRig();
 
     static server::LobbyConfig quickConfig();
