@@ -4,8 +4,8 @@
 #include "server/Log.h"
 #include "server/store/Passwords.h"
 #include "server/web/Bodies.h"
+#include "server/web/HttpServer.h"
 
-#include <httplib.h>
 #include <strings.h>
 
 namespace server {
@@ -18,7 +18,6 @@ constexpr int kCodeSuccess = 1;
 constexpr int kCodeFailed = 2;
 constexpr int kBadRequest = 400;
 constexpr int kServerError = 500;
-constexpr std::chrono::seconds kReadTimeout{5};
 constexpr const char* kJson = "application/json";
 
 // A JSON object written member by member: {"k":v,...}.
@@ -52,17 +51,17 @@ private:
     std::string out_ = "{";
 };
 
-void answer(httplib::Response& response, std::string json) {
+void answer(HttpResponse& response, std::string json) {
     response.set_content(std::move(json), kJson);
 }
 
-void answerCode(httplib::Response& response, int code) {
+void answerCode(HttpResponse& response, int code) {
     answer(response, JsonObject().number("code", code).done());
 }
 
 // The account a registration or login body names, when it is one and keeps the name and password
 // rules; otherwise nullopt, and `response` already refuses it (400, or the broken rule's code).
-std::optional<AccountBody> acceptAccountBody(std::string_view body, httplib::Response& response) {
+std::optional<AccountBody> acceptAccountBody(std::string_view body, HttpResponse& response) {
     auto account = parseAccountBody(body);
     if (!account) {
         response.status = kBadRequest;
@@ -82,6 +81,13 @@ std::string rankArray(const RankRow& row, bool withRank) {
     return out + ']';
 }
 
+HttpServer::Limits webLimits() {
+    HttpServer::Limits limits;
+    limits.request.maxBodyBytes = WebApi::kMaxBodyBytes;
+    limits.workers = WebApi::kWorkers;
+    return limits;
+}
+
 bool sameName(const std::string& a, const std::string& b) {
     return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
 }
@@ -93,7 +99,7 @@ const CoinPacks& coinPacks() {
 }
 
 WebApi::WebApi(Store& store, Discovery discovery)
-    : store_(store), discovery_(std::move(discovery)), http_(std::make_unique<httplib::Server>()) {
+    : store_(store), discovery_(std::move(discovery)), http_(std::make_unique<HttpServer>(webLimits())) {
     routes();
 }
 
@@ -102,25 +108,8 @@ WebApi::~WebApi() {
 }
 
 void WebApi::routes() {
-    http_->new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
-    http_->set_payload_max_length(kMaxBodyBytes);
-    http_->set_read_timeout(kReadTimeout);
-    http_->set_write_timeout(kReadTimeout);
-    // One request a connection: a kept-alive connection would hold a pool thread, and stop() would
-    // wait for its time-out.
-    http_->set_keep_alive_max_count(1);
-    // A handler that throws (the store failing) answers 500 rather than ending the process.
-    http_->set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr error) {
-        try {
-            if (error) std::rethrow_exception(error);
-        } catch (const std::exception& e) {
-            logLine(LogLevel::Error, std::string("web: ") + e.what());
-        } catch (...) {
-        }
-        response.status = kServerError;
-    });
-    auto bind = [this](void (WebApi::*handler)(const httplib::Request&, httplib::Response&)) {
-        return [this, handler](const httplib::Request& request, httplib::Response& response) {
+    auto bind = [this](void (WebApi::*handler)(const HttpRequest&, HttpResponse&)) {
+        return [this, handler](const HttpRequest& request, HttpResponse& response) {
             (this->*handler)(request, response);
         };
     };
@@ -131,19 +120,20 @@ void WebApi::routes() {
     http_->Post("/v1/purchase/conf/", bind(&WebApi::purchaseConfirm));
 }
 
+int WebApi::start(const std::string& host, int port, std::string& reason) {
+    return http_->listen(host, port, reason);
+}
+
 int WebApi::start(const std::string& host, int port) {
-    const int bound = port == 0 ? http_->bind_to_any_port(host) : (http_->bind_to_port(host, port) ? port : -1);
-    if (bound < 0) return -1;
-    thread_ = std::thread([this] { http_->listen_after_bind(); });
-    return bound;
+    std::string reason;
+    return start(host, port, reason);
 }
 
 void WebApi::stop() {
     http_->stop();
-    if (thread_.joinable()) thread_.join();
 }
 
-void WebApi::client(const httplib::Request& request, httplib::Response& response) {
+void WebApi::client(const HttpRequest& request, HttpResponse& response) {
     const std::string command = request.get_param_value("command");
     if (command == std::to_string(kDiscoveryCommand)) {
         JsonObject json;
@@ -166,7 +156,7 @@ void WebApi::client(const httplib::Request& request, httplib::Response& response
     response.status = kBadRequest;
 }
 
-void WebApi::registration(const httplib::Request& request, httplib::Response& response) {
+void WebApi::registration(const HttpRequest& request, HttpResponse& response) {
     const auto account = acceptAccountBody(request.body, response);
     if (!account) return;
     if (store_.findAccount(account->name)) return answerCode(response, static_cast<int>(AccountCode::Existed));
@@ -181,7 +171,7 @@ void WebApi::registration(const httplib::Request& request, httplib::Response& re
     answerCode(response, static_cast<int>(created ? AccountCode::Success : AccountCode::Existed));
 }
 
-void WebApi::login(const httplib::Request& request, httplib::Response& response) {
+void WebApi::login(const HttpRequest& request, HttpResponse& response) {
     const auto account = acceptAccountBody(request.body, response);
     if (!account) return;
     const auto found = store_.findAccount(account->name);
@@ -200,12 +190,12 @@ void WebApi::login(const httplib::Request& request, httplib::Response& response)
                          .done());
 }
 
-bool WebApi::sessionIs(const httplib::Request& request, const std::string& name) {
+bool WebApi::sessionIs(const HttpRequest& request, const std::string& name) {
     const auto owner = store_.accountOfToken(request.get_header_value("signature"), Store::Clock::now());
     return owner && sameName(*owner, name);
 }
 
-void WebApi::purchaseRequest(const httplib::Request& request, httplib::Response& response) {
+void WebApi::purchaseRequest(const HttpRequest& request, HttpResponse& response) {
     const auto name = parsePurchaseRequestBody(request.body);
     if (!name || !sessionIs(request, *name)) {
         response.status = kBadRequest;
@@ -216,7 +206,7 @@ void WebApi::purchaseRequest(const httplib::Request& request, httplib::Response&
     answer(response, JsonObject().number("code", kCodeSuccess).text("id", id).done());
 }
 
-void WebApi::purchaseConfirm(const httplib::Request& request, httplib::Response& response) {
+void WebApi::purchaseConfirm(const HttpRequest& request, HttpResponse& response) {
     const auto confirm = parseConfirmBody(request.body);
     if (!confirm || !sessionIs(request, confirm->name)) {
         response.status = kBadRequest;
