@@ -83,8 +83,11 @@ std::size_t HttpRequestParser::feed(std::string_view bytes) {
 std::size_t HttpRequestParser::feedHead(std::string_view bytes) {
     const std::size_t before = head_.size();
     head_.append(bytes.substr(0, limits_.maxHeadBytes - before));
-    // A blank line that ends in the new bytes may begin up to two bytes before them.
-    const std::size_t end = headEnd(before < 2 ? 0 : before - 2);
+    // The head ends at the first blank line after the request line's first byte; one that ends in the
+    // new bytes may begin up to two bytes before them.
+    const std::size_t lineStart = head_.find_first_not_of("\r\n");
+    const std::size_t end =
+        lineStart == std::string::npos ? std::string::npos : headEnd(std::max(lineStart, before < 2 ? 0 : before - 2));
     if (end == std::string::npos) {
         if (head_.size() >= limits_.maxHeadBytes) fail(kHeadTooLarge);
         return head_.size() - before;

@@ -55,6 +55,7 @@ struct HttpServer::Connection {
     std::string peer;
     Phase phase = Phase::Idle;
     Clock::time_point idleSince;
+    bool open = true;       // until finish(): a completion that comes later does nothing
     bool reading = false;   // a read is under way
     bool keepAlive = false; // of the answer being written
     std::array<char, kReadBytes> readBuffer{};
@@ -168,6 +169,7 @@ void HttpServer::read(const ConnectionPtr& connection) {
     connection->socket.async_read_some(
         asio::buffer(connection->readBuffer), [this, connection](const asio::error_code& error, std::size_t count) {
             connection->reading = false;
+            if (!connection->open) return;
             if (error) return finish(connection);
             connection->parsed = 0;
             connection->filled = count;
@@ -245,6 +247,7 @@ void HttpServer::write(const ConnectionPtr& connection, std::string bytes, bool 
     arm(connection, limits_.writeTime);
     asio::async_write(connection->socket, asio::buffer(connection->outgoing),
                       [this, connection](const asio::error_code& error, std::size_t) {
+                          if (!connection->open) return;
                           if (error) return finish(connection);
                           std::string().swap(connection->outgoing);
                           afterAnswer(connection);
@@ -286,7 +289,7 @@ void HttpServer::arm(const ConnectionPtr& connection, std::chrono::milliseconds 
     connection->timer.expires_after(limit);
     connection->timer.async_wait([this, connection](const asio::error_code& error) {
         // A wait that had already ended when the deadline moved is stale: the new one stands.
-        if (error || connection->timer.expiry() > Clock::now()) return;
+        if (error || !connection->open || connection->timer.expiry() > Clock::now()) return;
         switch (connection->phase) {
         case Phase::Reading:
             return refuse(connection, kTimedOut);
@@ -300,6 +303,7 @@ void HttpServer::arm(const ConnectionPtr& connection, std::chrono::milliseconds 
 
 void HttpServer::finish(const ConnectionPtr& connection) {
     if (connections_.erase(connection->id) == 0) return;
+    connection->open = false;
     asio::error_code ignored;
     connection->socket.close(ignored);
     connection->timer.cancel();
