@@ -174,17 +174,20 @@ TEST(WebFloodProgramTest, SlowSilentAndEndlessPeersLeaveThePlayerAnsweredAndMemo
     EXPECT_LT(after - before, 12 * 1024) << "KiB before " << before << ", after " << after;
 
     Player player(port);
-    // Every slow peer sends a line a second until it is refused (30 rounds at most); the wait between
-    // rounds is for the next refusal, up to a second.
+    // Every slow peer sends a line a second until it is refused (30 s at most); between the lines the
+    // test waits for the next refusal.
     std::vector<int> refusedWith(kEachKind, 0);
-    for (int round = 0; round < 30; ++round) {
-        const auto waiting = std::find(refusedWith.begin(), refusedWith.end(), 0);
-        if (waiting == refusedWith.end()) break;
+    const auto refusalsEnd = std::chrono::steady_clock::now() + RawHttpClient::kLimit;
+    auto nextLines = std::chrono::steady_clock::now();
+    for (auto waiting = refusedWith.begin(); waiting != refusedWith.end() && leftOf(refusalsEnd) > 0ms;
+         waiting = std::find(refusedWith.begin(), refusedWith.end(), 0)) {
         *waiting = statusOf(slow[static_cast<std::size_t>(waiting - refusedWith.begin())]->readAnswer(1s));
+        const bool lineDue = std::chrono::steady_clock::now() >= nextLines;
+        if (lineDue) nextLines += 1s;
         for (std::size_t i = 0; i < slow.size(); ++i) {
             if (refusedWith[i] != 0) continue;
-            if (slow[i]->readable()) refusedWith[i] = statusOf(slow[i]->readAnswer());
-            else slow[i]->send("X-Slow: " + std::to_string(round) + "\r\n");
+            if (slow[i]->readable()) refusedWith[i] = statusOf(slow[i]->readAnswer(leftOf(refusalsEnd)));
+            else if (lineDue) slow[i]->send("X-Slow: line\r\n");
         }
     }
     EXPECT_EQ(refusedWith, std::vector<int>(kEachKind, 408)) << "a request must arrive whole within 5 s";
