@@ -24,7 +24,6 @@ public:
     RawHttpClient(const RawHttpClient&) = delete;
     RawHttpClient& operator=(const RawHttpClient&) = delete;
 
-    bool connected() const { return socket_ >= 0; }
     // False once the server has closed or reset the connection.
     bool send(std::string_view bytes);
     // The next whole answer (its head and Content-Length body), or nothing when the connection ends
