@@ -75,9 +75,11 @@ int serve(const server::ServerOptions& options) {
     }
     server::WebApi web(store, {options.host, gamePort, options.broadcast, options.gift},
                        {std::move(*payments), options.accountLimits});
-    const int webPort = web.start(options.host, options.webPort);
+    std::string webFailure;
+    const int webPort = web.start(options.host, options.webPort, webFailure);
     if (webPort < 0) {
-        std::cerr << "oremarsh-server: cannot listen on " << options.host << ":" << options.webPort << "\n";
+        std::cerr << "oremarsh-server: cannot listen on " << options.host << ":" << options.webPort << ": "
+                  << webFailure << "\n";
         return kStartError;
     }
     // Whoever reads the ports line may send SIGTERM at once: it must stop the server, not kill it.

@@ -4,8 +4,8 @@
 #include "server/Log.h"
 #include "server/store/Passwords.h"
 #include "server/web/Bodies.h"
+#include "server/web/HttpServer.h"
 
-#include <httplib.h>
 #include <strings.h>
 #include <variant>
 
@@ -23,7 +23,6 @@ constexpr int kForbidden = 403;
 constexpr int kNotFound = 404;
 constexpr int kConflict = 409;
 constexpr int kServerError = 500;
-constexpr std::chrono::seconds kReadTimeout{5};
 constexpr const char* kJson = "application/json";
 
 // A JSON object written member by member: {"k":v,...}.
@@ -57,17 +56,17 @@ private:
     std::string out_ = "{";
 };
 
-void answer(httplib::Response& response, std::string json) {
+void answer(HttpResponse& response, std::string json) {
     response.set_content(std::move(json), kJson);
 }
 
-void answerCode(httplib::Response& response, int code) {
+void answerCode(HttpResponse& response, int code) {
     answer(response, JsonObject().number("code", code).done());
 }
 
 // The account a registration or login body names, when it is one and keeps the name and password
 // rules; otherwise nullopt, and `response` already refuses it (400, or the broken rule's code).
-std::optional<AccountBody> acceptAccountBody(std::string_view body, httplib::Response& response) {
+std::optional<AccountBody> acceptAccountBody(std::string_view body, HttpResponse& response) {
     auto account = parseAccountBody(body);
     if (!account) {
         response.status = kBadRequest;
@@ -99,7 +98,7 @@ Refusal refusalOf(ReportRefusal why) {
     return {kForbidden, "refused"};
 }
 
-void refuse(httplib::Response& response, Refusal refusal) {
+void refuse(HttpResponse& response, Refusal refusal) {
     response.status = refusal.status;
     answer(response, JsonObject().number("code", kCodeFailed).text("error", refusal.error).done());
 }
@@ -110,6 +109,13 @@ std::string rankArray(const RankRow& row, bool withRank) {
     out += ',' + std::to_string(row.win) + ',' + std::to_string(row.draw) + ',' + std::to_string(row.lose);
     if (withRank) out += ',' + std::to_string(row.rank);
     return out + ']';
+}
+
+HttpServer::Limits webLimits() {
+    HttpServer::Limits limits;
+    limits.request.maxBodyBytes = WebApi::kMaxBodyBytes;
+    limits.workers = WebApi::kWorkers;
+    return limits;
 }
 
 bool sameName(const std::string& a, const std::string& b) {
@@ -124,7 +130,7 @@ const CoinPacks& coinPacks() {
 
 WebApi::WebApi(Store& store, Discovery discovery, WebApiRules rules)
     : store_(store), discovery_(std::move(discovery)), payments_(std::move(rules.payments)),
-      limits_(store, rules.limits), http_(std::make_unique<httplib::Server>()) {
+      limits_(store, rules.limits), http_(std::make_unique<HttpServer>(webLimits())) {
     routes();
 }
 
@@ -133,25 +139,8 @@ WebApi::~WebApi() {
 }
 
 void WebApi::routes() {
-    http_->new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
-    http_->set_payload_max_length(kMaxBodyBytes);
-    http_->set_read_timeout(kReadTimeout);
-    http_->set_write_timeout(kReadTimeout);
-    // One request a connection: a kept-alive connection would hold a pool thread, and stop() would
-    // wait for its time-out.
-    http_->set_keep_alive_max_count(1);
-    // A handler that throws (the store failing) answers 500 rather than ending the process.
-    http_->set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr error) {
-        try {
-            if (error) std::rethrow_exception(error);
-        } catch (const std::exception& e) {
-            logLine(LogLevel::Error, std::string("web: ") + e.what());
-        } catch (...) {
-        }
-        response.status = kServerError;
-    });
-    auto bind = [this](void (WebApi::*handler)(const httplib::Request&, httplib::Response&)) {
-        return [this, handler](const httplib::Request& request, httplib::Response& response) {
+    auto bind = [this](void (WebApi::*handler)(const HttpRequest&, HttpResponse&)) {
+        return [this, handler](const HttpRequest& request, HttpResponse& response) {
             (this->*handler)(request, response);
         };
     };
@@ -163,19 +152,20 @@ void WebApi::routes() {
     if (payments_.takesReports()) http_->Post("/v1/store/paid", bind(&WebApi::storePaid));
 }
 
+int WebApi::start(const std::string& host, int port, std::string& reason) {
+    return http_->listen(host, port, reason);
+}
+
 int WebApi::start(const std::string& host, int port) {
-    const int bound = port == 0 ? http_->bind_to_any_port(host) : (http_->bind_to_port(host, port) ? port : -1);
-    if (bound < 0) return -1;
-    thread_ = std::thread([this] { http_->listen_after_bind(); });
-    return bound;
+    std::string reason;
+    return start(host, port, reason);
 }
 
 void WebApi::stop() {
     http_->stop();
-    if (thread_.joinable()) thread_.join();
 }
 
-void WebApi::client(const httplib::Request& request, httplib::Response& response) {
+void WebApi::client(const HttpRequest& request, HttpResponse& response) {
     const std::string command = request.get_param_value("command");
     if (command == std::to_string(kDiscoveryCommand)) {
         JsonObject json;
@@ -198,7 +188,7 @@ void WebApi::client(const httplib::Request& request, httplib::Response& response
     response.status = kBadRequest;
 }
 
-void WebApi::registration(const httplib::Request& request, httplib::Response& response) {
+void WebApi::registration(const HttpRequest& request, HttpResponse& response) {
     const auto account = acceptAccountBody(request.body, response);
     if (!account) return;
     if (!limits_.admitRegistration(request.remote_addr, Store::Clock::now()))
@@ -215,7 +205,7 @@ void WebApi::registration(const httplib::Request& request, httplib::Response& re
     answerCode(response, static_cast<int>(created ? AccountCode::Success : AccountCode::Existed));
 }
 
-void WebApi::login(const httplib::Request& request, httplib::Response& response) {
+void WebApi::login(const HttpRequest& request, HttpResponse& response) {
     const auto account = acceptAccountBody(request.body, response);
     if (!account) return;
     if (limits_.loginWaits(account->name, request.remote_addr, Store::Clock::now()))
@@ -240,12 +230,12 @@ void WebApi::login(const httplib::Request& request, httplib::Response& response)
                          .done());
 }
 
-bool WebApi::sessionIs(const httplib::Request& request, const std::string& name) {
+bool WebApi::sessionIs(const HttpRequest& request, const std::string& name) {
     const auto owner = store_.accountOfToken(request.get_header_value("signature"), Store::Clock::now());
     return owner && sameName(*owner, name);
 }
 
-void WebApi::purchaseRequest(const httplib::Request& request, httplib::Response& response) {
+void WebApi::purchaseRequest(const HttpRequest& request, HttpResponse& response) {
     const auto name = parsePurchaseRequestBody(request.body);
     if (!name || !sessionIs(request, *name)) {
         response.status = kBadRequest;
@@ -257,7 +247,7 @@ void WebApi::purchaseRequest(const httplib::Request& request, httplib::Response&
     answer(response, JsonObject().number("code", kCodeSuccess).text("id", id).done());
 }
 
-void WebApi::purchaseConfirm(const httplib::Request& request, httplib::Response& response) {
+void WebApi::purchaseConfirm(const HttpRequest& request, HttpResponse& response) {
     const auto confirm = parseConfirmBody(request.body);
     if (!confirm || !sessionIs(request, confirm->name)) {
         response.status = kBadRequest;
@@ -278,7 +268,7 @@ void WebApi::purchaseConfirm(const httplib::Request& request, httplib::Response&
     answer(response, JsonObject().number("code", kCodeSuccess).number("money", coins).done());
 }
 
-void WebApi::storePaid(const httplib::Request& request, httplib::Response& response) {
+void WebApi::storePaid(const HttpRequest& request, HttpResponse& response) {
     const auto checked = payments_.acceptReport(store_, request.body,
                                                 request.get_header_value(Payments::kSignatureHeader),
                                                 Store::Clock::now());

@@ -1,11 +1,12 @@
 #pragma once
-// WebApi: the HTTP side of the server (cpp-httplib) — discovery, registration and login within their
-// limits (AttemptLimits.h), the leaderboard, the purchase request and confirmation, and the store's
-// reports of paid purchases (StoreReports.h). Answers are JSON objects in the forms the game reads; a
-// request that cannot be read gets status 400.
+// WebApi: the HTTP side of the server — discovery, registration and login within their limits
+// (AttemptLimits.h), the leaderboard, the purchase request and confirmation, and the store's reports
+// of paid purchases (StoreReports.h). Answers are JSON objects in the forms the game reads; a request
+// that cannot be read gets status 400. The transport and its limits are HttpServer's.
 //
-// Threads: requests run on the HTTP server's own small pool (password hashing happens there, never on
-// the game loop); start() and stop() on the owner's thread. The store is shared and thread-safe.
+// Threads: the handlers run on HttpServer's small worker pool, several at once (password hashing
+// happens there, never on a loop); start() and stop() on the owner's thread. The store is shared and
+// thread-safe.
 
 #include "server/store/Store.h"
 #include "server/web/AttemptLimits.h"
@@ -15,15 +16,12 @@
 #include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
-
-namespace httplib {
-class Server;
-class Request;
-class Response;
-} // namespace httplib
 
 namespace server {
+
+class HttpServer;
+struct HttpRequest;
+struct HttpResponse;
 
 // One coin pack: what the shop offers and what a confirmed purchase of it credits.
 struct CoinPack {
@@ -54,8 +52,8 @@ class WebApi {
 public:
     static constexpr std::chrono::hours kTokenLifetime{24};
     static constexpr int kTopCount = 10;              // leaderboard rows
-    static constexpr std::size_t kMaxBodyBytes = 4096; // request bodies beyond this are refused
-    static constexpr std::size_t kThreads = 4;
+    static constexpr std::size_t kMaxBodyBytes = 4096; // request bodies beyond this are refused (413)
+    static constexpr std::size_t kWorkers = 4;          // handlers at once; each hash takes 64 MiB
 
     WebApi(Store& store, Discovery discovery, WebApiRules rules = {});
     ~WebApi();
@@ -63,27 +61,27 @@ public:
     WebApi& operator=(const WebApi&) = delete;
 
     // Binds `host`:`port` (0: chosen by the system) and starts serving on a thread of its own. Returns
-    // the bound port, or -1 when the address cannot be bound.
+    // the bound port, or -1 when the address cannot be bound, with `reason` saying why ("in use").
+    int start(const std::string& host, int port, std::string& reason);
     int start(const std::string& host, int port);
     void stop();
 
 private:
     void routes();
-    void client(const httplib::Request& request, httplib::Response& response);
-    void registration(const httplib::Request& request, httplib::Response& response);
-    void login(const httplib::Request& request, httplib::Response& response);
-    void purchaseRequest(const httplib::Request& request, httplib::Response& response);
-    void purchaseConfirm(const httplib::Request& request, httplib::Response& response);
-    void storePaid(const httplib::Request& request, httplib::Response& response);
+    void client(const HttpRequest& request, HttpResponse& response);
+    void registration(const HttpRequest& request, HttpResponse& response);
+    void login(const HttpRequest& request, HttpResponse& response);
+    void purchaseRequest(const HttpRequest& request, HttpResponse& response);
+    void purchaseConfirm(const HttpRequest& request, HttpResponse& response);
+    void storePaid(const HttpRequest& request, HttpResponse& response);
     // The account whose session token is in the "signature" header, when it is `name`.
-    bool sessionIs(const httplib::Request& request, const std::string& name);
+    bool sessionIs(const HttpRequest& request, const std::string& name);
 
     Store& store_;
     Discovery discovery_;
     Payments payments_;
     AttemptLimits limits_;
-    std::unique_ptr<httplib::Server> http_;
-    std::thread thread_;
+    std::unique_ptr<HttpServer> http_;
 };
 
 } // namespace server
