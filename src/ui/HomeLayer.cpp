@@ -33,6 +33,8 @@ constexpr float kToastSeconds = 2.0f;
 constexpr engine::Vec2 kScreenCentre{640, 384};
 constexpr float kVersionFontSize = 35;
 constexpr engine::Vec2 kVersionBottomRight{1260, 10};
+constexpr float kProfileFontSize = 30;
+constexpr engine::Vec2 kProfileBottomRight{1260, 52}; // just above the version
 
 constexpr float kLogoBobSeconds = 1.0f; // each way
 constexpr float kLogoBobDrop = 20;      // design points
@@ -98,12 +100,26 @@ void HomeLayer::addBackground() {
     }
 }
 
+// A second game on the same data folder plays under a profile of its own: its name tells the two
+// windows apart.
+void HomeLayer::addProfileName() {
+    if (GameConfig::profileName.empty()) return;
+    auto profile = engine::Label::createWithTTF(LanguageManager::getString("txt_profile") + " " + GameConfig::profileName,
+                                                ResourceManager::kFont, kProfileFontSize);
+    profile->setColor(engine::Color3B::white());
+    profile->setAnchorPoint({1, 0});
+    profile->setPosition(kProfileBottomRight);
+    addChild(profile, kFrontDepth);
+    profileLabel = profile.get();
+}
+
 void HomeLayer::addTitle() {
     auto version = engine::Label::createWithTTF(kVersionText, ResourceManager::kFont, kVersionFontSize);
     version->setColor(engine::Color3B::white());
     version->setAnchorPoint({1, 0});
     version->setPosition(kVersionBottomRight);
     addChild(version, kFrontDepth);
+    addProfileName();
 
     auto title = engine::Sprite::createWithSpriteFrameName("logo.png");
     title->setAnchorPoint({0.5f, 0});
