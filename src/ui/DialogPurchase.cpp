@@ -104,7 +104,7 @@ void DialogPurchase::initialize(const std::vector<MPurchase>& offer) {
     addChild(table, -1);
     const float buttonRowY = kPackY + cardHeight / 2;
     menu->setPosition(size.width / 2, buttonRowY);
-    titleLabel->setPosition(size.width / 2, size.height - kTitleInset);
+    centreTitleOn({size.width / 2, size.height - kTitleBand / 2});
     closeButton = addButton("bt-x", {}, closeAction);
     closeButton->setScale(kCloseScale);
     const engine::Size closeSize = closeButton->getContentSize();
