@@ -74,6 +74,7 @@ private:
     void addButtons();
     engine::RefPtr<engine::MenuItemImage> addButton(const std::string& frame, engine::Vec2 anchor,
                                                     engine::Vec2 position, void (HomeLayer::*action)());
+    void addPlayCaption(engine::MenuItemImage& button);
     void addPracticeCaption(engine::MenuItemImage& button);
     void addGiftMark(engine::MenuItemImage& button);
     void startLogo();

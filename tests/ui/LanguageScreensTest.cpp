@@ -12,6 +12,8 @@
 #include "tests/ui/DialogFixture.h"
 
 #include <SDL_ttf.h>
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -44,6 +46,18 @@ const engine::Label* findLabel(const engine::Node& node, const std::string& text
     return nullptr;
 }
 
+// The visible labels under `node` that show a Latin letter.
+void collectLatin(const engine::Node& node, std::vector<std::string>& latin) {
+    if (!node.isVisible()) return;
+    if (const auto* label = dynamic_cast<const engine::Label*>(&node)) {
+        const std::string& text = label->getString();
+        if (std::any_of(text.begin(), text.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }))
+            latin.push_back(text);
+    }
+    for (const auto& child : node.getChildren())
+        collectLatin(*child, latin);
+}
+
 // Where the glyphs of `label` are drawn, in world points.
 engine::Rect worldInk(engine::Label& label) {
     const engine::Rect ink = label.getInkBox();
@@ -60,6 +74,7 @@ bool inside(const engine::Rect& inner, const engine::Rect& outer) {
 struct Language {
     const char* code;
     const char* shopTitle; // the shop's title in that language's table
+    bool latin;            // written in Latin letters
 };
 
 class LanguageScreensTest : public testsupport::DialogFixture, public ::testing::WithParamInterface<Language> {
@@ -80,18 +95,30 @@ protected:
         std::vector<std::string> missing;
         collectMissingGlyphs(mainScene(), missing);
         EXPECT_TRUE(missing.empty()) << missing.size() << " characters without a glyph, first " << missing.front();
+        if (!GetParam().latin) {
+            std::vector<std::string> latin;
+            collectLatin(mainScene(), latin);
+            EXPECT_TRUE(latin.empty()) << latin.size() << " texts left untranslated, first '" << latin.front() << "'";
+        }
+    }
+    // The buttons' words are written by the game in its language, not baked into their pictures.
+    void expectWordOnScreen(const char* key) {
+        EXPECT_NE(findLabel(mainScene(), LanguageManager::getString(key)), nullptr) << key;
     }
 };
 
 TEST_P(LanguageScreensTest, HomeShopAndADialogShowEveryCharacter) {
     step(4 * 60); // the start-up notice comes and goes
     look("home");
+    expectWordOnScreen("bt_play");
     openDialog(0);
     look("dialog");
+    expectWordOnScreen("bt_leave");
     mainScene().closeAllWidgets();
     mainScene().showLayer("pshop");
     step(60);
     look("shop");
+    expectWordOnScreen("txt_miner");
     EXPECT_EQ(LanguageManager::getString("txt_shop"), GetParam().shopTitle);
 }
 
@@ -125,8 +152,8 @@ TEST_P(LanguageScreensTest, TitlesStandCentredInsideTheirBanners) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, LanguageScreensTest,
-                         ::testing::Values(Language{"en", "Shop"}, Language{"vi", "Cửa hàng"},
-                                           Language{"ja", "ショップ"}),
+                         ::testing::Values(Language{"en", "Shop", true}, Language{"vi", "Cửa hàng", true},
+                                           Language{"ja", "ショップ", false}),
                          [](const auto& info) { return std::string(info.param.code); });
 
 } // namespace
