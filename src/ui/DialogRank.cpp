@@ -19,7 +19,7 @@ constexpr engine::Color3B kDrawColour{127, 36, 221};
 constexpr engine::Color3B kLoseColour{106, 27, 5};
 
 // Inside the dialog (points).
-constexpr float kBannerMiddle = 60; // from the picture's top to its banner's middle
+constexpr float kRankBannerMiddle = 60; // from the picture's top to its banner's middle
 const engine::Vec2 kOwnRowPosition{49, 500};
 const engine::Vec2 kListPosition{49, 66};
 const engine::Size kListSize{969, 398};
@@ -117,7 +117,7 @@ void DialogRank::initialize(const MTop& me, const std::vector<MTop>& list) {
     setTexture(kBackground); // instead of the common frame: the panel takes the picture's size
     const engine::Size size = getContentSize();
     menu->setPosition(size.width / 2, 0);
-    centreTitleOn({size.width / 2, size.height - kBannerMiddle});
+    centreTitleOn({size.width / 2, size.height - kRankBannerMiddle});
 
     auto own = TopLine::create(me.rank, me.name, me.win, me.draw, me.lose);
     own->setAnchorPoint({0, 0});
