@@ -55,7 +55,7 @@ const std::set<std::string> kKeys = {
     // the coin packs' title, the profile's name on the home screen, the words on the buttons, the
     // practice miner's name and the version's caption
     "dg_purchase_title", "txt_profile", "bt_find", "bt_leave", "bt_next", "bt_play", "bt_rate", "bt_replay",
-    "bt_resume", "bt_share", "bt_surrender", "txt_miner", "txt_version",
+    "bt_resume", "bt_share", "bt_surrender", "txt_miner", "txt_version", "txt_loading",
 };
 // clang-format on
 
