@@ -120,6 +120,7 @@ void setUpBackend(const oremarsh::Options& options, const std::string& dataDir, 
     }
 }
 
+// A line on stderr that reports, not warns (what --verbose asks for).
 void say(const std::string& message) {
     std::fprintf(stderr, "oremarsh: %s\n", message.c_str());
 }
