@@ -6,6 +6,7 @@
 #include "app/InputRecorder.h"
 #include "app/InputScript.h"
 #include "app/LocalServer.h"
+#include "app/Profiles.h"
 #include "app/StartupChecks.h"
 #include "app/TemporaryDataFolder.h"
 #include "core/GameConfig.h"
@@ -91,10 +92,11 @@ void storePlacement(const engine::WindowPlacement& placement) {
 }
 
 // What the options set once every check has passed; nothing here stops the program.
-void setUpGame(const oremarsh::Options& options, const std::string& dataDir) {
+void setUpGame(const oremarsh::Options& options, const std::string& dataDir, const std::string& profileName) {
     ProcessSetup setup;
     setup.assetsDir = options.assetsDir;
     setup.dataDir = dataDir;
+    setup.profileName = profileName;
     setup.apiUrl = options.apiUrl;
     setup.firstScreen = options.screen;
     setup.store = options.store;
@@ -118,22 +120,46 @@ void setUpBackend(const oremarsh::Options& options, const std::string& dataDir, 
     }
 }
 
-// The oremarsh-server beside the program, its database in the data folder's "server" folder, when the
-// options want it; its web API becomes the game's. A server that cannot start leaves the game offline.
-std::unique_ptr<oremarsh::LocalServer> startLocalServer(const oremarsh::Options& options,
-                                                        const std::string& dataDir) {
+// A line on stderr that reports, not warns (what --verbose asks for).
+void say(const std::string& message) {
+    std::fprintf(stderr, "oremarsh: %s\n", message.c_str());
+}
+
+void tellServer(const char* whose, const oremarsh::ServerAddresses& server) {
+    say(std::string(whose) + ": web API " + server.apiUrl() + ", game server " + server.host + ":" +
+        std::to_string(server.gamePort));
+}
+
+// When the options want the local server: the one of the game already running on this data folder
+// (this game has a profile of its own), else the oremarsh-server beside the program, its database in
+// the data folder's "server" folder, its addresses written for games that start later. Its web API
+// becomes the game's. A server that cannot start leaves the game offline.
+std::unique_ptr<oremarsh::LocalServer> startLocalServer(const oremarsh::Options& options, oremarsh::Profile& profile) {
     if (!oremarsh::wantsLocalServer(options)) return nullptr;
-    std::string error;
+    if (profile.shared) {
+        GameConfig::apiBaseUrl = profile.shared->apiUrl();
+        engine::Trace::emit("shared-server", {{"web", profile.shared->webPort}, {"game", profile.shared->gamePort}});
+        if (options.verbose) tellServer("the running game's local server", *profile.shared);
+        return nullptr;
+    }
+    std::string host = oremarsh::LocalServer::kLoopback, error;
+    if (options.lan && (host = oremarsh::networkAddress()).empty()) {
+        warn("--lan: this machine has no network address; the local server listens on loopback only");
+        host = oremarsh::LocalServer::kLoopback;
+    }
     // No store stands behind a server on one machine: its sandbox counts every purchase paid.
-    auto server =
-        oremarsh::LocalServer::start(oremarsh::serverProgramBeside(),
-                                     std::filesystem::path(dataDir) / "server", error, {"--sandbox-store"});
+    auto server = oremarsh::LocalServer::start(oremarsh::serverProgramBeside(), profile.claim.folder() / "server",
+                                               error, {"--sandbox-store"}, host);
     if (!server) {
         warn(error + "; online play is off");
         return nullptr;
     }
     GameConfig::apiBaseUrl = server->apiUrl();
     engine::Trace::emit("local-server", {{"web", server->webPort()}, {"game", server->gamePort()}});
+    const oremarsh::ServerAddresses addresses{server->host(), server->webPort(), server->gamePort()};
+    if (options.verbose) tellServer("local server", addresses);
+    if (profile.name.empty() && !profile.claim.publish(addresses))
+        warn("the local server's addresses could not be written; a second game will start its own");
     return server;
 }
 
@@ -238,6 +264,10 @@ int main(int argc, char** argv) {
         dataDir = scratch->path().string();
     }
     if (error = checkPlaces(options, dataDir); !error.empty()) return fail(error);
+    // Held until the program ends: another game on the same data folder takes a profile of its own.
+    auto profile = oremarsh::claimProfile(dataDir, error);
+    if (!profile) return fail(error);
+    dataDir = profile->claim.folder().string();
 
     oremarsh::InputScript script;
     if (!options.inputPath.empty()) {
@@ -246,7 +276,7 @@ int main(int argc, char** argv) {
     }
     if (!options.screen.empty() && !MainScene::isScreenName(options.screen))
         return fail("no screen named '" + options.screen + "' (home, shop, room, game, pshop, pgame)");
-    setUpGame(options, dataDir); // the settings first: they hold where the window was
+    setUpGame(options, dataDir, profile->name); // the settings first: they hold where the window was
     auto backend = makeBackend(options, error);
     if (!backend) return fail(error);
     if (!options.tracePath.empty() && !engine::Trace::open(options.tracePath))
@@ -259,7 +289,7 @@ int main(int argc, char** argv) {
         window->setWaitForPictures(true);
 
     setUpBackend(options, dataDir, *backend);
-    auto localServer = startLocalServer(options, dataDir); // stopped on every way out of main
+    auto localServer = startLocalServer(options, *profile); // stopped on every way out of main
 
     auto& director = engine::Director::getInstance();
     director.setBackend(std::move(backend));

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 namespace engine {
@@ -31,6 +32,22 @@ SurfacePtr newCanvas(int width, int height) {
                       &SDL_FreeSurface);
     if (canvas) SDL_memset(canvas->pixels, 0, std::size_t(canvas->pitch) * std::size_t(height));
     return canvas;
+}
+
+// The smallest rectangle (pixels, rows counted from the top) holding every pixel that is not fully
+// transparent; empty when there is none.
+Rect inkOf(const SDL_Surface& canvas) {
+    int left = canvas.w, right = -1, top = canvas.h, bottom = -1;
+    for (int y = 0; y < canvas.h; ++y) {
+        const auto* row = static_cast<const std::uint8_t*>(canvas.pixels) + std::size_t(y) * std::size_t(canvas.pitch);
+        for (int x = 0; x < canvas.w; ++x) {
+            if (row[4 * x + 3] == 0) continue; // RGBA32: alpha is the fourth byte
+            left = std::min(left, x), right = std::max(right, x);
+            top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    }
+    if (right < 0) return Rect();
+    return Rect(float(left), float(top), float(right - left + 1), float(bottom - top + 1));
 }
 
 SurfacePtr renderLine(TTF_Font* font, const std::string& line, Color4B color) {
@@ -223,8 +240,25 @@ Texture* Label::getTexture() {
         if (SurfacePtr fill = renderLine(font_, lines_[i], textColor_))
             paintOver(*canvas, *fill, x + outline, y + outline);
     }
+    inkRect_ = inkOf(*canvas);
     texture_ = Texture::createWithSurface(canvas.release());
     return texture_.get();
+}
+
+Rect Label::getInkBox() {
+    getTexture();
+    if (!texture_ || inkRect_.size.width <= 0) return Rect();
+    const Rect picture = pictureRect(); // y up; the canvas's rows run down from its top
+    return Rect(picture.minX() + inkRect_.minX(), picture.maxY() - inkRect_.maxY(), inkRect_.size.width,
+                inkRect_.size.height);
+}
+
+void Label::setAnchorOnInk(Vec2 inkPoint) {
+    const Rect ink = getInkBox();
+    const Size size = getContentSize();
+    if (ink.size.width <= 0 || size.width <= 0 || size.height <= 0) return setAnchorPoint(inkPoint);
+    setAnchorPoint({(ink.minX() + inkPoint.x * ink.size.width) / size.width,
+                    (ink.minY() + inkPoint.y * ink.size.height) / size.height});
 }
 
 int Label::lineAdvance() const {

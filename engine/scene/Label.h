@@ -112,6 +112,13 @@ public:
     // The picture of the text (made now if something changed since); nullptr when there is nothing
     // to draw (no text or no font).
     Texture* getTexture();
+    // The box of the drawn glyphs themselves (points, in the content box, y up), which the font's line
+    // box does not tell: faces differ in how much room they leave above and below. Makes the picture
+    // if it is not made yet; empty when nothing is drawn.
+    Rect getInkBox();
+    // Sets the anchor to the point `inkPoint` of the ink box ((0.5, 0.5): the glyphs' centre), so that
+    // the position places the glyphs themselves, whatever the face. Set it after the text.
+    void setAnchorOnInk(Vec2 inkPoint);
 
     void draw(Renderer& renderer, const AffineTransform& nodeToWorld) override;
 
@@ -146,6 +153,7 @@ private:
     std::vector<float> lineWidths_; // fill widths, points
     Size pictureSize_;              // the text block, outline included
     RefPtr<Texture> texture_;
+    Rect inkRect_; // of the picture, pixels, rows from its top; made with the picture
     bool textureDirty_ = true;
 };
 

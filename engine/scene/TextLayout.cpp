@@ -1,22 +1,76 @@
 #include "engine/scene/TextLayout.h"
 
-#include "engine/base/Utf8.h"
+#include <memory>
+#include <unicode/brkiter.h>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
 
 namespace engine {
 
 namespace {
 
-// Japanese punctuation and small kana that never begin a line (the character before them moves down
-// with them instead): closing brackets and marks, the long-vowel mark, the small kana.
-constexpr std::string_view kNoLineStart[] = {
-    "。", "、", "，", "．", "・", "：", "；", "？", "！", "ー", "…", "）", "」", "』", "】", "〕", "〉", "》",
-    "ぁ", "ぃ", "ぅ", "ぇ", "ぉ", "っ", "ゃ", "ゅ", "ょ", "ァ", "ィ", "ゥ", "ェ", "ォ", "ッ", "ャ", "ュ", "ョ"};
+// How finely a piece is cut, from the language's own places down to single characters.
+enum class Cut { Language, General, Characters };
 
-bool mayStartLine(std::string_view text, std::size_t pos) {
-    const std::string_view character = text.substr(pos, utf8::characterLength(text, pos));
-    for (std::string_view mark : kNoLineStart)
-        if (character == mark) return false;
-    return true;
+std::string& lineBreakLanguage() {
+    static std::string language = "en";
+    return language;
+}
+
+// Japanese breaks between phrases (ICU's dictionary of words), the rest by their locale's rules.
+icu::Locale localeOf(const std::string& language) {
+    return language == "ja" ? icu::Locale("ja@lw=phrase") : icu::Locale(language.c_str());
+}
+
+// One iterator per kind, made again only when the language changes. Null when ICU has no data.
+icu::BreakIterator* iteratorFor(Cut cut) {
+    struct Iterators {
+        std::string language;
+        std::unique_ptr<icu::BreakIterator> byLanguage, general, characters;
+    };
+    thread_local Iterators iterators;
+    if (!iterators.general || iterators.language != lineBreakLanguage()) {
+        iterators.language = lineBreakLanguage();
+        UErrorCode status = U_ZERO_ERROR;
+        iterators.byLanguage.reset(icu::BreakIterator::createLineInstance(localeOf(iterators.language), status));
+        status = U_ZERO_ERROR;
+        iterators.general.reset(icu::BreakIterator::createLineInstance(icu::Locale::getRoot(), status));
+        status = U_ZERO_ERROR;
+        iterators.characters.reset(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    }
+    switch (cut) {
+    case Cut::Language:
+        return iterators.byLanguage.get();
+    case Cut::General:
+        return iterators.general.get();
+    case Cut::Characters:
+        return iterators.characters.get();
+    }
+    return nullptr;
+}
+
+// `text` cut at every place `cut` allows; the pieces together are the text again (as valid UTF-8).
+std::vector<std::string> pieces(std::string_view text, Cut cut) {
+    const icu::UnicodeString wide = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size())));
+    icu::BreakIterator* iterator = iteratorFor(cut);
+    std::vector<std::string> out;
+    if (!iterator) {
+        out.emplace_back(text);
+        return out;
+    }
+    iterator->setText(wide);
+    for (int32_t start = iterator->first(), end = iterator->next(); end != icu::BreakIterator::DONE;
+         start = end, end = iterator->next()) {
+        std::string piece;
+        wide.tempSubStringBetween(start, end).toUTF8String(piece);
+        out.push_back(std::move(piece));
+    }
+    return out;
+}
+
+std::string_view withoutTrailingSpaces(std::string_view text) {
+    const std::size_t end = text.find_last_not_of(' ');
+    return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
 }
 
 // Greedy filling of one paragraph (a text without '\n').
@@ -25,22 +79,20 @@ public:
     ParagraphBreaker(float maxWidth, const MeasureText& measure, std::vector<std::string>& out)
         : maxWidth_(maxWidth), measure_(measure), out_(out) {}
 
-    void addWord(std::string_view word) {
-        if (open_) {
-            std::string candidate = line_ + " ";
-            candidate.append(word);
-            if (fits(candidate)) {
-                line_ = std::move(candidate);
-                return;
-            }
-            flush();
+    // A piece ends where a line may break; the spaces it ends with go only where no line breaks.
+    void add(const std::string& piece, Cut cut) {
+        if (open_ && fits(line_ + piece)) {
+            line_ += piece;
+            return;
         }
-        if (fits(word)) {
-            line_ = std::string(word);
+        if (open_) flush();
+        if (fits(piece) || cut == Cut::Characters) { // a character wider than the line: a line of its own
+            line_ = piece;
             open_ = true;
             return;
         }
-        breakLongWord(word);
+        const Cut finer = cut == Cut::Language ? Cut::General : Cut::Characters;
+        for (const std::string& part : pieces(piece, finer)) add(part, finer);
     }
 
     void finish() {
@@ -48,62 +100,37 @@ public:
     }
 
 private:
-    bool fits(std::string_view text) const { return measure_(text) <= maxWidth_; }
+    bool fits(std::string_view text) const { return measure_(withoutTrailingSpaces(text)) <= maxWidth_; }
 
     void flush() {
-        out_.push_back(std::move(line_));
+        out_.emplace_back(withoutTrailingSpaces(line_));
         line_.clear();
         open_ = false;
-    }
-
-    // Full chunks become lines; the rest stays open so the next word may join it.
-    void breakLongWord(std::string_view word) {
-        std::size_t start = 0;
-        while (start < word.size()) {
-            std::size_t end = start + utf8::characterLength(word, start); // at least one character
-            while (end < word.size()) {
-                const std::size_t next = end + utf8::characterLength(word, end);
-                if (!fits(word.substr(start, next - start))) break;
-                end = next;
-            }
-            // Step back over characters that may not open the next line, keeping one on this one.
-            for (std::size_t back = end; back < word.size() && !mayStartLine(word, back);) {
-                back = start + utf8::lastCharacterStart(word.substr(start, back - start));
-                if (back == start) break;
-                end = back;
-            }
-            line_ = std::string(word.substr(start, end - start));
-            open_ = true;
-            start = end;
-            if (start < word.size()) flush();
-        }
     }
 
     float maxWidth_;
     const MeasureText& measure_;
     std::vector<std::string>& out_;
     std::string line_;
-    bool open_ = false; // line_ holds at least one word (an empty one too: an empty paragraph is a line)
+    bool open_ = false; // line_ holds at least one piece
 };
 
 void breakParagraph(std::string_view paragraph, float maxWidth, const MeasureText& measure,
                     std::vector<std::string>& out) {
-    if (maxWidth <= 0) {
+    if (maxWidth <= 0 || paragraph.empty()) {
         out.emplace_back(paragraph);
         return;
     }
     ParagraphBreaker breaker(maxWidth, measure, out);
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t space = paragraph.find(' ', start);
-        breaker.addWord(paragraph.substr(start, space == std::string_view::npos ? space : space - start));
-        if (space == std::string_view::npos) break;
-        start = space + 1;
-    }
+    for (const std::string& piece : pieces(paragraph, Cut::Language)) breaker.add(piece, Cut::Language);
     breaker.finish();
 }
 
 } // namespace
+
+void setLineBreakLanguage(std::string_view language) {
+    lineBreakLanguage() = std::string(language);
+}
 
 std::vector<std::string> breakLines(std::string_view text, float maxWidth, const MeasureText& measure) {
     std::vector<std::string> lines;

@@ -230,7 +230,8 @@ void Store::apply(const StoreWrite& change) {
 
 std::vector<RankRow> Store::topPlayers(int count) {
     std::lock_guard lock(storeMutex);
-    Statement select(db_, "SELECT name, win, draw, lose FROM accounts ORDER BY win DESC, lose ASC, name LIMIT ?");
+    Statement select(db_, "SELECT name, win, draw, lose FROM accounts WHERE win + draw + lose > 0 "
+                          "ORDER BY win DESC, lose ASC, name LIMIT ?");
     select.bind(0, std::int64_t{count});
     std::vector<RankRow> rows;
     while (select.step())
@@ -241,10 +242,12 @@ std::vector<RankRow> Store::topPlayers(int count) {
 
 std::optional<RankRow> Store::rankOf(const std::string& name) {
     std::lock_guard lock(storeMutex);
+    // Rank 0 for an account that has finished no match: it stands in no place.
     Statement select(db_, "SELECT me.name, me.win, me.draw, me.lose, "
-                          "(SELECT COUNT(*) FROM accounts other WHERE other.win > me.win OR "
-                          " (other.win = me.win AND other.lose < me.lose) OR "
-                          " (other.win = me.win AND other.lose = me.lose AND other.name < me.name)) + 1 "
+                          "CASE WHEN me.win + me.draw + me.lose = 0 THEN 0 ELSE "
+                          "(SELECT COUNT(*) FROM accounts other WHERE other.win + other.draw + other.lose > 0 AND "
+                          " (other.win > me.win OR (other.win = me.win AND other.lose < me.lose) OR "
+                          "  (other.win = me.win AND other.lose = me.lose AND other.name < me.name))) + 1 END "
                           "FROM accounts me WHERE me.name = ?");
     select.bind(0, name);
     if (!select.step()) return std::nullopt;

@@ -80,7 +80,9 @@ public:
     // Applies every change in order in one transaction: all are committed, or none and it throws.
     void write(const std::vector<const StoreWrite*>& changes);
 
-    // The first `count` accounts by wins (then fewer losses, then name), and one account's row.
+    // The first `count` accounts by wins (then fewer losses, then name), and one account's row. Only
+    // accounts with a finished match are ranked: the others are left out of the list, and their own
+    // row has rank 0.
     std::vector<RankRow> topPlayers(int count);
     std::optional<RankRow> rankOf(const std::string& name);
 

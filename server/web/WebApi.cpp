@@ -124,7 +124,11 @@ bool sameName(const std::string& a, const std::string& b) {
 } // namespace
 
 const CoinPacks& coinPacks() {
-    static const CoinPacks packs{{{"Handful", 1000}, {"Pouch", 3000}, {"Chest", 7000}, {"Vault", 15000}}};
+    // The titles carry the price the store charges, on a line of their own under the name.
+    static const CoinPacks packs{{{"Handful\n$0.99", 1000},
+                                  {"Pouch\n$2.99", 3000},
+                                  {"Chest\n$5.99", 7000},
+                                  {"Vault\n$9.99", 15000}}};
     return packs;
 }
 

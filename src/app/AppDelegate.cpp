@@ -37,6 +37,7 @@ bool AppDelegate::setUpProcess(const ProcessSetup& setup) {
 
     GameConfig::apiBaseUrl = setup.apiUrl;
     GameConfig::firstScreen = setup.firstScreen;
+    GameConfig::profileName = setup.profileName;
     DevToolConfig::tool = setup.tool;
     DevToolConfig::level = setup.toolLevel;
     DevToolConfig::outPath = setup.toolOut;

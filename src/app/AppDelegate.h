@@ -15,6 +15,7 @@
 struct ProcessSetup {
     std::filesystem::path assetsDir;
     std::filesystem::path dataDir;            // settings and credentials
+    std::string profileName;                  // "" for the data folder's own, else "player-N"
     std::string apiUrl;                       // web API base address, "" = none (offline)
     std::string firstScreen;                  // development aid: shown after home, "" = none
     StoreAnswer store = StoreAnswer::Approve; // what the sandbox store answers to a coin purchase

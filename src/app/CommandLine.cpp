@@ -117,6 +117,8 @@ const std::vector<OptionRule>& optionTable() {
          [](Options& o, const std::string&) { return o.offline = true, std::string(); }},
         {"--local-server", "", "with --headless: start the local server as a desktop run does",
          [](Options& o, const std::string&) { return o.localServer = true, std::string(); }},
+        {"--lan", "", "the local server listens on this machine's network address too, for games on other machines",
+         [](Options& o, const std::string&) { return o.lan = true, std::string(); }},
         {"--screen", "NAME", "show that registered screen instead of the first one",
          std::bind(setText, &Options::screen, "--screen", _1, _2)},
         {"--store", "approve|decline", "what the sandbox store answers to a coin purchase (default approve)",
@@ -150,6 +152,7 @@ std::string checkCombinations(const Options& o) {
     if (o.offline && !o.apiUrl.empty()) return "--offline and --api cannot be used together";
     if (o.offline && o.localServer) return "--offline and --local-server cannot be used together";
     if (o.localServer && !o.apiUrl.empty()) return "--local-server and --api cannot be used together";
+    if (o.lan && (o.offline || !o.apiUrl.empty())) return "--lan needs the local server (not --offline or --api)";
     for (const auto& shot : o.screenshots)
         if (o.frameLimit && shot.frame > *o.frameLimit)
             return "--screenshot frame " + std::to_string(shot.frame) +

@@ -35,6 +35,7 @@ struct Options {
     std::string apiUrl;                       // web API base address; empty = the local server's
     bool offline = false;                     // no web API and no local server
     bool localServer = false;                 // headless: start the local server as a desktop run does
+    bool lan = false;                         // the local server listens on the network address, not loopback
     std::string screen;                       // development aid: show this registered screen first
     StoreAnswer store = StoreAnswer::Approve; // what the sandbox store answers to a coin purchase
     std::optional<int> lang;                  // LanguageManager's number; none = the desktop's locale

@@ -2,8 +2,10 @@
 
 #include "app/GameScreens.h"
 #include "core/AudioManager.h"
+#include "core/LanguageManager.h"
 #include "core/ResourceManager.h"
 #include "engine/director/Director.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
@@ -21,6 +23,10 @@ const std::vector<std::string> kTextures = {
 const std::vector<std::string> kSheets = {"objs2", "objs1", "objs0"};
 constexpr const char* kSheetDirectory = "drawable/plists/";
 constexpr const char* kLogo = "drawable/loading/logo.jpg";
+// "Loading..." under the logo's picture, in its colour (design points).
+constexpr engine::Vec2 kLoadingWordMiddle{640, 256};
+constexpr float kLoadingFontSize = 22;
+constexpr engine::Color3B kLoadingColour{186, 94, 16};
 
 const std::vector<std::string> kMusic = {"raw/mu-room.mp3", "raw/mu-game.mp3"};
 const std::vector<std::string> kEffects = {
@@ -51,6 +57,12 @@ void LoadingScene::initialize() {
     auto logo = engine::Sprite::create(kLogo);
     logo->setPosition(640, 384);
     addChild(logo, 1);
+    auto word = engine::Label::createWithTTF(LanguageManager::getString("txt_loading"), ResourceManager::kFont,
+                                             kLoadingFontSize);
+    word->setColor(kLoadingColour);
+    word->setAnchorOnInk({0.5f, 0.5f});
+    word->setPosition(kLoadingWordMiddle);
+    addChild(word, 2);
 }
 
 void LoadingScene::loadTextures() {

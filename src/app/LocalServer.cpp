@@ -1,10 +1,14 @@
 #include "app/LocalServer.h"
 
+#include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <rapidjson/document.h>
 #include <spawn.h>
@@ -19,7 +23,6 @@ namespace oremarsh {
 
 namespace {
 constexpr std::size_t kMaxPortsLine = 256; // bytes; the line is {"web":P,"game":Q}
-constexpr const char* kLoopback = "127.0.0.1";
 
 // A pipe whose ends close on exec; the child gets the write end as its stdout only.
 bool openPipe(int ends[2]) {
@@ -58,14 +61,15 @@ std::filesystem::path serverProgramBeside() {
 
 std::unique_ptr<LocalServer> LocalServer::start(const std::filesystem::path& program,
                                                 const std::filesystem::path& dataDir, std::string& error,
-                                                const std::vector<std::string>& options) {
+                                                const std::vector<std::string>& options,
+                                                const std::string& host) {
     int ends[2];
     if (!openPipe(ends)) {
         error = "cannot start the local server: no pipe";
         return nullptr;
     }
     std::vector<std::string> arguments{program.string(), "--exit-with-parent", "--log-level", "error"};
-    arguments.insert(arguments.end(), {"--host", kLoopback, "--web-port", "0", "--game-port", "0"});
+    arguments.insert(arguments.end(), {"--host", host, "--web-port", "0", "--game-port", "0"});
     arguments.insert(arguments.end(), {"--data", dataDir.string()});
     arguments.insert(arguments.end(), options.begin(), options.end());
     std::vector<char*> argv;
@@ -84,7 +88,7 @@ std::unique_ptr<LocalServer> LocalServer::start(const std::filesystem::path& pro
         error = "cannot start the local server '" + program.string() + "': " + std::strerror(spawned);
         return nullptr;
     }
-    std::unique_ptr<LocalServer> server(new LocalServer(pid));
+    std::unique_ptr<LocalServer> server(new LocalServer(pid, host));
     const bool ready = server->readPorts(ends[0], error);
     ::close(ends[0]);
     if (!ready) return nullptr; // the destructor stops it
@@ -121,7 +125,22 @@ bool LocalServer::readPorts(int output, std::string& error) {
 }
 
 std::string LocalServer::apiUrl() const {
-    return std::string("http://") + kLoopback + ":" + std::to_string(webPort_);
+    return "http://" + host_ + ":" + std::to_string(webPort_);
+}
+
+std::string networkAddress() {
+    ifaddrs* interfaces = nullptr;
+    if (::getifaddrs(&interfaces) != 0) return "";
+    std::string address;
+    for (const ifaddrs* entry = interfaces; entry && address.empty(); entry = entry->ifa_next) {
+        if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET) continue;
+        if (!(entry->ifa_flags & IFF_UP) || (entry->ifa_flags & IFF_LOOPBACK)) continue;
+        char text[INET_ADDRSTRLEN] = {};
+        const auto* inet = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
+        if (::inet_ntop(AF_INET, &inet->sin_addr, text, sizeof text)) address = text;
+    }
+    ::freeifaddrs(interfaces);
+    return address;
 }
 
 int LocalServer::stop() {

@@ -16,7 +16,8 @@
 
 namespace oremarsh {
 
-// One running oremarsh-server child process.
+// One running oremarsh-server child process, listening on `host` (loopback unless the player asks for
+// the network).
 class LocalServer {
 public:
     // Safety nets for a server that hangs, not measures: a sound one prints its ports once its
@@ -25,16 +26,21 @@ public:
     static constexpr int kStartLimitMs = 30000; // for the ports line
     static constexpr int kStopLimitMs = 30000;  // after SIGTERM, before SIGKILL
 
-    // Starts `program` with its data in `dataDir` (and any further server options); null, with `error`
-    // saying why, when it cannot be started or does not report its ports in time (it is then stopped).
+    static constexpr const char* kLoopback = "127.0.0.1";
+
+    // Starts `program` with its data in `dataDir` (and any further server options), listening on
+    // `host`; null, with `error` saying why, when it cannot be started or does not report its ports in
+    // time (it is then stopped).
     static std::unique_ptr<LocalServer> start(const std::filesystem::path& program,
                                               const std::filesystem::path& dataDir, std::string& error,
-                                              const std::vector<std::string>& options = {});
+                                              const std::vector<std::string>& options = {},
+                                              const std::string& host = kLoopback);
     ~LocalServer();
     LocalServer(const LocalServer&) = delete;
     LocalServer& operator=(const LocalServer&) = delete;
 
     pid_t pid() const { return pid_; }
+    const std::string& host() const { return host_; }
     int webPort() const { return webPort_; }
     int gamePort() const { return gamePort_; }
     // The web API's base address.
@@ -44,10 +50,11 @@ public:
     int stop();
 
 private:
-    explicit LocalServer(pid_t pid) : pid_(pid) {}
+    LocalServer(pid_t pid, std::string host) : pid_(pid), host_(std::move(host)) {}
     bool readPorts(int output, std::string& error);
 
     pid_t pid_;
+    std::string host_;
     int webPort_ = 0;
     int gamePort_ = 0;
     std::optional<int> status_;
@@ -55,5 +62,9 @@ private:
 
 // The oremarsh-server built beside the running program.
 std::filesystem::path serverProgramBeside();
+
+// This machine's address on its network (the first IPv4 address of an interface that is up and not
+// loopback), for a server other machines reach; empty when it has none.
+std::string networkAddress();
 
 } // namespace oremarsh

@@ -1,6 +1,7 @@
 #include "core/DataHolder.h"
 
 #include "core/AudioManager.h"
+#include "core/LanguageManager.h"
 #include "core/SettingsKeys.h"
 #include "core/Startup.h"
 #include "engine/platform/SecretStore.h"
@@ -24,7 +25,6 @@ Guarded<MPlayer> DataHolder::_competitor;
 MPlayer DataHolder::_practice;
 
 namespace {
-constexpr const char* kPracticeName = "Miner";
 } // namespace
 
 void DataHolder::loadStoredSettings() {
@@ -44,7 +44,7 @@ void DataHolder::loadStoredSettings() {
     AudioManager::SOUND_ENABLE = sound;
     AudioManager::MUSIC_ENABLE = sound;
 
-    _practice.name = kPracticeName;
+    _practice.name = LanguageManager::getString("txt_miner"); // the practice miner speaks the player's language
     _practice.coin = store.getIntegerForKey(kPracticeCoin, kPracticeCoinDefault);
     _practice.bomb = store.getIntegerForKey(kPracticeBomb, kPracticeBombDefault);
     _practice.win = store.getIntegerForKey(kPracticeWin, 0);

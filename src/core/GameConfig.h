@@ -10,6 +10,9 @@ struct GameConfig {
     static inline std::string apiBaseUrl;
     // Development aid: the registered screen shown right after the home screen, "" for none.
     static inline std::string firstScreen;
+    // The profile this game plays under when another game holds the data folder ("player-2"), shown
+    // on the home screen; "" for the data folder's own.
+    static inline std::string profileName;
 
     // The game's page in the application store: the rate dialog opens it and its share button sends it.
     static constexpr const char* kDefaultStorePageUrl =
@@ -30,6 +33,7 @@ struct GameConfig {
     static void reset() {
         apiBaseUrl.clear();
         firstScreen.clear();
+        profileName.clear();
         storePageUrl = kDefaultStorePageUrl;
         socialPageUrl = kDefaultSocialPageUrl;
         moreGamesUrl = kDefaultMoreGamesUrl;

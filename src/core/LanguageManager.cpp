@@ -3,6 +3,7 @@
 #include "core/ResourceManager.h"
 #include "engine/assets/FileUtils.h"
 #include "engine/assets/FontCache.h"
+#include "engine/scene/TextLayout.h"
 
 #include <cstdlib>
 
@@ -65,6 +66,7 @@ int LanguageManager::desktopLanguage() {
 
 void LanguageManager::choose(int lang) {
     _lang = lang;
+    engine::setLineBreakLanguage(lang == kJapanese ? "ja" : lang == kVietnamese ? "vi" : "en");
     auto& fonts = engine::FontCache::getInstance();
     fonts.clearReplacements();
     if (lang == kJapanese) {

@@ -23,10 +23,14 @@ void Dialog::initialize(const std::string& title, DialogType dialogType) {
     auto label = engine::Label::createWithTTF(title, kFont, kTitleFontSize, {size.width - 2 * kTitleInset, 0},
                                               engine::TextHAlignment::Center);
     label->setTextColor({255, 255, 255, 255});
-    label->setAnchorPoint({0.5f, 1});
-    label->setPosition(size.width / 2, size.height - kTitleInset);
     addChild(label);
     titleLabel = label.get();
+    centreTitleOn({size.width / 2, size.height - kBannerMiddle});
+}
+
+void Dialog::centreTitleOn(engine::Vec2 point) {
+    titleLabel->setAnchorOnInk({0.5f, 0.5f});
+    titleLabel->setPosition(point);
 }
 
 engine::Label* Dialog::addContent(const std::string& text, engine::Vec2 position, float wrapWidth) {

@@ -34,6 +34,7 @@ public:
     static constexpr float kTitleFontSize = 70;   // points
     static constexpr float kContentFontSize = 40; // points
     static constexpr float kTitleInset = 20;      // points between the title and the panel's edges
+    static constexpr float kBannerMiddle = 64;    // points from the panel's top to its banner's middle
     static constexpr engine::Color3B kContentColor{75, 60, 79};
 
     static engine::RefPtr<Dialog> create(const std::string& title, DialogType type);
@@ -54,6 +55,8 @@ protected:
 
     // The panel, the title and the menu; subclasses call it first thing in their factory.
     void initialize(const std::string& title, DialogType dialogType);
+    // Puts the title's glyphs themselves (not the font's line box) centred on `point` (panel points).
+    void centreTitleOn(engine::Vec2 point);
     // A content text in the dialogs' text style, centred on `position` (panel points), wrapped to
     // `wrapWidth` points.
     engine::Label* addContent(const std::string& text, engine::Vec2 position, float wrapWidth);

@@ -1,8 +1,11 @@
 #include "ui/DialogPurchase.h"
 
+#include "core/LanguageManager.h"
 #include "core/ResourceManager.h"
 #include "engine/scene/Scale9Sprite.h"
 #include "engine/ui/MenuItemImage.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -11,17 +14,25 @@ constexpr const char* kTableFrame = "item-table";
 // corner studs.
 constexpr engine::Rect kTableCaps{60, 60, 800, 440};
 constexpr float kPackOffsets[DialogPurchase::kPackCount] = {-350, -118, 118, 350}; // from the middle
-constexpr float kPackY = 135;         // points from the table's bottom to the cards' bottoms
-constexpr float kButtonRowRise = 110; // the buttons' row lies this far above the table's middle
+constexpr float kPackY = 30;       // points from the table's bottom to the cards' bottoms
+constexpr float kTitleBand = 106;  // points of table above the cards, where the title stands
+constexpr float kCloseScale = 0.75f;
+constexpr float kCloseMargin = 14; // points between the close button and the table's top and right edges
 
 constexpr float kPackFontSize = 28;
 constexpr float kCardTitleInset = 10; // points inside the card's top and sides
+constexpr float kCardTitleHeight = 66; // points: the card's red band, two lines of the title
 constexpr engine::Color3B kTitleColour{255, 202, 160};
 const engine::Vec2 kAmountPosition{84, 37};
 constexpr engine::Color3B kAmountColour{139, 223, 40};
 constexpr engine::Color4B kAmountOutline{29, 73, 13, 255};
 constexpr int kAmountOutlineWidth = 2;
 constexpr float kAmountRightInset = 12; // points kept clear of the card's right edge
+
+// The scale at which `size` fits within `room` (1 when it does already).
+float fitting(float size, float room) {
+    return size > room ? room / size : 1.0f;
+}
 
 } // namespace
 
@@ -50,11 +61,22 @@ void PurchasePack::initialize(const std::string& title, const std::string& amoun
     coins->enableOutline(kAmountOutline, kAmountOutlineWidth);
     coins->setAnchorPoint({0, 0});
     coins->setPosition(kAmountPosition);
-    // Large packs ("X 15000") are shrunk to end inside the card instead of running over its edge.
-    const float room = size.width - kAmountPosition.x - kAmountRightInset, wide = coins->getContentSize().width;
-    if (wide > room) coins->setScale(room / wide);
     addChild(coins);
     amountLabel = coins.get();
+}
+
+float PurchasePack::titleFit() const {
+    return fitting(titleLabel->getContentSize().height, kCardTitleHeight);
+}
+
+float PurchasePack::amountFit() const {
+    return fitting(amountLabel->getContentSize().width,
+                   getContentSize().width - kAmountPosition.x - kAmountRightInset);
+}
+
+void PurchasePack::scaleTexts(float titleScale, float amountScale) {
+    titleLabel->setScale(titleScale);
+    amountLabel->setScale(amountScale);
 }
 
 engine::RefPtr<DialogPurchase> DialogPurchase::create(const std::vector<MPurchase>& packs) {
@@ -63,29 +85,36 @@ engine::RefPtr<DialogPurchase> DialogPurchase::create(const std::vector<MPurchas
     return dialog;
 }
 
-// The table is the shops' "item-table" picture, stretched to the height that puts each invisible
-// button exactly over its card (the cards stand kPackY above the bottom, the buttons' row
-// kButtonRowRise above the middle). It hangs from its top edge.
+// The table is the shops' "item-table" picture, stretched to hold the title over the cards and the
+// cards with a margin below; the invisible buttons' row runs through the cards' middles. It rests in
+// the screen's middle.
 void DialogPurchase::initialize(const std::vector<MPurchase>& offer) {
-    Dialog::initialize("", DialogType::Purchase);
+    Dialog::initialize(LanguageManager::getString("dg_purchase_title"), DialogType::Purchase);
     hideOnTouchOutside = true;
     auto& resources = ResourceManager::getInstance();
     const float cardHeight = resources.getFrame(PurchasePack::kFrame)->getOriginalSize().height;
     auto* tableFrame = resources.getFrame(kTableFrame);
-    const engine::Size size{tableFrame->getOriginalSize().width, 2 * (kPackY - kButtonRowRise) + cardHeight};
+    const engine::Size size{tableFrame->getOriginalSize().width, kPackY + cardHeight + kTitleBand};
     setSpriteFrame(nullptr);
     setContentSize(size);
-    setAnchorPoint({0.5f, 1});
+    setAnchorPoint({0.5f, 0.5f});
     auto table = engine::Scale9Sprite::createWithSpriteFrame(tableFrame, kTableCaps);
     table->setContentSize(size);
     table->setAnchorPoint({0, 0});
     addChild(table, -1);
-    menu->setPosition(size.width / 2, kButtonRowRise + size.height / 2);
-    titleLabel->setPosition(size.width / 2, size.height - kTitleInset);
+    const float buttonRowY = kPackY + cardHeight / 2;
+    menu->setPosition(size.width / 2, buttonRowY);
+    centreTitleOn({size.width / 2, size.height - kTitleBand / 2});
+    closeButton = addButton("bt-x", {}, closeAction);
+    closeButton->setScale(kCloseScale);
+    const engine::Size closeSize = closeButton->getContentSize();
+    closeButton->setPosition(size.width / 2 - closeSize.width * kCloseScale / 2 - kCloseMargin,
+                             size.height - buttonRowY - closeSize.height * kCloseScale / 2 - kCloseMargin);
 
     const bool known = offer.size() >= kPackCount;
     for (int k = 0; k < kPackCount; ++k)
         addPack(k, known ? offer[static_cast<std::size_t>(k)] : MPurchase{kUnknown, kUnknown});
+    fitTexts();
 }
 
 void DialogPurchase::addPack(int index, const MPurchase& pack) {
@@ -102,4 +131,15 @@ void DialogPurchase::addPack(int index, const MPurchase& pack) {
     auto* button = addButton(PurchasePack::kFrame, {dx, 0}, choose[index]);
     for (engine::Node* picture : {button->getNormalImage(), button->getSelectedImage()})
         if (picture) picture->setOpacity(0);
+}
+
+// Every card's title in one size and every amount in one size: the largest at which the longest fits
+// its card ("X 15000" shrinks the others with it, rather than standing smaller beside them).
+void DialogPurchase::fitTexts() {
+    float titleScale = 1, amountScale = 1;
+    for (const PurchasePack* pack : packs) {
+        titleScale = std::min(titleScale, pack->titleFit());
+        amountScale = std::min(amountScale, pack->amountFit());
+    }
+    for (PurchasePack* pack : packs) pack->scaleTexts(titleScale, amountScale);
 }

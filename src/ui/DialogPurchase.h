@@ -1,7 +1,9 @@
 #pragma once
-// The coin packs dialog (type 7): four pack cards on a table, each under an invisible button that
-// chooses it. Before any offer has come (fewer than four packs known) four "???" cards stand in, and
-// choosing one still chooses its number. A touch outside the table closes it.
+// The coin packs dialog (type 7): a "Coins" title and four pack cards on a table, each under an
+// invisible button that chooses it, and a close button at the table's corner. Before any offer has
+// come (fewer than four packs known) four "???" cards stand in, and choosing one still chooses its
+// number. A touch outside the table closes it too. The cards' titles (which carry the price) share one
+// size, and so do their amounts: the largest at which the longest fits.
 //
 // Not here: what choosing does (the purchase request: the dialog manager's builder) or where the offer
 // comes from (the game server's coin-pack event fills the main scene's list).
@@ -22,6 +24,11 @@ public:
     engine::Label* titleLabel = nullptr;  // child
     engine::Label* amountLabel = nullptr; // child
 
+    // The scales at which the title fits the card's band and the amount its width (1: as made).
+    float titleFit() const;
+    float amountFit() const;
+    void scaleTexts(float titleScale, float amountScale);
+
 protected:
     ~PurchasePack() override = default;
 
@@ -39,8 +46,11 @@ public:
     static engine::RefPtr<DialogPurchase> create(const std::vector<MPurchase>& packs);
     // Called with the chosen pack's number, 1 to 4.
     void purchase(std::function<void(int pack)> action) { purchaseAction = std::move(action); }
+    // Run by the close button.
+    void close(const DialogAction& action) { closeAction = action; }
 
     const std::vector<PurchasePack*>& getPacks() const { return packs; }
+    engine::MenuItemImage* getCloseButton() const { return closeButton; }
 
 protected:
     ~DialogPurchase() override = default;
@@ -48,8 +58,11 @@ protected:
 private:
     void initialize(const std::vector<MPurchase>& offer);
     void addPack(int index, const MPurchase& pack);
+    void fitTexts();
 
     std::function<void(int pack)> purchaseAction;
+    DialogAction closeAction;
     DialogAction choose[kPackCount];  // each calls purchaseAction with its number
     std::vector<PurchasePack*> packs; // children
+    engine::MenuItemImage* closeButton = nullptr; // in the menu
 };

@@ -19,11 +19,16 @@ constexpr engine::Color3B kDrawColour{127, 36, 221};
 constexpr engine::Color3B kLoseColour{106, 27, 5};
 
 // Inside the dialog (points).
-constexpr float kTitleShift = 15; // the title sits right of the middle, over the picture's banner
+constexpr float kRankBannerMiddle = 60; // from the picture's top to its banner's middle
 const engine::Vec2 kOwnRowPosition{49, 500};
 const engine::Vec2 kListPosition{49, 66};
 const engine::Size kListSize{969, 398};
 constexpr float kFirstRowY = 356, kRowStep = 42;
+// The column header: a word over each count's icon and number, just above the own row.
+constexpr const char* kColumnKeys[] = {"txt_wins", "txt_draws", "txt_losses"};
+constexpr float kHeaderFontSize = 24;   // points, the system face
+constexpr float kHeaderRise = 4;        // points from the own row's top to the words' bottoms
+constexpr float kHeaderCentreShift = 40; // points right of the icon: the middle of icon and number
 
 engine::RefPtr<engine::Label> rowLabel(const std::string& text, engine::Color3B colour) {
     auto label = engine::Label::createWithSystemFont(text, "", TopLine::kFontSize);
@@ -64,12 +69,16 @@ void TopLine::initialize(int rank, const std::string& name, int win, int draw, i
     nameLabel->setPosition(kNameX, middle);
     addChild(nameLabel);
 
-    const float winX = addCount("ic-win", size.width / 2, kWinGap, win, kWinColour);
-    const float drawX = addCount("ic-draw", winX + kIconSpacing, kDrawGap, draw, kDrawColour);
-    addCount("ic-lose", drawX + kIconSpacing, kLoseGap, lose, kLoseColour);
+    addCount("ic-win", countIconX(0, size.width), kWinGap, win, kWinColour);
+    addCount("ic-draw", countIconX(1, size.width), kDrawGap, draw, kDrawColour);
+    addCount("ic-lose", countIconX(2, size.width), kLoseGap, lose, kLoseColour);
 }
 
-float TopLine::addCount(const char* iconFrame, float iconX, float gap, int count, engine::Color3B colour) {
+float TopLine::countIconX(int column, float rowWidth) {
+    return rowWidth / 2 + kIconSpacing * static_cast<float>(column);
+}
+
+void TopLine::addCount(const char* iconFrame, float iconX, float gap, int count, engine::Color3B colour) {
     const float middle = getContentSize().height / 2;
     auto icon = engine::Sprite::createWithSpriteFrameName(frameName(iconFrame));
     icon->setScale(kIconScale);
@@ -79,7 +88,21 @@ float TopLine::addCount(const char* iconFrame, float iconX, float gap, int count
     label->setAnchorPoint({0, 0.5f});
     label->setPosition(iconX + gap, middle);
     addChild(label);
-    return iconX;
+}
+
+// Words over the own row's counts, so the three numbers of every row can be read.
+void DialogRank::addColumnHeader(const TopLine& row) {
+    const engine::Rect box = row.getBoundingBox();
+    for (int column = 0; column < TopLine::kCountColumns; ++column) {
+        auto word = engine::Label::createWithSystemFont(LanguageManager::getString(kColumnKeys[column]), "",
+                                                        kHeaderFontSize);
+        word->setTextColor({kTextColour, 255});
+        word->setAnchorPoint({0.5f, 0});
+        word->setPosition(box.minX() + TopLine::countIconX(column, box.size.width) + kHeaderCentreShift,
+                          box.maxY() + kHeaderRise);
+        addChild(word);
+        columnHeader.push_back(word.get());
+    }
 }
 
 engine::RefPtr<DialogRank> DialogRank::create(const MTop& me, const std::vector<MTop>& list) {
@@ -94,7 +117,7 @@ void DialogRank::initialize(const MTop& me, const std::vector<MTop>& list) {
     setTexture(kBackground); // instead of the common frame: the panel takes the picture's size
     const engine::Size size = getContentSize();
     menu->setPosition(size.width / 2, 0);
-    titleLabel->setPosition(kTitleShift + size.width / 2, size.height - kTitleInset);
+    centreTitleOn({size.width / 2, size.height - kRankBannerMiddle});
 
     auto own = TopLine::create(me.rank, me.name, me.win, me.draw, me.lose);
     own->setAnchorPoint({0, 0});
@@ -102,6 +125,7 @@ void DialogRank::initialize(const MTop& me, const std::vector<MTop>& list) {
     own->setOpacity(0); // its own picture only: the labels and icons stay
     addChild(own);
     ownRow = own.get();
+    addColumnHeader(*own);
 
     auto table = engine::Layer::create();
     table->setAnchorPoint({0, 0});

@@ -25,7 +25,7 @@ namespace {
 constexpr const char* kMessageSound = "raw/so-has-message.mp3";
 constexpr const char* kUpdateNotification = "Please update the new version";
 constexpr const char* kShareText = "Can you beat me?";
-constexpr float kPurchaseRestY = 434; // design points: the coin packs rest 50 points above the middle
+constexpr float kPurchaseRestY = 384; // design points: the coin packs' table is centred on the screen
 constexpr std::int32_t kNeverAskToRate = -1;
 
 void click() {

@@ -24,7 +24,7 @@ namespace {
 
 constexpr const char* kBackground = "drawable/textures/bg-menu.jpg";
 constexpr const char* kMusic = "raw/mu-room.mp3";
-constexpr const char* kVersionText = "VERSION : " OREMARSH_VERSION;
+
 constexpr const char* kGiftTraceName = "Gift";
 
 constexpr int kBackDepth = 0, kFrontDepth = 1;
@@ -33,6 +33,8 @@ constexpr float kToastSeconds = 2.0f;
 constexpr engine::Vec2 kScreenCentre{640, 384};
 constexpr float kVersionFontSize = 35;
 constexpr engine::Vec2 kVersionBottomRight{1260, 10};
+constexpr float kProfileFontSize = 30;
+constexpr engine::Vec2 kProfileBottomRight{1260, 52}; // just above the version
 
 constexpr float kLogoBobSeconds = 1.0f; // each way
 constexpr float kLogoBobDrop = 20;      // design points
@@ -51,6 +53,13 @@ constexpr engine::Vec2 kMailPosition{25, 40};
 constexpr float kPracticeFontSize = 40;
 constexpr engine::Color3B kPracticeTextColour{107, 66, 25};
 constexpr engine::Vec2 kPracticeTextBottomLeft{72, 28}; // inside the button
+// The play button's word, right of its arrow: its glyphs' middle, and the room it has (points inside
+// the button).
+constexpr engine::Vec2 kPlayWordMiddle{192, 68};
+constexpr float kPlayWordWidth = 200, kPlayFontSize = 54;
+constexpr engine::Color3B kPlayTextColour{255, 248, 226};
+constexpr engine::Color4B kPlayTextOutline{44, 24, 12, 217};
+constexpr int kPlayTextOutlineWidth = 3;
 constexpr float kPracticeTextRightMargin = 20;          // longer captions are narrowed to keep it
 
 constexpr float kGiftMarkScale = 0.8f;
@@ -98,12 +107,27 @@ void HomeLayer::addBackground() {
     }
 }
 
+// A second game on the same data folder plays under a profile of its own: its name tells the two
+// windows apart.
+void HomeLayer::addProfileName() {
+    if (GameConfig::profileName.empty()) return;
+    auto profile = engine::Label::createWithTTF(LanguageManager::getString("txt_profile") + " " + GameConfig::profileName,
+                                                ResourceManager::kFont, kProfileFontSize);
+    profile->setColor(engine::Color3B::white());
+    profile->setAnchorPoint({1, 0});
+    profile->setPosition(kProfileBottomRight);
+    addChild(profile, kFrontDepth);
+    profileLabel = profile.get();
+}
+
 void HomeLayer::addTitle() {
-    auto version = engine::Label::createWithTTF(kVersionText, ResourceManager::kFont, kVersionFontSize);
+    auto version = engine::Label::createWithTTF(LanguageManager::getString("txt_version") + " : " OREMARSH_VERSION,
+                                                ResourceManager::kFont, kVersionFontSize);
     version->setColor(engine::Color3B::white());
     version->setAnchorPoint({1, 0});
     version->setPosition(kVersionBottomRight);
     addChild(version, kFrontDepth);
+    addProfileName();
 
     auto title = engine::Sprite::createWithSpriteFrameName("logo.png");
     title->setAnchorPoint({0.5f, 0});
@@ -119,7 +143,7 @@ void HomeLayer::addButtons() {
     addChild(buttons, kFrontDepth);
     menu = buttons.get();
 
-    addButton("bt-play.png", kCentre, kPlayPosition, &HomeLayer::onPlay);
+    addPlayCaption(*addButton("bt-play.png", kCentre, kPlayPosition, &HomeLayer::onPlay));
     addPracticeCaption(*addButton("bt-practice.png", kCentre, kPracticePosition, &HomeLayer::onPractice));
     addButton("bt-face.png", kBottomLeft, kSocialPosition, &HomeLayer::onSocial);
 
@@ -153,6 +177,17 @@ engine::RefPtr<engine::MenuItemImage> HomeLayer::addButton(const std::string& fr
     button->setPosition(position);
     menu->addChild(button);
     return button;
+}
+
+void HomeLayer::addPlayCaption(engine::MenuItemImage& button) {
+    auto caption = engine::Label::createWithTTF(LanguageManager::getString("bt_play"), ResourceManager::kFont,
+                                                kPlayFontSize);
+    caption->setTextColor({kPlayTextColour, 255});
+    caption->enableOutline(kPlayTextOutline, kPlayTextOutlineWidth);
+    caption->setAnchorOnInk({0.5f, 0.5f});
+    caption->setPosition(kPlayWordMiddle);
+    caption->scaleToFitWidth(kPlayWordWidth);
+    button.addChild(caption);
 }
 
 void HomeLayer::addPracticeCaption(engine::MenuItemImage& button) {

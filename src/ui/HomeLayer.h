@@ -13,6 +13,7 @@
 // client), the gift announcement (server discovery calls showGiftAlert).
 // Main thread only: the buttons run in the input step, the back key comes through the main scene.
 
+#include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItemImage.h"
@@ -57,6 +58,8 @@ public:
     engine::MenuItemToggle* getSoundToggle() const { return soundToggle; }
     engine::MenuItemImage* getGiftButton() const { return giftButton; }
     engine::Sprite* getGiftAlert() const { return giftAlert; }
+    // The profile's name, over the version; null for the data folder's own profile.
+    engine::Label* getProfileLabel() const { return profileLabel; }
     engine::Sprite* getLogo() const { return logo; }
     const std::vector<engine::RefPtr<FireFly>>& getFireflies() const { return fireflies; }
 
@@ -67,9 +70,11 @@ private:
     void initialize();
     void addBackground();
     void addTitle();
+    void addProfileName();
     void addButtons();
     engine::RefPtr<engine::MenuItemImage> addButton(const std::string& frame, engine::Vec2 anchor,
                                                     engine::Vec2 position, void (HomeLayer::*action)());
+    void addPlayCaption(engine::MenuItemImage& button);
     void addPracticeCaption(engine::MenuItemImage& button);
     void addGiftMark(engine::MenuItemImage& button);
     void startLogo();
@@ -88,6 +93,7 @@ private:
     engine::MenuItemToggle* soundToggle = nullptr; // state 0: sound on, 1: sound off
     engine::MenuItemImage* giftButton = nullptr;
     engine::Sprite* giftAlert = nullptr; // a child of the gift button
+    engine::Label* profileLabel = nullptr; // child
     engine::Sprite* logo = nullptr;
     std::vector<engine::RefPtr<FireFly>> fireflies; // in creation order; also children
 };

@@ -46,6 +46,8 @@ const engine::Vec2 kCoinsLabelLeft{80, 20};
 constexpr float kGoCaptionY = 20;
 
 constexpr float kTitleRibbonTail = 45; // each end of the title banner, where no text belongs
+// The gold frame on the title banner (points from the banner's bottom): the title's glyphs stand inside.
+constexpr float kTitleFrameBottom = 26, kTitleFrameHeight = 62, kTitleFramePadding = 6;
 constexpr float kTitleSize = 70, kGoSize = 68, kHolderSize = 30, kBombsBoughtSize = 40;
 constexpr engine::Color3B kTitleColour{255, 189, 36};
 constexpr engine::Color3B kGoColour{255, 210, 0};
@@ -65,6 +67,15 @@ engine::RefPtr<engine::Label> caption(const std::string& key, float size, engine
     label->setColor(colour);
     label->setAnchorPoint({0.5f, 0.0f});
     return label;
+}
+
+// Scales `label` down so that its glyphs fit `width` by `height` points (scale 1 when they do).
+void fitGlyphsInside(engine::Label& label, float width, float height) {
+    const engine::Size ink = label.getInkBox().size;
+    float scale = 1;
+    if (ink.width > width) scale = width / ink.width;
+    if (ink.height * scale > height) scale = height / ink.height;
+    label.setScale(scale);
 }
 
 } // namespace
@@ -97,8 +108,10 @@ void ShopScreen::createBG(const MPlayer& record) {
     title->setAnchorPoint({0.5f, 1.0f});
     title->setPosition(kTitleTop);
     auto titleText = caption("txt_shop", kTitleSize, kTitleColour);
-    titleText->setPosition(title->getContentSize().width / 2, 0);
-    titleText->scaleToFitWidth(title->getContentSize().width - 2 * kTitleRibbonTail);
+    titleText->setAnchorOnInk({0.5f, 0.5f});
+    titleText->setPosition(title->getContentSize().width / 2, kTitleFrameBottom + kTitleFrameHeight / 2);
+    fitGlyphsInside(*titleText, title->getContentSize().width - 2 * kTitleRibbonTail,
+                    kTitleFrameHeight - 2 * kTitleFramePadding);
     title->addChild(titleText);
     addChild(title, kBoardDepth);
 

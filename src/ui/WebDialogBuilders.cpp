@@ -77,6 +77,7 @@ engine::RefPtr<Dialog> buildPurchase(DialogWidget& widget, const DialogRequest&)
         scene().sendPurchaseRequest();
         widget.hide(0);
     });
+    dialog->close(closes(widget));
     return dialog;
 }
 

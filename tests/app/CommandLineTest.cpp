@@ -90,6 +90,8 @@ TEST(CommandLineTest, MistakesNameTheProblem) {
         {{"--offline", "--api", "http://x"}, "--offline and --api"},
         {{"--offline", "--headless", "--local-server"}, "--offline and --local-server"},
         {{"--headless", "--local-server", "--api", "http://x"}, "--local-server and --api"},
+        {{"--lan", "--offline"}, "--lan needs the local server"},
+        {{"--lan", "--api", "http://x"}, "--lan needs the local server"},
     };
     for (const auto& c : cases) {
         auto r = parse(c.args);
@@ -121,7 +123,7 @@ TEST(CommandLineTest, HelpListsEveryOption) {
          {"--headless", "--frames N", "--realtime", "--input FILE", "--screenshot FRAME:PATH", "--trace PATH",
           "--data-dir DIR", "--assets DIR", "--api URL", "--screen NAME", "--store approve|decline",
           "--verbose", "--tool preview|editor", "--level N", "--tool-out FILE", "--offline", "--local-server",
-          "--version", "--help"})
+          "--lan", "--version", "--help"})
         EXPECT_NE(help.find(name), std::string::npos) << name;
 }
 

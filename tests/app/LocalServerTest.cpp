@@ -6,6 +6,7 @@
 #include "tests/app/ProgramRun.h"
 #include "tests/support/TempDirectory.h"
 
+#include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
 #include <fstream>
@@ -47,6 +48,16 @@ TEST(LocalServerTest, AProgramThatCannotStartOrSaysNothingIsReported) {
     error.clear();
     EXPECT_FALSE(oremarsh::LocalServer::start("/bin/false", dir.path(), error));
     EXPECT_NE(error.find("stopped at start"), std::string::npos) << error;
+}
+
+// The address --lan listens on is one other machines can reach: never loopback (empty on a machine
+// with no network at all).
+TEST(LocalServerTest, TheNetworkAddressIsNeverLoopback) {
+    const std::string address = oremarsh::networkAddress();
+    if (address.empty()) GTEST_SKIP() << "this machine has no network interface";
+    in_addr parsed{};
+    ASSERT_EQ(::inet_pton(AF_INET, address.c_str(), &parsed), 1) << address;
+    EXPECT_NE(address.rfind("127.", 0), 0u) << address;
 }
 
 class LocalServerProgramTest : public ::testing::Test {

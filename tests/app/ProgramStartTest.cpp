@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -49,9 +50,15 @@ TEST_F(ProgramStartTest, WithoutASoundCardTheWindowStartsQuietlyAndVerboseSaysIt
 
     auto verbose = runProgram(dir_.path(), {"--frames", "5", "--verbose"}, alsa);
     EXPECT_EQ(verbose.status, 0) << verbose.errors;
-    EXPECT_LE(lineCount(verbose.errors), 1u) << verbose.errors;
-    if (!verbose.errors.empty()) {
-        EXPECT_EQ(verbose.errors.rfind("oremarsh: no sound device (", 0), 0u);
+    // At most the sound line, and the line naming the local server's addresses.
+    std::istringstream lines(verbose.errors);
+    std::vector<std::string> said;
+    for (std::string line; std::getline(lines, line);) said.push_back(line);
+    ASSERT_FALSE(said.empty()) << "--verbose names the local server";
+    EXPECT_EQ(said.back().rfind("oremarsh: local server: web API http://127.0.0.1:", 0), 0u) << said.back();
+    EXPECT_LE(said.size(), 2u) << verbose.errors;
+    if (said.size() == 2) {
+        EXPECT_EQ(said.front().rfind("oremarsh: no sound device (", 0), 0u);
     }
 }
 

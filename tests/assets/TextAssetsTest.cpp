@@ -52,6 +52,10 @@ const std::set<std::string> kKeys = {
     "txt_purchase_success", "txt_ready", "txt_register_success", "txt_room", "txt_seconds", "txt_shop",
     "txt_start_game", "txt_suggest_find", "txt_system_error", "txt_target", "txt_time_out",
     "txt_wins", "txt_you_surrender",
+    // the coin packs' title, the profile's name on the home screen, the words on the buttons, the
+    // practice miner's name and the version's caption
+    "dg_purchase_title", "txt_profile", "bt_find", "bt_leave", "bt_next", "bt_play", "bt_rate", "bt_replay",
+    "bt_resume", "bt_share", "bt_surrender", "txt_miner", "txt_version", "txt_loading",
 };
 // clang-format on
 

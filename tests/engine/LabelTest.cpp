@@ -41,12 +41,17 @@ struct BreakCase {
     std::string text;
     float width;
     std::vector<std::string> lines;
+    const char* language = "en";
 };
 
-class BreakLinesTest : public ::testing::TestWithParam<BreakCase> {};
+class BreakLinesTest : public ::testing::TestWithParam<BreakCase> {
+protected:
+    void TearDown() override { setLineBreakLanguage("en"); }
+};
 
 TEST_P(BreakLinesTest, BreaksAsExpected) {
     const BreakCase& c = GetParam();
+    setLineBreakLanguage(c.language);
     const auto bytes = [](std::string_view piece) { return float(piece.size()); };
     EXPECT_EQ(breakLines(c.text, c.width, bytes), c.lines);
 }
@@ -67,7 +72,13 @@ INSTANTIATE_TEST_SUITE_P(
                       BreakCase{"NarrowerThanOneCharacterStillProgresses", "日本", 1, {"日", "本"}},
                       BreakCase{"ClosingMarkTakesThePreviousCharacterDown", "日本。語", 6, {"日", "本。", "語"}},
                       BreakCase{"SmallKanaNeverOpensALine", "アイッ", 6, {"ア", "イッ"}},
-                      BreakCase{"OnlyMarksStillProgress", "。。。", 3, {"。", "。", "。"}}),
+                      BreakCase{"OnlyMarksStillProgress", "。。。", 3, {"。", "。", "。"}},
+                      BreakCase{"AfterAHyphen", "world-wide web", 8, {"world-", "wide web"}},
+                      // Japanese breaks between phrases: the katakana word and its particle stay whole
+                      // (3 points a character).
+                      BreakCase{"JapaneseWordsStayWhole", "幸運のクローバー", 18, {"幸運の", "クローバー"}, "ja"},
+                      BreakCase{"JapanesePhrases", "袋の中身が増える。", 12, {"袋の", "中身が", "増える。"}, "ja"},
+                      BreakCase{"VietnameseAtSpaces", "Túi nhiều hơn", 12, {"Túi nhiều", "hơn"}, "vi"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- sizes with the real font ---

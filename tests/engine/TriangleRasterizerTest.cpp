@@ -23,14 +23,14 @@ constexpr int kWidth = 320; // pixels of the test surface
 constexpr int kHeight = 240;
 
 struct QuadCase {
-    const char* name;
-    float degrees; // clockwise on screen
-    float scale;
-    float x, y; // where the quad's centre lands, output pixels
-    Color4B tint;
-    bool flippedX;
-    Rect source; // texture pixels; empty = the whole texture
-    Rect clip;   // world rectangle pushed as a clip; empty = none
+    const char* name = "";
+    float degrees = 0; // clockwise on screen
+    float scale = 1;
+    float x = 0, y = 0; // where the quad's centre lands, output pixels
+    Color4B tint{};
+    bool flippedX = false;
+    Rect source{}; // texture pixels; empty = the whole texture
+    Rect clip{};   // world rectangle pushed as a clip; empty = none
 };
 
 const QuadCase kCases[] = {

@@ -99,7 +99,9 @@ TEST_P(MessageCodecTest, DecodesBodyIntoAUsedDocument) {
         document.decode(body.data(), body.size());
         const std::string json = document.parseFailed() ? kFailed : serializeJson(document);
         EXPECT_EQ(json, GetParam().json);
-        if (document.parseFailed()) EXPECT_EQ(document.MemberCount(), 0u);
+        if (document.parseFailed()) {
+            EXPECT_EQ(document.MemberCount(), 0u);
+        }
     }
 }
 

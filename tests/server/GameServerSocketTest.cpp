@@ -25,7 +25,7 @@ TEST(GameServerSocketTest, LoginAnswersStatePricesPacksRoomAndShop) {
     const std::vector<std::string> expected{
         R"({"s":[1000,0,false,false,false,0,0,0]})",
         R"({"r":102,"d":[50,200,300,250]})",
-        R"({"r":112,"d":["Handful",1000,"Pouch",3000,"Chest",7000,"Vault",15000]})",
+        R"({"r":112,"d":["Handful\n$0.99",1000,"Pouch\n$2.99",3000,"Chest\n$5.99",7000,"Vault\n$9.99",15000]})",
         R"({"r":109,"d":["1"]})",
         R"({"r":100,"d":["0,alice,1,0"]})",
         R"({"r":113,"d":[1]})",

@@ -59,7 +59,40 @@ TEST(StoreTest, QuotesAndSqlInNamesAreJustText) {
     EXPECT_TRUE(store.createAccount("bob", "hash"));
     EXPECT_EQ(store.findAccount(sly)->second, sly);
     EXPECT_FALSE(store.accountOfToken("' OR '1'='1", server::Store::Clock::now()));
-    EXPECT_EQ(store.topPlayers(10).size(), 2u);
+    EXPECT_TRUE(store.findAccount("bob"));
+}
+
+// Accounts that never finished a match (a new player, a bot that never played) stand in no place,
+// and push nobody down: a player with losses only is ranked right after the others.
+TEST(StoreTest, OnlyAccountsWithAFinishedMatchAreRanked) {
+    testsupport::TempDirectory folder;
+    server::Store store(folder.path() / "oremarsh.db");
+    struct Account {
+        std::string name;
+        int win, draw, lose;
+        int rank; // expected; 0 = unranked
+    };
+    const std::vector<Account> accounts = {
+        {"newcomer", 0, 0, 0, 0}, {"Ada Flint", 0, 0, 0, 0}, {"loser", 0, 0, 3, 3},
+        {"drawer", 0, 1, 0, 2},   {"winner", 2, 0, 1, 1},
+    };
+    server::StoreWrite save;
+    for (const Account& account : accounts) {
+        ASSERT_TRUE(store.createAccount(account.name, "hash"));
+        auto record = *store.loadRecord(account.name);
+        record.win = account.win, record.draw = account.draw, record.lose = account.lose;
+        save.records.push_back(record);
+    }
+    store.write({&save});
+
+    std::vector<std::string> listed;
+    for (const server::RankRow& row : store.topPlayers(10)) listed.push_back(row.name);
+    EXPECT_EQ(listed, (std::vector<std::string>{"winner", "drawer", "loser"}));
+    for (const Account& account : accounts) {
+        const auto own = store.rankOf(account.name);
+        ASSERT_TRUE(own) << account.name;
+        EXPECT_EQ(own->rank, account.rank) << account.name;
+    }
 }
 
 TEST(StoreTest, AFileThatIsNotADatabaseIsReportedByName) {

@@ -133,10 +133,13 @@ TEST_F(WebApiHttpTest, LeaderboardListsByWinsWithTheAskersRank) {
     cat.lose = 1;
     save.records.push_back(cat);
     store->write({&save});
+    // ann has finished no match: she is not listed, and her own row has no place.
     EXPECT_EQ(get("command=14&module=oremarsh&acc=cat"),
-              R"({"code":1,"data":[["ben",5,0,0],["cat",2,0,1],["ann",0,0,0]],"me":["cat",2,0,1,2]})");
+              R"({"code":1,"data":[["ben",5,0,0],["cat",2,0,1]],"me":["cat",2,0,1,2]})");
+    EXPECT_EQ(get("command=14&module=oremarsh&acc=ann"),
+              R"({"code":1,"data":[["ben",5,0,0],["cat",2,0,1]],"me":["ann",0,0,0,0]})");
     EXPECT_EQ(get("command=14&module=oremarsh&acc=nobody"),
-              R"({"code":1,"data":[["ben",5,0,0],["cat",2,0,1],["ann",0,0,0]],"me":[]})");
+              R"({"code":1,"data":[["ben",5,0,0],["cat",2,0,1]],"me":[]})");
 }
 
 TEST_F(WebApiHttpTest, PurchasesNeedTheAccountsOwnSessionAndAreConfirmedOnce) {

@@ -3,11 +3,15 @@
 #include "core/AudioManager.h"
 #include "core/DataHolder.h"
 #include "core/GameConfig.h"
+#include "core/LanguageManager.h"
 #include "core/ResourceManager.h"
 #include "core/SettingsKeys.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/director/Director.h"
 #include "engine/platform/Settings.h"
 #include "engine/platform/Trace.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Scene.h"
 #include "net/HttpUtils.h"
 #include "scene/MainScene.h"
 #include "tests/support/Files.h"
@@ -47,6 +51,39 @@ TEST_F(StartupTest, LoadingRequestsElevenImagesAndHandsOverOnceAfterAll) {
     step(30); // the check stays true for many frames: still one main scene, one first screen
     EXPECT_EQ(handOvers, 1);
     engine::Trace::setListener(nullptr);
+}
+
+class JapaneseStartupTest : public GameFixture {
+protected:
+    void SetUp() override {
+        startInLanguage(LanguageManager::kJapanese);
+        GameFixture::SetUp();
+    }
+    void TearDown() override {
+        GameFixture::TearDown();
+        LanguageManager::choose(LanguageManager::kEnglish);
+    }
+};
+
+// The word under the loading logo is the game's, in the player's language (the picture has none).
+TEST_F(JapaneseStartupTest, TheLoadingScreenSaysLoadingInThePlayersLanguage) {
+    launch();
+    step();
+    const engine::Scene* loading = engine::Director::getInstance().getRunningScene();
+    ASSERT_NE(loading, nullptr);
+    const std::string word = LanguageManager::getString("txt_loading");
+    ASSERT_EQ(word, "読み込み中...");
+    bool shown = false;
+    std::vector<const engine::Node*> nodes{loading};
+    while (!nodes.empty() && !shown) {
+        const engine::Node* node = nodes.back();
+        nodes.pop_back();
+        const auto* label = dynamic_cast<const engine::Label*>(node);
+        shown = label && label->isVisible() && label->getString() == word;
+        for (const auto& child : node->getChildren()) nodes.push_back(child.get());
+    }
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(MainScene::getInstance(), nullptr) << "still loading";
 }
 
 TEST_F(StartupTest, BackgroundDuringLoadingHoldsTheHandOverUntilForeground) {

@@ -114,7 +114,9 @@ TEST_F(CardLayoutTest, ThePlayerCardKeepsItsCountersNamedApartAndItsNameInTheBar
         const auto* label = dynamic_cast<const engine::Label*>(node);
         words += label && !label->getString().empty() && !std::isdigit(static_cast<unsigned char>(label->getString()[0]));
         for (const engine::Node* other : row)
-            if (other != node) EXPECT_FALSE(node->getWorldBoundingBox().intersectsRect(other->getWorldBoundingBox())) << "two counters touch";
+            if (other != node) {
+                EXPECT_FALSE(node->getWorldBoundingBox().intersectsRect(other->getWorldBoundingBox())) << "two counters touch";
+            }
     }
     EXPECT_EQ(words, 3) << "each count has a word saying what it counts";
 

@@ -17,6 +17,7 @@ using testsupport::DialogFixture;
 using testsupport::Picture;
 
 const engine::Vec2 kPanelMargin{280, 200}; // inside every panel, clear of its texts and buttons
+const engine::Vec2 kCoinGlow{290, 368};    // the coin packs' first card: the light behind its coins
 constexpr float kStripWidth = 150;         // the screen's left edge, off every panel and its ribbons
 constexpr float kNarrowStripWidth = 90;    // off the leaderboard, the widest panel
 
@@ -49,7 +50,8 @@ protected:
     static std::string folder() { return OREMARSH_BINARY_DIR "/screens/dialogs"; }
 
     // Opens the dialog, takes its picture and checks the dim and the panel.
-    void shoot(const std::string& name, const std::function<void()>& open, float strip = kStripWidth) {
+    void shoot(const std::string& name, const std::function<void()>& open, float strip = kStripWidth,
+               engine::Vec2 onPanel = kPanelMargin) {
         SCOPED_TRACE(name);
         open();
         const std::string path = folder() + "/" + name + ".png";
@@ -59,7 +61,7 @@ protected:
         // 178 of 255 black over the screen leaves 30 % of its light.
         EXPECT_NEAR(stripBrightness(*shot, strip),
                     stripBrightness(home, strip) * (255 - DialogWidget::kDimOpacity) / 255, 4);
-        EXPECT_GT(brightness(shot->at(kPanelMargin)), brightness(home.at(kPanelMargin)) / 2 + 40);
+        EXPECT_GT(brightness(shot->at(onPanel)), brightness(home.at(onPanel)) / 2 + 40);
         mainScene().closeAllWidgets();
         step(kGoneFrames);
     }
@@ -94,10 +96,10 @@ TEST_F(DialogScreenshotsTest, EveryDialogRestsWholeOverTheDimmedScreen) {
     shoot("rank-3", [&] { openDialog(11); }, kNarrowStripWidth);
     mainScene()._topPlayers = players;
     shoot("rank-10", [&] { openDialog(11); }, kNarrowStripWidth);
-    shoot("purchase-unknown", [&] { openDialog(7); });
+    shoot("purchase-unknown", [&] { openDialog(7); }, kStripWidth, kCoinGlow);
     mainScene()._purchasePacks = {
-        {"Starter pack", "X 100"}, {"Miner's purse", "X 500"}, {"Digger's chest", "X 1200"}, {"Tycoon vault", "X 3000"}};
-    shoot("purchase-offer", [&] { openDialog(7); });
+        {"Handful\n$0.99", "X 1000"}, {"Pouch\n$2.99", "X 3000"}, {"Chest\n$5.99", "X 7000"}, {"Vault\n$9.99", "X 15000"}};
+    shoot("purchase-offer", [&] { openDialog(7); }, kStripWidth, kCoinGlow);
     shoot("finish-win",
           [&] { presentDialog(DialogFinishGame::create("Goldfinder", 1250, "Digger", 830, "", "", 0)); });
     shoot("finish-draw",

@@ -6,6 +6,7 @@
 #include "core/ResourceManager.h"
 #include "scene/MainScene.h"
 #include "tests/web/WebApiFixture.h"
+#include "core/LanguageManager.h"
 #include "ui/DialogRank.h"
 #include "ui/DialogWidget.h"
 
@@ -116,6 +117,37 @@ TEST_F(LeaderboardHttpTest, TheAnswerFillsTheDialogRowByRow) {
     tap(100, 740); // outside the panel: it closes
     step(kSettleFrames);
     EXPECT_FALSE(mainScene().isShowDialog());
+}
+
+// A word names each of the three counts: it stands over that count's icon and number in every row,
+// above the own row and inside the panel.
+TEST_F(LeaderboardHttpTest, AWordNamesEachCountColumn) {
+    ASSERT_TRUE(ask(answer(R"([["Goldfinder",40,2,5],["Digger",31,0,9]])", R"(["Me",7,1,3,57])")));
+    ASSERT_NE(rank(), nullptr);
+    const auto& header = rank()->getColumnHeader();
+    const std::vector<std::string> words = {LanguageManager::getString("txt_wins"),
+                                            LanguageManager::getString("txt_draws"),
+                                            LanguageManager::getString("txt_losses")};
+    ASSERT_EQ(header.size(), words.size());
+    const engine::Rect panel = rank()->getWorldBoundingBox(), own = rank()->getOwnRow()->getWorldBoundingBox();
+    std::vector<const TopLine*> rows(rank()->getRows().begin(), rank()->getRows().end());
+    rows.push_back(rank()->getOwnRow());
+    for (std::size_t column = 0; column < header.size(); ++column) {
+        SCOPED_TRACE(words[column]);
+        EXPECT_EQ(header[column]->getString(), words[column]);
+        const engine::Rect word = header[column]->getWorldBoundingBox();
+        EXPECT_GE(word.minY(), own.maxY());
+        EXPECT_TRUE(panel.containsPoint({word.minX(), word.maxY()}) && panel.containsPoint({word.maxX(), word.maxY()}));
+        for (const TopLine* row : rows) {
+            // The row's children: [rank], name, then an icon and its number for each column.
+            const auto& children = row->getChildren();
+            const std::size_t icon = children.size() - 2 * (header.size() - column);
+            const float left = children[icon]->getWorldBoundingBox().minX();
+            const float right = children[icon + 1]->getWorldBoundingBox().maxX();
+            EXPECT_GT(word.midX(), left);
+            EXPECT_LT(word.midX(), right);
+        }
+    }
 }
 
 TEST_F(LeaderboardHttpTest, EmptyAnswersAndTenRows) {

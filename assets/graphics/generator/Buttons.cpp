@@ -212,21 +212,19 @@ void placeGlyph(cairo_t* cr, double cx, double cy, double size, const Glyph& gly
     }
 }
 
-void word(cairo_t* cr, const std::string& text, double cx, double cy, double size) {
-    drawText(cr, text, size, cx, cy, kCream, withAlpha(kInk, 0.85), 2);
-}
+enum class Caption { None, Below }; // Below: room under the pictogram for the word the game writes there
 
-// A square-ish tile with a pictogram, optionally with a word under it.
+// A square-ish tile with a pictogram, optionally raised over room for a word: the game writes that
+// word in the player's language (src/ui/GameButton.cpp, at the same place).
 void iconTile(SpriteSheet& sheet, const std::string& name, int w, int h, Rgb colour, Glyph glyph,
-              std::string label = {}, Glyph details = nullptr) {
+              Caption caption = Caption::None, Glyph details = nullptr) {
     sheet.draw(name, w, h, [=](cairo_t* cr, double bw, double bh) {
         drawTile(cr, 0, 0, bw, bh, 18, colour);
         const double face = bh * 0.93;
-        if (label.empty()) {
+        if (caption == Caption::None) {
             placeGlyph(cr, bw / 2, face / 2, std::min(bw, face) * 0.72, glyph, details);
         } else {
             placeGlyph(cr, bw / 2, face * 0.4, face * 0.55, glyph, details);
-            word(cr, label, bw / 2, face * 0.8, 17);
         }
     });
 }
@@ -274,8 +272,7 @@ void drawMatchButtons(SpriteSheet& sheet) {
 void drawMenuButtons(SpriteSheet& sheet) {
     sheet.draw("bt-play", 320, 124, [](cairo_t* cr, double w, double h) {
         drawTile(cr, 0, 0, w, h, 36, kButtonGreen);
-        placeGlyph(cr, 70, h * 0.45, 64, glyphPlay);
-        word(cr, "PLAY", w * 0.6, h * 0.45, 54);
+        placeGlyph(cr, 70, h * 0.45, 64, glyphPlay); // the game writes the word right of it
     });
     sheet.draw("bt-practice", 300, 100, [](cairo_t* cr, double w, double h) {
         drawTile(cr, 0, 0, w, h, 30, kButtonCream);
@@ -288,7 +285,7 @@ void drawMenuButtons(SpriteSheet& sheet) {
     iconTile(sheet, "bt-sound-o", 110, 100, kButtonAmber, glyphSoundOn);
     iconTile(sheet, "bt-sound-f", 110, 100, rgb(160, 120, 96), glyphSoundOff);
     iconTile(sheet, "bt-face", 100, 100, kButtonBlue, glyphFriends);
-    iconTile(sheet, "bt-gift", 100, 100, kButtonRed, glyphGift, {}, [](cairo_t* cr) {
+    iconTile(sheet, "bt-gift", 100, 100, kButtonRed, glyphGift, Caption::None, [](cairo_t* cr) {
         cairo_rectangle(cr, -6, -22, 12, 56);
         fillWith(cr, kRed);
         ellipse(cr, -10, -28, 10, 6);
@@ -297,24 +294,24 @@ void drawMenuButtons(SpriteSheet& sheet) {
     });
     iconTile(sheet, "bt-rank", 100, 100, kButtonPurple, glyphTrophy);
     iconTile(sheet, "bt-more", 100, 100, kButtonTeal, glyphGrid);
-    iconTile(sheet, "bt-mail", 100, 100, kButtonAmber, glyphMail, {}, [](cairo_t* cr) {
+    iconTile(sheet, "bt-mail", 100, 100, kButtonAmber, glyphMail, Caption::None, [](cairo_t* cr) {
         cairo_move_to(cr, -34, -22);
         cairo_line_to(cr, 0, 6);
         cairo_line_to(cr, 34, -22);
         strokeWith(cr, kAmberDark, 5);
     });
     iconTile(sheet, "bt-chat", 110, 100, kButtonTeal, glyphChat);
-    iconTile(sheet, "bt-find", 120, 110, kButtonPurple, glyphFind, "FIND");
+    iconTile(sheet, "bt-find", 120, 110, kButtonPurple, glyphFind, Caption::Below);
 }
 
 void drawDialogButtons(SpriteSheet& sheet) {
-    iconTile(sheet, "bt-replay", 128, 112, kButtonGreen, glyphReplay, "REPLAY");
-    iconTile(sheet, "bt-resume", 128, 112, kButtonGreen, glyphPlay, "RESUME");
-    iconTile(sheet, "bt-next", 128, 112, kButtonGreen, glyphNext, "NEXT");
-    iconTile(sheet, "bt-leave", 128, 112, kButtonRed, glyphLeave, "LEAVE");
-    iconTile(sheet, "bt-surrender", 128, 112, kButtonRed, glyphFlag, "GIVE UP");
-    iconTile(sheet, "bt-share", 128, 112, kButtonBlue, glyphShare, "SHARE");
-    iconTile(sheet, "bt-rate", 128, 112, kButtonAmber, glyphStar, "RATE");
+    iconTile(sheet, "bt-replay", 128, 112, kButtonGreen, glyphReplay, Caption::Below);
+    iconTile(sheet, "bt-resume", 128, 112, kButtonGreen, glyphPlay, Caption::Below);
+    iconTile(sheet, "bt-next", 128, 112, kButtonGreen, glyphNext, Caption::Below);
+    iconTile(sheet, "bt-leave", 128, 112, kButtonRed, glyphLeave, Caption::Below);
+    iconTile(sheet, "bt-surrender", 128, 112, kButtonRed, glyphFlag, Caption::Below);
+    iconTile(sheet, "bt-share", 128, 112, kButtonBlue, glyphShare, Caption::Below);
+    iconTile(sheet, "bt-rate", 128, 112, kButtonAmber, glyphStar, Caption::Below);
     roundButton(sheet, "bt-v", 100, kButtonGreen, glyphCheck);
     roundButton(sheet, "bt-x", 100, kButtonRed, glyphCross);
     roundButton(sheet, "bt-clear", 90, kButtonWood, glyphTrash);

@@ -240,8 +240,7 @@ void chatField(cairo_t* cr, double w, double h) {
 void loadingLogo(cairo_t* cr, double w, double h) {
     cairo_rectangle(cr, 0, 0, w, h);
     fillWith(cr, kWhite);
-    drawLogo(cr, w, h * 0.82);
-    drawText(cr, "LOADING...", 22, w / 2, h * 0.9, kAmberDark, kClear, 0);
+    drawLogo(cr, w, h * 0.82); // the game writes "Loading..." below it, in the player's language
 }
 
 } // namespace
