@@ -117,25 +117,48 @@ public:
     int foregrounds = 0;
 };
 
-TEST_F(WindowBackendTest, MinimisingAndRestoringReachTheDelegateAndQuitEnds) {
-    CountingApplication application;
-    director().setApplication(&application);
-    pushWindow(SDL_WINDOWEVENT_MINIMIZED);
-    pushWindow(SDL_WINDOWEVENT_FOCUS_LOST);
-    step();
-    EXPECT_TRUE(director().isInBackground());
-    pushWindow(SDL_WINDOWEVENT_RESTORED);
-    pushWindow(SDL_WINDOWEVENT_FOCUS_GAINED);
-    step();
-    EXPECT_EQ(application.backgrounds, 1);
-    EXPECT_EQ(application.foregrounds, 1);
+// Only a window out of sight is in the background: one that loses the focus to another window (two
+// games side by side, a click on the desktop) keeps running.
+TEST_F(WindowBackendTest, MinimisedOrHiddenIsTheBackgroundAndLosingTheFocusIsNot) {
+    struct Case {
+        const char* name;
+        std::vector<Uint8> events;
+        bool background;
+        int backgrounds, foregrounds;
+    };
+    const Case cases[] = {
+        {"focus lost", {SDL_WINDOWEVENT_FOCUS_LOST}, false, 0, 0},
+        {"focus lost and back", {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED}, false, 0, 0},
+        {"minimised", {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_FOCUS_LOST}, true, 1, 0},
+        {"hidden", {SDL_WINDOWEVENT_HIDDEN}, true, 1, 0},
+        {"minimised, focused again", {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_FOCUS_GAINED}, true, 1, 0},
+        {"minimised and restored",
+         {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED, SDL_WINDOWEVENT_FOCUS_GAINED}, false, 1, 1},
+        {"minimised and maximised", {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_MAXIMIZED}, false, 1, 1},
+        {"hidden and shown", {SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_SHOWN}, false, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CountingApplication application;
+        director().setApplication(&application);
+        for (Uint8 event : c.events)
+            pushWindow(event);
+        step();
+        EXPECT_EQ(director().isInBackground(), c.background);
+        EXPECT_EQ(application.backgrounds, c.backgrounds);
+        EXPECT_EQ(application.foregrounds, c.foregrounds);
+        pushWindow(SDL_WINDOWEVENT_RESTORED); // the next case starts in the foreground
+        step();
+        director().setApplication(nullptr);
+    }
+}
 
+TEST_F(WindowBackendTest, ClosingTheWindowEndsTheDirector) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
     step();
     EXPECT_TRUE(director().isEnding());
-    director().setApplication(nullptr);
 }
 
 // Receives typed text as a focused edit box would.
@@ -228,10 +251,10 @@ TEST_F(WindowBackendTest, ObserversHearTheWindowsEventsWithTheirFrame) {
     pushKey(SDL_KEYDOWN, SDLK_F11); // the window's own switch: never recorded
     pushKey(SDL_KEYUP, SDLK_F11);
     step(); // frame 2
-    pushWindow(SDL_WINDOWEVENT_FOCUS_LOST);
-    pushWindow(SDL_WINDOWEVENT_FOCUS_LOST); // already in the background: no change
+    pushWindow(SDL_WINDOWEVENT_MINIMIZED);
+    pushWindow(SDL_WINDOWEVENT_HIDDEN); // already in the background: no change
     step(); // frame 3
-    pushWindow(SDL_WINDOWEVENT_FOCUS_GAINED);
+    pushWindow(SDL_WINDOWEVENT_RESTORED);
     SDL_Event text{};
     text.type = SDL_TEXTINPUT;
     SDL_strlcpy(text.text.text, "a", sizeof text.text.text);
