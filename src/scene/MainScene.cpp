@@ -290,8 +290,11 @@ void MainScene::onTouchEnded(const engine::Touch& touch) {
         getLayer(*current)->onTouchEnded(touch);
 }
 
+// A dialog that a touch outside closes is closed by the back key too, whatever the screen below;
+// the others leave the key to the screen.
 void MainScene::onKeyReleased(engine::KeyCode key) {
     if (key != engine::KeyCode::Back) return;
+    if (_dialogWidget->dismiss()) return;
     if (BaseLayer* current = getLayer(getCurLayerName())) current->onKeyBackReleased();
 }
 

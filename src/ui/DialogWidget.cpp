@@ -121,11 +121,17 @@ void DialogWidget::dropDialog(Dialog* dialog) {
 void DialogWidget::onTouchEnded(const engine::Touch& touch) {
     Dialog* dialog = getCurrentDialog();
     if (!isVisible() || !dialog || dialog == closing_) return;
-    if (dialog->getBoundingBox().containsPoint(convertToNodeSpace(touch.location))) {
+    if (dialog->getBoundingBox().containsPoint(convertToNodeSpace(touch.location)))
         dialog->onTouchEnded(touch);
-    } else if (dialog->canHideTouched()) {
-        // The leave question paused the match music; closing it without a choice goes back to the match.
-        if (dialog->isType(DialogType::LeaveGame)) AudioManager::playMusic(kMatchMusic, 1.0f, true);
-        hide(0);
-    }
+    else
+        dismiss();
+}
+
+bool DialogWidget::dismiss() {
+    Dialog* dialog = getCurrentDialog();
+    if (!isVisible() || !dialog || dialog == closing_ || !dialog->canHideTouched()) return false;
+    // The leave question paused the match music; closing it without a choice goes back to the match.
+    if (dialog->isType(DialogType::LeaveGame)) AudioManager::playMusic(kMatchMusic, 1.0f, true);
+    hide(0);
+    return true;
 }

@@ -2,7 +2,7 @@
 // DialogWidget: the dialog manager — the overlay above the screens and below the notices that builds a
 // dialog by its number (DialogTable), slides it in over a dimmed screen, replaces it when another is
 // asked for, and slides it out when it is closed by a button or, where the dialog allows it, by a touch
-// outside its panel.
+// outside its panel or the back key.
 //
 // Slides: in from (640, 1536) to its resting point in 0.5 s, quartic ease-out; out to (640, -384) in
 // 0.3 s, quartic ease-in. Closing also fades the dim out over those 0.3 s.
@@ -73,6 +73,9 @@ public:
 
     // A touch the main scene forwarded while the widget is visible (design points).
     void onTouchEnded(const engine::Touch& touch) override;
+    // Closes the newest dialog as a touch outside it does (the back key's way out), when that dialog
+    // allows it; false, and nothing changes, otherwise.
+    bool dismiss();
 
     // The dialog that takes touches (the newest), or nullptr.
     Dialog* getCurrentDialog() const { return dialogs.empty() ? nullptr : dialogs.back().get(); }
