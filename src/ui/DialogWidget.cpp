@@ -67,6 +67,7 @@ void DialogWidget::present(const engine::RefPtr<Dialog>& dialog, float restY) {
     if (dialogs.size() == 2) dropDialog(dialogs.front().get()); // still sliding out: gone at once
     addChild(dialog, kDialogDepth);
     dialogs.push_back(dialog);
+    restY_ = restY;
     dialog->setPosition(kAboveScreen);
     dialog->runAction(engine::EaseQuarticActionOut::create(
         engine::MoveTo::create(kSlideInSeconds, {kAboveScreen.x, restY})));
@@ -75,6 +76,15 @@ void DialogWidget::present(const engine::RefPtr<Dialog>& dialog, float restY) {
     dim->setOpacity(kDimOpacity);
     setVisible(true);
     engine::Trace::emit("dialog", {{"type", dialog->getType()}});
+    if (presented_) presented_();
+}
+
+std::optional<engine::Rect> DialogWidget::getRestingBox() const {
+    const Dialog* dialog = getCurrentDialog();
+    if (!dialog) return std::nullopt;
+    engine::Rect box = dialog->getBoundingBox();
+    box.origin.y += restY_ - dialog->getPosition().y;
+    return box;
 }
 
 void DialogWidget::hide(float) {

@@ -33,6 +33,7 @@
 #include "ui/DialogKind.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,8 @@ public:
     // Shows a dialog built and wired by the caller, resting at height `restY`. Called by show, and by
     // the code that opens a dialog of its own (the screen below must be disabled already).
     void present(const engine::RefPtr<Dialog>& dialog, float restY = kRestY);
+    // Runs each time a dialog has been presented (the main scene moves a toast clear of it).
+    void setPresentedHook(std::function<void()> hook) { presented_ = std::move(hook); }
 
     // The play gate: true when online play may go on. Otherwise it has asked the main scene for the
     // dialog that explains why (maintenance, update, waiting for an update), or for none. The table
@@ -79,6 +82,9 @@ public:
 
     // The dialog that takes touches (the newest), or nullptr.
     Dialog* getCurrentDialog() const { return dialogs.empty() ? nullptr : dialogs.back().get(); }
+    // Where the newest dialog's panel lies once it rests (design points), even while it slides in;
+    // nothing without a dialog.
+    std::optional<engine::Rect> getRestingBox() const;
     // Oldest first; two only while the older slides out.
     const std::vector<engine::RefPtr<Dialog>>& getDialogs() const { return dialogs; }
     engine::LayerColor* getDim() const { return dim; }
@@ -94,7 +100,9 @@ private:
 
     const DialogTable& table_;
     std::function<void()> screenFreed_;
+    std::function<void()> presented_;
     std::vector<engine::RefPtr<Dialog>> dialogs;
     engine::LayerColor* dim = nullptr; // child
     Dialog* closing_ = nullptr;        // the newest dialog while hide slides it out; in `dialogs`
+    float restY_ = kRestY;             // where the newest dialog comes to rest
 };

@@ -52,6 +52,8 @@ const std::set<std::string> kKeys = {
     "txt_purchase_success", "txt_ready", "txt_register_success", "txt_room", "txt_seconds", "txt_shop",
     "txt_start_game", "txt_suggest_find", "txt_system_error", "txt_target", "txt_time_out",
     "txt_wins", "txt_you_surrender",
+    // the finish dialog's coins, an address the desktop could not open
+    "txt_cannot_open", "txt_coins_earned",
 };
 // clang-format on
 
