@@ -14,6 +14,7 @@
 #include "engine/input/EventListener.h"
 #include "engine/input/TextInputTarget.h"
 #include "engine/platform/Application.h"
+#include "engine/ui/EditBox.h"
 #include "tests/support/HeadlessFixture.h"
 
 namespace {
@@ -179,6 +180,37 @@ TEST_F(WindowBackendTest, TypedTextGoesToTheFocusedInput) {
     step();
     EXPECT_EQ(sink.typed, "h\xc3\xa9<del>");
     sink.blur();
+}
+
+// "rook2" typed at once after a click on a field came out as "ook2": the field took the keyboard on the
+// button's release, and SDL makes text from a key only while its text input is on. The player's
+// first key went down while the button was still held. Here the keys come as SDL's keyboard makes
+// them: text only while SDL's text input is on.
+TEST_F(WindowBackendTest, AKeyTypedBeforeTheButtonIsUpLandsInTheClickedField) {
+    const auto typeOnKeyboard = [](const char* text) {
+        if (!SDL_IsTextInputActive()) return;
+        SDL_Event typed{};
+        typed.type = SDL_TEXTINPUT;
+        SDL_strlcpy(typed.text.text, text, sizeof typed.text.text);
+        SDL_PushEvent(&typed);
+    };
+    auto box = engine::EditBox::create(engine::Size(400, 80));
+    box->setAnchorPoint({0, 0});
+    box->setPosition(400, 300); // design points; the window shows the design area one to one
+    scene().addChild(box);
+    ASSERT_FALSE(SDL_IsTextInputActive()) << "no field has the keyboard yet";
+
+    pushMouse(SDL_MOUSEBUTTONDOWN, 600, 428);
+    step();
+    typeOnKeyboard("r");
+    pushMouse(SDL_MOUSEBUTTONUP, 600, 428);
+    step();
+    for (const char* key : {"o", "o", "k", "2"})
+        typeOnKeyboard(key);
+    step();
+    EXPECT_EQ(box->getText(), "rook2");
+    box->closeKeyboard();
+    EXPECT_FALSE(SDL_IsTextInputActive());
 }
 
 // F11 and Alt+Enter switch the whole screen on and off; the game sees neither, but Enter alone.
