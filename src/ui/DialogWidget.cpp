@@ -79,10 +79,19 @@ void DialogWidget::present(const engine::RefPtr<Dialog>& dialog, float restY) {
     if (presented_) presented_();
 }
 
+// The panel and its buttons, which may stand out of it (the account dialogs' hang over its bottom edge).
 std::optional<engine::Rect> DialogWidget::getRestingBox() const {
     const Dialog* dialog = getCurrentDialog();
     if (!dialog) return std::nullopt;
     engine::Rect box = dialog->getBoundingBox();
+    for (const auto& button : dialog->menu->getChildren()) {
+        const engine::Rect own = button->getBoundingBox();
+        const engine::Vec2 low = convertToNodeSpace(dialog->menu->convertToWorldSpace(own.origin));
+        const engine::Vec2 high = convertToNodeSpace(dialog->menu->convertToWorldSpace({own.maxX(), own.maxY()}));
+        const float minX = std::min(box.minX(), low.x), minY = std::min(box.minY(), low.y);
+        const float maxX = std::max(box.maxX(), high.x), maxY = std::max(box.maxY(), high.y);
+        box = engine::Rect(minX, minY, maxX - minX, maxY - minY);
+    }
     box.origin.y += restY_ - dialog->getPosition().y;
     return box;
 }

@@ -82,8 +82,8 @@ public:
 
     // The dialog that takes touches (the newest), or nullptr.
     Dialog* getCurrentDialog() const { return dialogs.empty() ? nullptr : dialogs.back().get(); }
-    // Where the newest dialog's panel lies once it rests (design points), even while it slides in;
-    // nothing without a dialog.
+    // Where the newest dialog's panel and buttons lie once it rests (design points), even while it
+    // slides in; nothing without a dialog.
     std::optional<engine::Rect> getRestingBox() const;
     // Oldest first; two only while the older slides out.
     const std::vector<engine::RefPtr<Dialog>>& getDialogs() const { return dialogs; }
