@@ -211,6 +211,7 @@ void TextInputBox::refresh() {
     if (sizeFollowsText_) {
         const Label& shown = text_.empty() ? *placeholderLabel_ : *textLabel_;
         Node::setContentSize(shown.getContentSize());
+        drawFocusFrame();
     }
     placeLabels();
 }

@@ -260,8 +260,8 @@ void MainScene::dropToast(float seconds) {
                                         EaseQuarticActionIn::create(MoveTo::create(kToastSlide, kToastGone))}));
 }
 
-// A dialog came up under a toast that is dropping in or staying: the toast moves down clear of it and
-// stays its whole time there.
+// A dialog came up under a toast that is dropping in or staying: the toast moves clear of it and stays
+// its whole time there.
 void MainScene::moveToastClearOfDialog() {
     if (toastStaying_ && _toast->getPosition() != toastStop()) dropToast(toastStaySeconds_);
 }

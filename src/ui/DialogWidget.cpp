@@ -11,6 +11,13 @@
 
 namespace {
 
+// The smallest rectangle holding both.
+engine::Rect unite(const engine::Rect& a, const engine::Rect& b) {
+    const float minX = std::min(a.minX(), b.minX()), minY = std::min(a.minY(), b.minY());
+    const float maxX = std::max(a.maxX(), b.maxX()), maxY = std::max(a.maxY(), b.maxY());
+    return {minX, minY, maxX - minX, maxY - minY};
+}
+
 constexpr int kDimDepth = 0, kDialogDepth = 1;
 constexpr const char* kMatchMusic = "raw/mu-game.mp3";
 
@@ -88,9 +95,7 @@ std::optional<engine::Rect> DialogWidget::getRestingBox() const {
         const engine::Rect own = button->getBoundingBox();
         const engine::Vec2 low = convertToNodeSpace(dialog->menu->convertToWorldSpace(own.origin));
         const engine::Vec2 high = convertToNodeSpace(dialog->menu->convertToWorldSpace({own.maxX(), own.maxY()}));
-        const float minX = std::min(box.minX(), low.x), minY = std::min(box.minY(), low.y);
-        const float maxX = std::max(box.maxX(), high.x), maxY = std::max(box.maxY(), high.y);
-        box = engine::Rect(minX, minY, maxX - minX, maxY - minY);
+        box = unite(box, engine::Rect(low, engine::Size(high.x - low.x, high.y - low.y)));
     }
     box.origin.y += restY_ - dialog->getPosition().y;
     return box;
