@@ -183,10 +183,12 @@ TEST_F(WindowBackendTest, TypedTextGoesToTheFocusedInput) {
 }
 
 // "rook2" typed at once after a click on a field came out as "ook2": the field took the keyboard on the
-// button's release, and SDL makes text from a key only while its text input is on. The player's
-// first key went down while the button was still held. Here the keys come as SDL's keyboard makes
-// them: text only while SDL's text input is on.
-TEST_F(WindowBackendTest, AKeyTypedBeforeTheButtonIsUpLandsInTheClickedField) {
+// button's release, and SDL makes text from a key only while its text input is on, at the moment it
+// reads the key. A first key read with the release (typed at once after the click) or while the button
+// is still down was lost. Here the keys come as SDL's keyboard makes them: text only while SDL's text
+// input is on. The press and the release come in frames of their own (a click within one frame, press,
+// release and key together, is quicker than a hand).
+TEST_F(WindowBackendTest, AKeyTypedAtOnceAfterAClickLandsInTheClickedField) {
     const auto typeOnKeyboard = [](const char* text) {
         if (!SDL_IsTextInputActive()) return;
         SDL_Event typed{};
@@ -194,23 +196,31 @@ TEST_F(WindowBackendTest, AKeyTypedBeforeTheButtonIsUpLandsInTheClickedField) {
         SDL_strlcpy(typed.text.text, text, sizeof typed.text.text);
         SDL_PushEvent(&typed);
     };
-    auto box = engine::EditBox::create(engine::Size(400, 80));
-    box->setAnchorPoint({0, 0});
-    box->setPosition(400, 300); // design points; the window shows the design area one to one
-    scene().addChild(box);
-    ASSERT_FALSE(SDL_IsTextInputActive()) << "no field has the keyboard yet";
+    struct Case {
+        const char* name;
+        bool keyBeforeTheRelease; // else read with the release
+    };
+    for (const Case c : {Case{"while the button is down", true}, Case{"with the release", false}}) {
+        SCOPED_TRACE(c.name);
+        auto box = engine::EditBox::create(engine::Size(400, 80));
+        box->setAnchorPoint({0, 0});
+        box->setPosition(400, 300); // design points; the window shows the design area one to one
+        scene().addChild(box);
+        ASSERT_FALSE(SDL_IsTextInputActive()) << "no field has the keyboard yet";
 
-    pushMouse(SDL_MOUSEBUTTONDOWN, 600, 428);
-    step();
-    typeOnKeyboard("r");
-    pushMouse(SDL_MOUSEBUTTONUP, 600, 428);
-    step();
-    for (const char* key : {"o", "o", "k", "2"})
-        typeOnKeyboard(key);
-    step();
-    EXPECT_EQ(box->getText(), "rook2");
-    box->closeKeyboard();
-    EXPECT_FALSE(SDL_IsTextInputActive());
+        pushMouse(SDL_MOUSEBUTTONDOWN, 600, 428);
+        step();
+        if (c.keyBeforeTheRelease) typeOnKeyboard("r");
+        pushMouse(SDL_MOUSEBUTTONUP, 600, 428);
+        if (!c.keyBeforeTheRelease) typeOnKeyboard("r");
+        step();
+        for (const char* key : {"o", "o", "k", "2"})
+            typeOnKeyboard(key);
+        step();
+        EXPECT_EQ(box->getText(), "rook2");
+        box->closeKeyboard();
+        box->removeFromParent();
+    }
 }
 
 // F11 and Alt+Enter switch the whole screen on and off; the game sees neither, but Enter alone.
