@@ -163,6 +163,7 @@ void GameLayer::show(float) {
     AudioManager::playMusic(kMusic, 1.0f, true);
     makeCurrent();
     running = false;
+    endedEarly_ = false; // a leave heard before this match starts did not end the last one
     if (!contactListenerAdded) {
         auto contacts = engine::PhysicsContactListener::create();
         contacts->onContactBegin = [this](engine::PhysicsContact& contact) {
