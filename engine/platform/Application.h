@@ -3,8 +3,8 @@
 // and comes back.
 //
 // The director calls the background and foreground hooks from Director::enterBackground and
-// enterForeground: the window backend when the window is minimised or loses focus to another
-// application and when it is restored, scripted input in headless runs. The delegate decides what
+// enterForeground: the window backend when the window is minimised or hidden and when it is shown
+// again (not when it only loses the focus), scripted input in headless runs. The delegate decides what
 // that means (the game pauses the director and silences its effects). Each hook runs once per change:
 // a second enterBackground while already in the background calls nothing.
 //

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -31,17 +32,29 @@ std::string lowerCase(std::string text) {
     return text;
 }
 
-bool launch(const std::string& address) {
+void reportFailure(System::OpenFailed onFailed) {
+    if (onFailed) Director::getInstance().runOnMainThread(std::move(onFailed));
+}
+
+bool launch(const std::string& address, System::OpenFailed onFailed) {
     std::string program = kOpener;
     std::string argument = address;
     char* argv[] = {program.data(), argument.data(), nullptr};
     pid_t child = 0;
-    if (::posix_spawnp(&child, kOpener, nullptr, nullptr, argv, environ) != 0) return false;
-    // The opener returns quickly; waiting for it off the main thread keeps it from lingering as a zombie.
-    std::thread([child] {
+    if (::posix_spawnp(&child, kOpener, nullptr, nullptr, argv, environ) != 0) {
+        reportFailure(std::move(onFailed));
+        return false;
+    }
+    // Waiting for the opener off the main thread keeps it from lingering as a zombie, and hears its
+    // verdict.
+    std::thread([child, onFailed = std::move(onFailed)]() mutable {
+        const auto started = std::chrono::steady_clock::now();
         int status = 0;
         while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }
+        const bool gaveUp = !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+        if (gaveUp && std::chrono::steady_clock::now() - started < std::chrono::seconds(System::kOpenerVerdictSeconds))
+            reportFailure(std::move(onFailed));
     }).detach();
     return true;
 }
@@ -57,10 +70,13 @@ bool System::isOpenableUrl(const std::string& address) {
            std::end(kOpenableSchemes);
 }
 
-bool System::openUrl(const std::string& address) {
-    if (!isOpenableUrl(address)) return false;
+bool System::openUrl(const std::string& address, OpenFailed onFailed) {
+    if (!isOpenableUrl(address)) {
+        reportFailure(std::move(onFailed));
+        return false;
+    }
     Trace::emit("url", {{"address", address}});
-    return !launchEnabled.load() || launch(address);
+    return !launchEnabled.load() || launch(address, std::move(onFailed));
 }
 
 void System::setLaunchEnabled(bool enabled) {

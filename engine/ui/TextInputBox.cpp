@@ -1,5 +1,8 @@
 #include "engine/ui/TextInputBox.h"
 
+#include "engine/actions/CallFunc.h"
+#include "engine/actions/Composites.h"
+#include "engine/actions/Tweens.h"
 #include "engine/base/Utf8.h"
 #include "engine/ui/Keyboard.h"
 
@@ -12,6 +15,11 @@ namespace {
 constexpr const char* kBullet = "\xE2\x80\xA2"; // U+2022, one a masked character
 constexpr float kDefaultFontSize = 24;          // points
 constexpr Color3B kDefaultPlaceholderColor{192, 192, 192};
+constexpr Color3B kDefaultFocusColor{255, 204, 51};
+constexpr float kCaretWidth = 2;        // points
+constexpr float kCaretGap = 2;          // points between the text's end and the caret
+constexpr float kCaretBlinkSeconds = 0.5f; // shown, then hidden, as long each
+constexpr float kFocusFrameWidth = 3;   // points, inside the box's edge
 
 bool isControl(unsigned char byte) {
     return byte < 0x20 || byte == 0x7F;
@@ -22,23 +30,26 @@ bool isControl(unsigned char byte) {
 TextInputBox::TextInputBox(TextHAlignment alignment, float padding)
     : alignment_(alignment), padding_(padding), clip_(ClippingRectangleNode::create()),
       textLabel_(Label::create()), placeholderLabel_(Label::create()),
-      touchListener_(TouchListener::create()) {
+      caret_(LayerColor::create(Color4B(255, 255, 255, 255))), focusFrame_(DrawNode::create()),
+      focusColor_(kDefaultFocusColor), touchListener_(TouchListener::create()) {
     setAnchorPoint(Vec2(0.5f, 0.5f));
     textLabel_->setSystemFont(kDefaultFontSize);
     placeholderLabel_->setSystemFont(kDefaultFontSize);
     placeholderLabel_->setColor(kDefaultPlaceholderColor);
     clip_->addChild(placeholderLabel_);
     clip_->addChild(textLabel_);
+    clip_->addChild(caret_);
     addChild(clip_);
+    addChild(focusFrame_);
+    showFocus(false);
 
-    // Claims without swallowing: see the header.
-    auto inside = [this](const Touch& touch) {
+    // Claims without swallowing: see the header. The press takes the focus, not the release: keys
+    // typed while the button is still down (a quick player) must not be lost.
+    touchListener_->onTouchBegan = [this](const Touch& touch) {
         const Vec2 local = convertToNodeSpace(touch.location);
-        return Rect(Vec2(), getContentSize()).containsPoint(local);
-    };
-    touchListener_->onTouchBegan = inside;
-    touchListener_->onTouchEnded = [this, inside](const Touch& touch) {
-        if (inside(touch)) openKeyboard();
+        if (!Rect(Vec2(), getContentSize()).containsPoint(local)) return false;
+        openKeyboard();
+        return true;
     };
     addEventListener(touchListener_);
     refresh();
@@ -68,6 +79,7 @@ void TextInputBox::setFont(const std::string& fontFileOrSystemName, float fontSi
 
 void TextInputBox::setFontColor(Color3B color) {
     textLabel_->setColor(color);
+    placeCaret();
 }
 
 void TextInputBox::setPlaceholderFont(const std::string& fontFileOrSystemName, float fontSize) {
@@ -78,6 +90,11 @@ void TextInputBox::setPlaceholderFont(const std::string& fontFileOrSystemName, f
 
 void TextInputBox::setPlaceholderFontColor(Color3B color) {
     placeholderLabel_->setColor(color);
+}
+
+void TextInputBox::setFocusColor(Color3B color) {
+    focusColor_ = color;
+    drawFocusFrame();
 }
 
 void TextInputBox::setMaxLength(int characters) {
@@ -95,6 +112,7 @@ void TextInputBox::openKeyboard() {
     if (auto* other = dynamic_cast<TextInputBox*>(TextInputTarget::getFocused())) other->stopEditing();
     focus();
     Keyboard::open();
+    showFocus(true);
     refresh();
     didBeginEditing();
 }
@@ -112,7 +130,19 @@ void TextInputBox::stopEditing() {
 void TextInputBox::dropFocus() {
     blur();
     Keyboard::close();
+    showFocus(false);
     refresh();
+}
+
+void TextInputBox::showFocus(bool on) {
+    focusFrame_->setVisible(on);
+    caret_->stopAllActions();
+    caret_->setVisible(on);
+    if (!on) return;
+    // Steady for a moment from now (each change of the text comes back here), then blinking.
+    caret_->runAction(RepeatForever::create(Sequence::create(
+        {DelayTime::create(kCaretBlinkSeconds),
+         CallFunc::create([caret = caret_.get()] { caret->setVisible(!caret->isVisible()); })})));
 }
 
 void TextInputBox::insertText(std::string_view utf8) {
@@ -124,6 +154,7 @@ void TextInputBox::insertText(std::string_view utf8) {
     }
     if (piece.empty() || !allowInsert(piece)) return;
     text_ += piece;
+    showFocus(hasFocus());
     refresh();
     didChangeText();
 }
@@ -133,6 +164,7 @@ void TextInputBox::deleteBackward() {
     const std::size_t start = utf8::lastCharacterStart(text_);
     if (!allowDelete(std::string_view(text_).substr(start))) return;
     text_.erase(start);
+    showFocus(hasFocus());
     refresh();
     didChangeText();
 }
@@ -144,6 +176,7 @@ void TextInputBox::returnPressed() {
 void TextInputBox::setContentSize(Size size) {
     Node::setContentSize(size);
     placeLabels();
+    drawFocusFrame();
 }
 
 void TextInputBox::onExit() {
@@ -178,6 +211,7 @@ void TextInputBox::refresh() {
     if (sizeFollowsText_) {
         const Label& shown = text_.empty() ? *placeholderLabel_ : *textLabel_;
         Node::setContentSize(shown.getContentSize());
+        drawFocusFrame();
     }
     placeLabels();
 }
@@ -201,6 +235,34 @@ void TextInputBox::placeLabels() {
         label->setAnchorPoint(Vec2(0, 0.5f));
         label->setPosition(sizeFollowsText_ ? 0 : x, box.height / 2);
     }
+    placeCaret();
+}
+
+// After the text; with no text, where the first character will go.
+void TextInputBox::placeCaret() {
+    const Label& shown = text_.empty() ? *placeholderLabel_ : *textLabel_;
+    const float height = std::max(shown.getContentSize().height, textLabel_->getContentSize().height);
+    caret_->setContentSize(Size(kCaretWidth, height));
+    caret_->setColor(textLabel_->getColor());
+    float x = textLabel_->getPosition().x + (text_.empty() ? 0 : textLabel_->getContentSize().width + kCaretGap);
+    if (text_.empty() && !sizeFollowsText_) {
+        const float box = getContentSize().width;
+        x = alignment_ == TextHAlignment::Left     ? padding_
+            : alignment_ == TextHAlignment::Center ? box / 2
+                                                   : box - padding_;
+    }
+    caret_->setPosition(x, (getContentSize().height - height) / 2);
+}
+
+void TextInputBox::drawFocusFrame() {
+    const Size box = getContentSize();
+    const Color4B colour(focusColor_, 255);
+    const float w = kFocusFrameWidth;
+    focusFrame_->clear();
+    focusFrame_->drawSolidRect(Vec2(0, 0), Vec2(box.width, w), colour);
+    focusFrame_->drawSolidRect(Vec2(0, box.height - w), Vec2(box.width, box.height), colour);
+    focusFrame_->drawSolidRect(Vec2(0, w), Vec2(w, box.height - w), colour);
+    focusFrame_->drawSolidRect(Vec2(box.width - w, w), Vec2(box.width, box.height - w), colour);
 }
 
 } // namespace engine

@@ -3,8 +3,9 @@
 // placeholder, a length limit counted in characters, optional masking (one bullet a character), the
 // labels that show them, focus, and the keyboard.
 //
-// Typing: while the box has focus (openKeyboard, or a tap that starts and ends on it) the event
-// dispatcher hands it the typed text, Backspace and Enter. Inserted text loses its control characters
+// Typing: while the box has focus (openKeyboard, or a touch that starts on it: focus comes with the
+// press, so a key typed before the mouse button is up already lands in the box) the event dispatcher
+// hands it the typed text, Backspace and Enter. Inserted text loses its control characters
 // and any bytes that are not UTF-8, and is cut to the room the limit leaves (whole characters).
 // Backspace removes one whole character. Enter is the return key: what it does is the subclass's.
 // Only one box has focus: opening the keyboard for one ends the editing of the other. A box that
@@ -17,7 +18,9 @@
 //
 // Looks: the text (or the placeholder while the text is empty) is drawn inside the box, vertically
 // centred, aligned left with a padding, centred or right; a text too long for the box shows its end
-// while editing and its beginning otherwise, clipped to the box.
+// while editing and its beginning otherwise, clipped to the box. While the box has focus a caret
+// blinks where the next character goes (shown steadily for a moment after each change) and a frame
+// of the focus colour lines the box's edge, so the player sees which field takes the keys.
 //
 // Main thread only. The box owns its labels; delegates (in the subclasses) are not owned.
 
@@ -25,7 +28,9 @@
 #include "engine/input/EventListener.h"
 #include "engine/input/TextInputTarget.h"
 #include "engine/scene/ClippingRectangleNode.h"
+#include "engine/scene/DrawNode.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/LayerColor.h"
 #include "engine/scene/Node.h"
 
 #include <string>
@@ -49,6 +54,8 @@ public:
     void setFontColor(Color3B color);
     void setPlaceholderFont(const std::string& fontFileOrSystemName, float fontSize);
     void setPlaceholderFontColor(Color3B color);
+    // The frame lining the box while it has focus; the caret takes the text's colour.
+    void setFocusColor(Color3B color);
 
     // Characters (code points); 0 or less means no limit. Shortens a text that is already longer.
     void setMaxLength(int characters);
@@ -66,6 +73,9 @@ public:
     // The label that shows the text (or its bullets) and the placeholder's label.
     Label* getTextLabel() const { return textLabel_.get(); }
     Label* getPlaceholderLabel() const { return placeholderLabel_.get(); }
+    // The caret (a thin bar in the clipped area) and the focus frame; both hidden while not editing.
+    Node* getCaret() const { return caret_.get(); }
+    Node* getFocusFrame() const { return focusFrame_.get(); }
 
     void insertText(std::string_view utf8) final;
     void deleteBackward() final;
@@ -96,6 +106,9 @@ private:
     void dropFocus(); // ends editing without telling anyone
     void refresh();
     void placeLabels();
+    void placeCaret();
+    void drawFocusFrame();
+    void showFocus(bool on);
     std::string cleaned(std::string_view text) const;
 
     std::string text_;
@@ -110,6 +123,9 @@ private:
     RefPtr<ClippingRectangleNode> clip_;
     RefPtr<Label> textLabel_;
     RefPtr<Label> placeholderLabel_;
+    RefPtr<LayerColor> caret_;
+    RefPtr<DrawNode> focusFrame_;
+    Color3B focusColor_;
     RefPtr<TouchListener> touchListener_;
 };
 

@@ -35,6 +35,15 @@ std::string LanguageManager::getString(const std::string& key) {
     return getInstance().lookup(key);
 }
 
+std::string LanguageManager::getString(const std::string& key, std::string_view value) {
+    std::string text = getString(key);
+    for (const char* placeholder : {"%s", "%d"}) {
+        const std::size_t at = text.find(placeholder);
+        if (at != std::string::npos) return text.replace(at, 2, value);
+    }
+    return text;
+}
+
 std::string LanguageManager::tableFileFor(int lang) {
     switch (lang) {
     case 1:

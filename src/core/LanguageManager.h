@@ -29,6 +29,9 @@ public:
 
     static LanguageManager& getInstance();
     static std::string getString(const std::string& key);
+    // The text of `key` with its one placeholder ("%s" or "%d") replaced by `value`, taken as it is
+    // (a "%" in the value is not read as a conversion); a text without one is returned unchanged.
+    static std::string getString(const std::string& key, std::string_view value);
 
     // The file the language number selects: "en.json", "vi.json" or "ja.json".
     static std::string tableFileFor(int lang);

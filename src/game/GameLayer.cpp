@@ -163,6 +163,7 @@ void GameLayer::show(float) {
     AudioManager::playMusic(kMusic, 1.0f, true);
     makeCurrent();
     running = false;
+    endedEarly_ = false; // a leave heard before this match starts did not end the last one
     if (!contactListenerAdded) {
         auto contacts = engine::PhysicsContactListener::create();
         contacts->onContactBegin = [this](engine::PhysicsContact& contact) {
@@ -282,7 +283,10 @@ void GameLayer::playerEmotion(int seat, int n) {
 }
 
 void GameLayer::playerSurrender(int seat) {
-    post([this, seat] { toast(isCompetitor(seat) ? "txt_player_surrender" : "txt_you_surrender"); });
+    post([this, seat] {
+        toast(isCompetitor(seat) ? "txt_player_surrender" : "txt_you_surrender");
+        if (running && isCompetitor(seat)) competitorSurrendered_ = true;
+    });
 }
 
 void GameLayer::checkCurrentObjsLeft(TextList ids) {
@@ -297,7 +301,12 @@ void GameLayer::setCurrentTimeLeft(int seconds) {
 void GameLayer::hideMiner(const std::string&) {
     post([this] {
         if (Miner* competitor = getCompetitor()) competitor->hide();
+        noteCompetitorLeft();
     });
+}
+
+void GameLayer::playerEarned(int coins) {
+    post([this, coins] { noteCoinsEarned(coins); });
 }
 
 // --- the events' work, main thread ---
@@ -341,6 +350,7 @@ void GameLayer::doShowMinerInfo() {
 void GameLayer::doStartGame() {
     if (running) return;
     running = true;
+    startRoundNotes();
     keys_->setEnabled(true);
     scanTNTs();
     if (Miner* me = getMe()) me->onHookBack = [this] { onHookBack(); };
@@ -431,32 +441,6 @@ void GameLayer::competReset() {
     if (!competitor || !isShooting(*competitor)) return;
     competitor->resetHook(false);
     competitor->setState(Miner::State::SWING);
-}
-
-// A second end event finds the match stopped and does nothing.
-void GameLayer::doPlayerFinish(int seat, int result, int firstScore, int secondScore) {
-    if (!running) return;
-    clear();
-    storeResult(seat, result, firstScore, secondScore);
-    if (auto* main = mainScene()) main->showDialog(DialogType::FinishGame);
-}
-
-void GameLayer::storeResult(int seat, int result, int firstScore, int secondScore) {
-    MainScene* main = mainScene();
-    if (!main) return;
-    if (result == kResultDraw) {
-        main->_drawName1 = minerInfos_[0]->getData().name;
-        main->_drawName2 = minerInfos_[1]->getData().name;
-        main->_drawScore = firstScore;
-        return;
-    }
-    if ((result != kResultWon && result != kResultLost) || !isSeat(seat)) return;
-    const std::string atSeat = minerInfos_[std::size_t(seat)]->getData().name;
-    const std::string other = minerInfos_[std::size_t(1 - seat)]->getData().name;
-    main->_winnerName = result == kResultWon ? atSeat : other;
-    main->_loserName = result == kResultWon ? other : atSeat;
-    main->_winnerScore = firstScore;
-    main->_loserScore = secondScore;
 }
 
 // --- bombs ---

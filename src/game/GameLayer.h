@@ -8,6 +8,7 @@
 // Sections of GameLayer.cpp: building the screen; entering and leaving; the events from the server
 // (set-up, shots, points, bags, bombs, emotions, the end); input; the frame step.
 // GameLayerSync.cpp: the map, the contact handler, the TNT table and the objects-left resync.
+// GameLayerResult.cpp: the end's result record and the notes of how the round ended.
 //
 // Match states:
 //   state     running  entered by                                 left by
@@ -100,6 +101,8 @@ public:
     void checkCurrentObjsLeft(TextList ids);
     void setCurrentTimeLeft(int seconds);
     void hideMiner(const std::string& name);
+    // The coins the match just ended brought this player (the new totals less the old coins).
+    void playerEarned(int coins);
 
     // --- main thread ---
     bool isMe(int seat) const { return seat != kNoSeat && seat == mySeat; }
@@ -178,6 +181,11 @@ private:
     void doCompetThrowBomb();
     void doPlayerFinish(int seat, int result, int firstScore, int secondScore);
     void storeResult(int seat, int result, int firstScore, int secondScore);
+    // The notes of how the round ends, for the finish dialog (GameLayerResult.cpp).
+    void startRoundNotes();
+    void noteCompetitorLeft();
+    void noteCoinsEarned(int coins);
+    void showNotesOnFinishDialog();
     void competReset();
     void onHookBack();
     void showBombCount();
@@ -231,6 +239,11 @@ private:
     bool contactListenerAdded = false;
     bool needSyncObjs = false;
     bool ownBombInFlight_ = false; // one own bomb at a time, whatever enables the button meanwhile
+    // How this match is ending: the competitor surrendered (211) or left (106) while it ran, and
+    // whether it ended with time still on the clock.
+    bool competitorSurrendered_ = false;
+    bool competitorLeft_ = false;
+    bool endedEarly_ = false;
     float shootTimer = -1.0f;      // seconds since the tap while the shot request is pending; -1 none
     float lockTimer = -1.0f;       // seconds since the tap while the answer is awaited; -1 none
 };

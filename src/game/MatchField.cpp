@@ -33,6 +33,7 @@ engine::RefPtr<Miner> addMiner(engine::Node& layer, const MinerSeat& seat) {
     auto miner = Miner::create(hook, hookSprite, rope, seat.side);
     miner->setPosition(seat.position);
     layer.addChild(miner, kFieldDepth);
+    miner->liftCatchDisplays(layer, kCatchDisplayDepth);
     return miner;
 }
 

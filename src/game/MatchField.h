@@ -12,8 +12,8 @@
 
 namespace matchField {
 
-// Depths within a match layer.
-constexpr int kBackgroundDepth = 0, kFieldDepth = 1, kTopDepth = 2;
+// Depths within a match layer. A catch's floating score and bag icon go over the panels.
+constexpr int kBackgroundDepth = 0, kFieldDepth = 1, kTopDepth = 2, kCatchDisplayDepth = 3;
 
 // Where and as whom one miner stands, design points.
 struct MinerSeat {
@@ -26,7 +26,8 @@ struct MinerSeat {
 
 // The field's picture, centred on the screen, at the back.
 void addBackground(engine::Node& layer);
-// The hook over the field, the claw sprite and rope on it, and the miner figure.
+// The hook over the field, the claw sprite and rope on it, the miner figure, and its catch displays
+// over the panels.
 engine::RefPtr<Miner> addMiner(engine::Node& layer, const MinerSeat& seat);
 
 // A panel (MinerInfo, RoomInfo) placed by its `anchor` at `position`, over the field.

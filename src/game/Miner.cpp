@@ -330,17 +330,30 @@ void Miner::setMySkin(bool mine) {
 }
 
 void Miner::show() {
-    for (engine::Node* node :
-         {static_cast<engine::Node*>(hook_.get()), static_cast<engine::Node*>(hookSprite_.get()),
-          static_cast<engine::Node*>(rope_.get()), static_cast<engine::Node*>(this)})
-        node->setVisible(true);
+    setShown(true);
 }
 
 void Miner::hide() {
+    setShown(false);
+}
+
+void Miner::setShown(bool shown) {
     for (engine::Node* node :
          {static_cast<engine::Node*>(hook_.get()), static_cast<engine::Node*>(hookSprite_.get()),
-          static_cast<engine::Node*>(rope_.get()), static_cast<engine::Node*>(this)})
-        node->setVisible(false);
+          static_cast<engine::Node*>(rope_.get()), static_cast<engine::Node*>(this), catchDisplays_.get()})
+        if (node) node->setVisible(shown);
+}
+
+void Miner::liftCatchDisplays(engine::Node& layer, int depth) {
+    if (catchDisplays_) return;
+    catchDisplays_ = engine::Node::create();
+    // The holder's origin is where the figure's own origin (its bottom left) lies in the layer.
+    catchDisplays_->setPosition(layer.convertToNodeSpace(convertToWorldSpace(engine::Vec2())));
+    for (engine::Node* display : {static_cast<engine::Node*>(special_.get()), static_cast<engine::Node*>(score_.get())}) {
+        removeChild(display);
+        catchDisplays_->addChild(display);
+    }
+    layer.addChild(catchDisplays_, depth);
 }
 
 void Miner::resetHook(bool resetRotation) {

@@ -89,6 +89,10 @@ public:
     // Hook, hook sprite, rope and miner together.
     void show();
     void hide();
+    // Moves the catch displays (the floating score and the bag-item icon) from the figure into a
+    // holder on `layer` at `depth`, at the same place on screen, so that they are drawn over what lies
+    // lower there (the score panels). They then follow show() and hide() with the figure.
+    void liftCatchDisplays(engine::Node& layer, int depth);
     // Empties the hook and puts it back at rest; with `resetRotation` its drawing is straightened too
     // (the stored angle is kept).
     void resetHook(bool resetRotation);
@@ -121,6 +125,7 @@ private:
                     const engine::RefPtr<Rope>& rope, int side);
     void addFigures();
     void addDisplays();
+    void setShown(bool shown);
     engine::SkeletonAnimation& activeFigure() const { return mySkin_ ? *monkey_ : *wolf_; }
     // The animations the states set, found once per figure: a shot told by the server sets one.
     struct StateAnimations {
@@ -149,6 +154,7 @@ private:
     engine::RefPtr<engine::Sprite> emotion_;
     engine::RefPtr<engine::Sprite> special_;
     engine::RefPtr<engine::Label> score_;
+    engine::RefPtr<engine::Node> catchDisplays_; // the holder once lifted (its layer keeps it too)
 
     engine::Vec2 restPoint_;
     engine::Vec2 hookPoint_;

@@ -6,6 +6,7 @@
 #include "core/GameConfig.h"
 #include "core/Natives.h"
 #include "core/SettingsKeys.h"
+#include "engine/actions/CallFunc.h"
 #include "engine/actions/Composites.h"
 #include "engine/actions/Ease.h"
 #include "engine/actions/Tweens.h"
@@ -33,6 +34,7 @@ constexpr int kWelcomeRepeats = 3;
 constexpr float kToastSlide = 0.5f; // seconds to drop in and to leave
 constexpr float kToastTextSeconds = 2.0f;
 const engine::Vec2 kToastShown{640, 384}, kToastGone{640, -921.6f};
+constexpr float kScreenHeight = 768; // design points
 constexpr const char* kAlertSound = "raw/so-has-alert.mp3";
 } // namespace
 
@@ -87,6 +89,7 @@ void MainScene::initializeLayers() {
     addChild(progress, kNoticeDepth);
     _progressWidget = progress.get();
     auto dialog = DialogWidget::create(*parts_.dialogs, [this] { enableCurrentLayer(); });
+    dialog->setPresentedHook([this] { moveToastClearOfDialog(); });
     addChild(dialog, kDialogDepth);
     _dialogWidget = dialog.get();
     auto chat = ChatWidget::create([this] { enableCurrentLayer(); });
@@ -238,16 +241,39 @@ void MainScene::showToast(const std::string& text, float seconds) {
     runOnMain([this, text, seconds] {
         std::lock_guard lock(_uiMutex);
         AudioManager::playSound(kAlertSound, 1.0f, false);
-        _toast->stopAllActions();
         _toast->setText(text);
         _toast->setPosition(Toast::kRestPosition);
-        using namespace engine;
-        _toast->runAction(
-            Sequence::create({EaseQuarticActionOut::create(MoveTo::create(kToastSlide, kToastShown)),
-                              DelayTime::create(seconds),
-                              EaseQuarticActionIn::create(MoveTo::create(kToastSlide, kToastGone))}));
-        Trace::emit("toast", {{"text", text}});
+        dropToast(seconds);
+        engine::Trace::emit("toast", {{"text", text}});
     });
+}
+
+// From where the toast is: down to its stop, `seconds` there, then away below the screen.
+void MainScene::dropToast(float seconds) {
+    using namespace engine;
+    _toast->stopAllActions();
+    toastStaySeconds_ = seconds;
+    toastStaying_ = true;
+    _toast->runAction(Sequence::create({EaseQuarticActionOut::create(MoveTo::create(kToastSlide, toastStop())),
+                                        DelayTime::create(seconds),
+                                        CallFunc::create([this] { toastStaying_ = false; }),
+                                        EaseQuarticActionIn::create(MoveTo::create(kToastSlide, kToastGone))}));
+}
+
+// A dialog came up under a toast that is dropping in or staying: the toast moves clear of it and stays
+// its whole time there.
+void MainScene::moveToastClearOfDialog() {
+    if (toastStaying_ && _toast->getPosition() != toastStop()) dropToast(toastStaySeconds_);
+}
+
+// The middle of the screen; while a dialog is up, the middle of the wider strip beside its resting
+// panel (under it when they are equal: a panel's crown or title may stand out above it), so that no
+// toast hides a dialog's text or scores.
+engine::Vec2 MainScene::toastStop() const {
+    const std::optional<engine::Rect> dialog = isShowDialog() ? _dialogWidget->getRestingBox() : std::nullopt;
+    if (!dialog) return kToastShown;
+    const float below = dialog->minY(), above = kScreenHeight - dialog->maxY();
+    return {kToastShown.x, below >= above ? below / 2 : dialog->maxY() + above / 2};
 }
 
 void MainScene::showToastText(const char* key) {
@@ -290,8 +316,11 @@ void MainScene::onTouchEnded(const engine::Touch& touch) {
         getLayer(*current)->onTouchEnded(touch);
 }
 
+// A dialog that a touch outside closes is closed by the back key too, whatever the screen below;
+// the others leave the key to the screen.
 void MainScene::onKeyReleased(engine::KeyCode key) {
     if (key != engine::KeyCode::Back) return;
+    if (_dialogWidget->dismiss()) return;
     if (BaseLayer* current = getLayer(getCurLayerName())) current->onKeyBackReleased();
 }
 

@@ -31,6 +31,7 @@
 #include "scene/ScreenName.h"
 #include "scene/Singleton.h"
 #include "ui/DialogType.h"
+#include "ui/RoundNotes.h"
 
 #include <array>
 #include <atomic>
@@ -197,6 +198,9 @@ public:
     // Result of the last online round; the finish dialog empties the names when it opens.
     std::string _winnerName, _loserName, _drawName1, _drawName2;
     std::int32_t _winnerScore = 0, _loserScore = 0, _drawScore = 0;
+    // The rest of it: the finish dialog takes the outcome with the names; the coins and the ending,
+    // which may come after the dialog opened, stay until the next round starts.
+    RoundNotes _roundNotes;
     // Practice level.
     std::int32_t _practiceTarget = 0;
     std::int32_t _practiceMapCount = 0;
@@ -210,6 +214,9 @@ private:
     static constexpr int kScreenShop = 2, kScreenMatch = 3; // values of the screen change "h"
 
     void hideAskedProgress();
+    void dropToast(float seconds);
+    void moveToastClearOfDialog();
+    engine::Vec2 toastStop() const;
     void initServerEvents();
     void onScreenChange(int screen);
     void onPlayerState(const EventData& state);
@@ -239,6 +246,8 @@ private:
     Toast* _toast = nullptr;
     Broadcast* _broadcast = nullptr;
     bool listenersInstalled_ = false;
+    bool toastStaying_ = false;     // the toast drops in or stays (it has not started to leave)
+    float toastStaySeconds_ = 0;    // how long the current toast stays, seconds
     std::atomic<bool> progressAsked_{false}; // a show since the last hide; any thread
     // Web answers hold a weak copy: one that arrives after this scene is gone is dropped.
     std::shared_ptr<char> liveToken_ = std::make_shared<char>();

@@ -380,7 +380,9 @@ struct MainScene::ServerEvents {
     static void surrender(MainScene& s, const EventData& d) { game(s).playerSurrender(d.integer(0)); }
     // [coin, bomb, win, draw, lose]; the one-match items are used up.
     static void totals(MainScene& s, const EventData& d) {
+        int earned = 0;
         DataHolder::_player.update([&](MPlayer& p) {
+            earned = d.integer(0) - p.coin;
             p.coin = d.integer(0);
             p.bomb = d.integer(1);
             p.win = d.integer(2);
@@ -389,6 +391,7 @@ struct MainScene::ServerEvents {
             p.strength = p.clover = p.solution = false;
         });
         pushPlayer(s);
+        game(s).playerEarned(earned);
     }
     static void objectsLeft(MainScene& s, const EventData& d) {
         game(s).checkCurrentObjsLeft(d.takeTexts());

@@ -1,5 +1,6 @@
 #include "ui/DialogFinishGame.h"
 
+#include "core/LanguageManager.h"
 #include "core/ResourceManager.h"
 #include "scene/MainScene.h"
 
@@ -14,7 +15,15 @@ constexpr engine::Vec2 kNamesTopLeft{220, 350}, kScoresTopLeft{480, 350};
 // Names wider than this are narrowed to it (not made shorter: each name stays level with its score),
 // so that a long account name never runs into the scores.
 constexpr float kNamesMaxWidth = kScoresTopLeft.x - kNamesTopLeft.x - 20;
-constexpr int kBehindPanel = -1, kOnPanel = 0;
+// The title sits in the banner's lower half, under the crown, which hides the rest of it. Why the round
+// ended takes the room between the scores' last line and the buttons' tops (y 164); the coins stand
+// between the two buttons, level with them.
+constexpr float kOutcomeY = 428, kOutcomeFontSize = 40;
+constexpr float kEndingY = 196, kEndingFontSize = 28, kEndingMaxWidth = 560;
+constexpr float kCoinsY = 110, kCoinsFontSize = 32, kCoinsMaxWidth = 290;
+const engine::Color4B kOutcomeOutline{98, 17, 0, 255};
+constexpr int kOutcomeOutlineWidth = 2;
+constexpr int kBehindPanel = -1, kOnPanel = 0, kOverCrown = 1;
 const engine::Vec2 kReplayButton{220, 110}, kFindButton{-220, 110}; // in the menu
 
 engine::RefPtr<engine::Sprite> picture(const char* frame, engine::Vec2 anchor, engine::Vec2 position) {
@@ -40,6 +49,39 @@ std::string twoLines(std::int32_t first, std::int32_t second) {
     return twoLines(std::to_string(first), std::to_string(second));
 }
 
+engine::RefPtr<engine::Label> centredLine(float fontSize, engine::Vec2 position) {
+    auto label = engine::Label::createWithTTF("", Dialog::kFont, fontSize);
+    label->setAnchorPoint({0.5f, 0.5f});
+    label->setPosition(position);
+    return label;
+}
+
+const char* outcomeKey(RoundNotes::Outcome outcome) {
+    switch (outcome) {
+    case RoundNotes::Outcome::Won:
+        return "dg_win_title";
+    case RoundNotes::Outcome::Lost:
+        return "dg_lose_title";
+    case RoundNotes::Outcome::Draw:
+        return "dg_draw_title";
+    case RoundNotes::Outcome::Unknown:
+        break;
+    }
+    return nullptr;
+}
+
+const char* endingKey(RoundNotes::Ending ending) {
+    switch (ending) {
+    case RoundNotes::Ending::CompetitorLeft:
+        return "txt_competitor_left";
+    case RoundNotes::Ending::CompetitorSurrendered:
+        return "txt_player_surrender";
+    case RoundNotes::Ending::Played:
+        break;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 engine::RefPtr<DialogFinishGame>
@@ -51,6 +93,7 @@ DialogFinishGame::create(const std::string& winnerName, std::int32_t winnerScore
     const bool hasWinner = !winnerName.empty() && !loserName.empty();
     dialog->addPictures(hasWinner);
     dialog->addResultLabels();
+    dialog->addNoteLabels();
     if (hasWinner) dialog->showLines(twoLines(winnerName, loserName), twoLines(winnerScore, loserScore));
     if (!drawName1.empty() && !drawName2.empty())
         dialog->showLines(twoLines(drawName1, drawName2), twoLines(drawScore, drawScore));
@@ -62,6 +105,9 @@ DialogFinishGame::create(const std::string& winnerName, std::int32_t winnerScore
 engine::RefPtr<DialogFinishGame> DialogFinishGame::createFromLastRound(MainScene& scene) {
     auto dialog = create(scene._winnerName, scene._winnerScore, scene._loserName, scene._loserScore,
                          scene._drawName1, scene._drawName2, scene._drawScore);
+    dialog->showOutcome(scene._roundNotes.outcome);
+    dialog->showNotes(scene._roundNotes);
+    scene._roundNotes.outcome = RoundNotes::Outcome::Unknown;
     scene._winnerName.clear();
     scene._loserName.clear();
     scene._drawName1.clear();
@@ -99,4 +145,37 @@ void DialogFinishGame::showLines(const std::string& names, const std::string& sc
     const float width = namesLabel->getContentSize().width;
     namesLabel->setScaleX(width > kNamesMaxWidth ? kNamesMaxWidth / width : 1);
     scoresLabel->setString(scores);
+}
+
+void DialogFinishGame::addNoteLabels() {
+    const float middle = getContentSize().width / 2;
+    auto outcome = centredLine(kOutcomeFontSize, {middle, kOutcomeY});
+    outcome->setColor(engine::Color3B::white());
+    outcome->enableOutline(kOutcomeOutline, kOutcomeOutlineWidth);
+    addChild(outcome, kOverCrown);
+    outcomeLabel = outcome.get();
+    auto coins = centredLine(kCoinsFontSize, {middle, kCoinsY});
+    coins->setColor(kScoreColor);
+    coins->enableOutline(kScoreOutline, kScoreOutlineWidth);
+    addChild(coins, kOnPanel);
+    coinsLabel = coins.get();
+    auto ending = centredLine(kEndingFontSize, {middle, kEndingY});
+    ending->setColor(kContentColor);
+    addChild(ending, kOnPanel);
+    endingLabel = ending.get();
+}
+
+void DialogFinishGame::showOutcome(RoundNotes::Outcome outcome) {
+    const char* key = outcomeKey(outcome);
+    outcomeLabel->setString(key ? LanguageManager::getString(key) : "");
+}
+
+void DialogFinishGame::showNotes(const RoundNotes& notes) {
+    coinsLabel->setString(notes.coinsEarned
+                              ? LanguageManager::getString("txt_coins_earned", std::to_string(*notes.coinsEarned))
+                              : "");
+    coinsLabel->scaleToFitWidth(kCoinsMaxWidth);
+    const char* key = endingKey(notes.ending);
+    endingLabel->setString(key ? LanguageManager::getString(key) : "");
+    endingLabel->scaleToFitWidth(kEndingMaxWidth);
 }

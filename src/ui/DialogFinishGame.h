@@ -1,14 +1,17 @@
 #pragma once
 // DialogFinishGame: the result of an online round — a crown over the panel, two ribbons behind it, and
 // two lines of names beside two lines of scores, the winner's (or the first drawn player's) first. A
-// round with a winner and a loser also gets the winner's plate. Buttons: replay (back to the shop) and
-// find (another competitor).
+// round with a winner and a loser also gets the winner's plate. In the banner, under the crown, what
+// the round was for this player (won, lost, draw); under the scores the coins it earned and, when the
+// competitor left or surrendered, a line that says so. Buttons: replay (back to the shop) and find
+// (another competitor).
 //
 // Not here: what the buttons do (set by the dialog manager), or where the result comes from (the online
 // match stores it in the main scene; createFromLastRound reads it there).
 // Main thread only.
 
 #include "ui/Dialog.h"
+#include "ui/RoundNotes.h"
 
 #include <cstdint>
 #include <string>
@@ -30,9 +33,14 @@ public:
                                                    const std::string& loserName, std::int32_t loserScore,
                                                    const std::string& drawName1, const std::string& drawName2,
                                                    std::int32_t drawScore);
-    // The result of the last round as the main scene holds it; the four names there are emptied, so
-    // that a result shown again without a new round shows no names.
+    // The result of the last round as the main scene holds it; the four names and the outcome there
+    // are emptied, so that a result shown again without a new round shows no names and no title.
     static engine::RefPtr<DialogFinishGame> createFromLastRound(MainScene& scene);
+
+    // The banner's title for `outcome` (none while it is unknown).
+    void showOutcome(RoundNotes::Outcome outcome);
+    // The lines under the scores, again whenever the notes change while the dialog is up.
+    void showNotes(const RoundNotes& notes);
 
     void ready(const DialogAction& action) { readyAction = action; }
     void findNewMatch(const DialogAction& action) { findNewMatchAction = action; }
@@ -40,6 +48,9 @@ public:
     engine::Label* namesLabel = nullptr;   // child
     engine::Label* scoresLabel = nullptr;  // child
     engine::Sprite* winnerPlate = nullptr; // child, only for a round with a winner
+    engine::Label* outcomeLabel = nullptr; // child, in the banner
+    engine::Label* coinsLabel = nullptr;   // child, under the scores
+    engine::Label* endingLabel = nullptr;  // child, under the coins
 
 protected:
     ~DialogFinishGame() override = default;
@@ -47,6 +58,7 @@ protected:
 private:
     void addPictures(bool withWinnerPlate);
     void addResultLabels();
+    void addNoteLabels();
     void showLines(const std::string& names, const std::string& scores);
 
     DialogAction readyAction;

@@ -6,7 +6,6 @@
 #include "core/Natives.h"
 #include "core/SettingsKeys.h"
 #include "engine/platform/Settings.h"
-#include "engine/platform/System.h"
 #include "net/MGameInfo.h"
 #include "scene/MainScene.h"
 #include "ui/DialogButtons.h"
@@ -14,6 +13,7 @@
 #include "ui/GameButton.h"
 #include "ui/MatchDialogBuilders.h"
 #include "ui/MessageDialogs.h"
+#include "ui/OpenPage.h"
 #include "ui/PracticeDialogBuilders.h"
 #include "ui/WebDialogBuilders.h"
 
@@ -70,7 +70,7 @@ engine::RefPtr<Dialog> buildUpdate(DialogWidget& widget, const DialogRequest&) {
     AudioManager::playSound(kMessageSound, 1.0f, false);
     Natives::showNotification(kUpdateNotification, scene()._updateUrl);
     auto dialog = DialogUpdate::create();
-    dialog->ok(closes(widget, [] { engine::System::openUrl(scene()._updateUrl); }));
+    dialog->ok(closes(widget, [] { openPage(scene()._updateUrl); }));
     dialog->exit(closes(widget));
     return dialog;
 }
@@ -87,7 +87,7 @@ engine::RefPtr<Dialog> buildRate(DialogWidget&, const DialogRequest&) {
     dialog->rate([] {
         storeCountRate(kNeverAskToRate); // stored before the store page can take the player away
         click();
-        engine::System::openUrl(GameConfig::storePageUrl);
+        openPage(GameConfig::storePageUrl);
     });
     dialog->exit(clicked(quitGame));
     return dialog;

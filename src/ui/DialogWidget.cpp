@@ -11,6 +11,13 @@
 
 namespace {
 
+// The smallest rectangle holding both.
+engine::Rect unite(const engine::Rect& a, const engine::Rect& b) {
+    const float minX = std::min(a.minX(), b.minX()), minY = std::min(a.minY(), b.minY());
+    const float maxX = std::max(a.maxX(), b.maxX()), maxY = std::max(a.maxY(), b.maxY());
+    return {minX, minY, maxX - minX, maxY - minY};
+}
+
 constexpr int kDimDepth = 0, kDialogDepth = 1;
 constexpr const char* kMatchMusic = "raw/mu-game.mp3";
 
@@ -67,6 +74,7 @@ void DialogWidget::present(const engine::RefPtr<Dialog>& dialog, float restY) {
     if (dialogs.size() == 2) dropDialog(dialogs.front().get()); // still sliding out: gone at once
     addChild(dialog, kDialogDepth);
     dialogs.push_back(dialog);
+    restY_ = restY;
     dialog->setPosition(kAboveScreen);
     dialog->runAction(engine::EaseQuarticActionOut::create(
         engine::MoveTo::create(kSlideInSeconds, {kAboveScreen.x, restY})));
@@ -75,6 +83,22 @@ void DialogWidget::present(const engine::RefPtr<Dialog>& dialog, float restY) {
     dim->setOpacity(kDimOpacity);
     setVisible(true);
     engine::Trace::emit("dialog", {{"type", dialog->getType()}});
+    if (presented_) presented_();
+}
+
+// The panel and its buttons, which may stand out of it (the account dialogs' hang over its bottom edge).
+std::optional<engine::Rect> DialogWidget::getRestingBox() const {
+    const Dialog* dialog = getCurrentDialog();
+    if (!dialog) return std::nullopt;
+    engine::Rect box = dialog->getBoundingBox();
+    for (const auto& button : dialog->menu->getChildren()) {
+        const engine::Rect own = button->getBoundingBox();
+        const engine::Vec2 low = convertToNodeSpace(dialog->menu->convertToWorldSpace(own.origin));
+        const engine::Vec2 high = convertToNodeSpace(dialog->menu->convertToWorldSpace({own.maxX(), own.maxY()}));
+        box = unite(box, engine::Rect(low, engine::Size(high.x - low.x, high.y - low.y)));
+    }
+    box.origin.y += restY_ - dialog->getPosition().y;
+    return box;
 }
 
 void DialogWidget::hide(float) {
@@ -121,11 +145,17 @@ void DialogWidget::dropDialog(Dialog* dialog) {
 void DialogWidget::onTouchEnded(const engine::Touch& touch) {
     Dialog* dialog = getCurrentDialog();
     if (!isVisible() || !dialog || dialog == closing_) return;
-    if (dialog->getBoundingBox().containsPoint(convertToNodeSpace(touch.location))) {
+    if (dialog->getBoundingBox().containsPoint(convertToNodeSpace(touch.location)))
         dialog->onTouchEnded(touch);
-    } else if (dialog->canHideTouched()) {
-        // The leave question paused the match music; closing it without a choice goes back to the match.
-        if (dialog->isType(DialogType::LeaveGame)) AudioManager::playMusic(kMatchMusic, 1.0f, true);
-        hide(0);
-    }
+    else
+        dismiss();
+}
+
+bool DialogWidget::dismiss() {
+    Dialog* dialog = getCurrentDialog();
+    if (!isVisible() || !dialog || dialog == closing_ || !dialog->canHideTouched()) return false;
+    // The leave question paused the match music; closing it without a choice goes back to the match.
+    if (dialog->isType(DialogType::LeaveGame)) AudioManager::playMusic(kMatchMusic, 1.0f, true);
+    hide(0);
+    return true;
 }

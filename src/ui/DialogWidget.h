@@ -2,7 +2,7 @@
 // DialogWidget: the dialog manager — the overlay above the screens and below the notices that builds a
 // dialog by its number (DialogTable), slides it in over a dimmed screen, replaces it when another is
 // asked for, and slides it out when it is closed by a button or, where the dialog allows it, by a touch
-// outside its panel.
+// outside its panel or the back key.
 //
 // Slides: in from (640, 1536) to its resting point in 0.5 s, quartic ease-out; out to (640, -384) in
 // 0.3 s, quartic ease-in. Closing also fades the dim out over those 0.3 s.
@@ -33,6 +33,7 @@
 #include "ui/DialogKind.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,8 @@ public:
     // Shows a dialog built and wired by the caller, resting at height `restY`. Called by show, and by
     // the code that opens a dialog of its own (the screen below must be disabled already).
     void present(const engine::RefPtr<Dialog>& dialog, float restY = kRestY);
+    // Runs each time a dialog has been presented (the main scene moves a toast clear of it).
+    void setPresentedHook(std::function<void()> hook) { presented_ = std::move(hook); }
 
     // The play gate: true when online play may go on. Otherwise it has asked the main scene for the
     // dialog that explains why (maintenance, update, waiting for an update), or for none. The table
@@ -73,9 +76,15 @@ public:
 
     // A touch the main scene forwarded while the widget is visible (design points).
     void onTouchEnded(const engine::Touch& touch) override;
+    // Closes the newest dialog as a touch outside it does (the back key's way out), when that dialog
+    // allows it; false, and nothing changes, otherwise.
+    bool dismiss();
 
     // The dialog that takes touches (the newest), or nullptr.
     Dialog* getCurrentDialog() const { return dialogs.empty() ? nullptr : dialogs.back().get(); }
+    // Where the newest dialog's panel and buttons lie once it rests (design points), even while it
+    // slides in; nothing without a dialog.
+    std::optional<engine::Rect> getRestingBox() const;
     // Oldest first; two only while the older slides out.
     const std::vector<engine::RefPtr<Dialog>>& getDialogs() const { return dialogs; }
     engine::LayerColor* getDim() const { return dim; }
@@ -91,7 +100,9 @@ private:
 
     const DialogTable& table_;
     std::function<void()> screenFreed_;
+    std::function<void()> presented_;
     std::vector<engine::RefPtr<Dialog>> dialogs;
     engine::LayerColor* dim = nullptr; // child
     Dialog* closing_ = nullptr;        // the newest dialog while hide slides it out; in `dialogs`
+    float restY_ = kRestY;             // where the newest dialog comes to rest
 };

@@ -13,12 +13,12 @@
 #include "engine/director/Director.h"
 #include "engine/http/HttpClient.h"
 #include "engine/platform/Settings.h"
-#include "engine/platform/System.h"
 #include "engine/scene/Label.h"
 #include "net/HttpUtils.h"
 #include "scene/MainScene.h"
 #include "ui/AlertMark.h"
 #include "ui/GameButton.h"
+#include "ui/OpenPage.h"
 
 namespace {
 
@@ -290,17 +290,17 @@ void HomeLayer::onPractice() {
 }
 
 void HomeLayer::onSocial() {
-    engine::System::openUrl(GameConfig::socialPageUrl);
+    openPage(GameConfig::socialPageUrl);
 }
 
 void HomeLayer::onMoreGames() {
-    engine::System::openUrl(GameConfig::moreGamesUrl);
+    openPage(GameConfig::moreGamesUrl);
 }
 
 // The subject is percent-encoded as a query value, as a mailto address wants it.
 void HomeLayer::onMail() {
-    engine::System::openUrl("mailto:" + GameConfig::supportMail +
-                            "?subject=" + HttpUtils::encodeQueryValue(kMailSubject));
+    openPage("mailto:" + GameConfig::supportMail + "?subject=" + HttpUtils::encodeQueryValue(kMailSubject),
+             GameConfig::supportMail);
 }
 
 // The answer is routed by the main scene's web client; offline it is "no response" at once.
@@ -321,7 +321,7 @@ void HomeLayer::onGift() {
         engine::Settings::getInstance().setBoolForKey(settings::kHasGift, false);
     }
     showGiftAlert(false);
-    engine::System::openUrl(DataHolder::gift_url);
+    openPage(DataHolder::gift_url);
 }
 
 // The click comes first, while the old setting holds: heard when sound goes off, not when it comes on.

@@ -302,11 +302,16 @@ void RoomLayer::update(float dt) {
         hintElapsed = 0; // the excess over the second is dropped
         hintSeconds += 1;
     }
-    if (hintSeconds >= kHintAfterSeconds) {
-        scene().showToast(LanguageManager::getString("txt_suggest_find"), kToastSeconds);
-        showSuggestFind(true);
-        hintSeconds = kHintStopped;
-    }
+    if (hintSeconds < kHintAfterSeconds) return;
+    hintSeconds = kHintStopped;
+    // A competitor who sat down while the player was in the shop (the bot, often) stopped no count.
+    if (hasCompetitor()) return;
+    scene().showToast(LanguageManager::getString("txt_suggest_find"), kToastSeconds);
+    showSuggestFind(true);
+}
+
+bool RoomLayer::hasCompetitor() const {
+    return cards[0]->isVisible() && cards[1]->isVisible();
 }
 
 void RoomLayer::showMessageAlert(bool on) {

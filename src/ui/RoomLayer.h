@@ -7,10 +7,11 @@
 // hides it.
 //
 // Find hint: while the screen is current, 30 whole seconds after the count started the player is told
-// (once) that asking for another competitor might help.
+// (once) that asking for another competitor might help — unless a competitor is seated by then.
 //   count     event                                           next
 //   stopped   show, startTimeShowHint, find button            counting from 0
-//   counting  a whole second gathered, 30 reached             stopped (toast, find mark blinks)
+//   counting  30 reached, alone                               stopped (toast, find mark blinks)
+//   counting  30 reached, a competitor seated                 stopped (nothing shown)
 //   counting  hide, stopTimeShowHint                          stopped (find mark off)
 // The fraction of a second gathered is kept across a restart of the count.
 //
@@ -78,6 +79,8 @@ public:
     void update(float dt) override;
     void showMessageAlert(bool on);
     void showSuggestFind(bool on);
+    // Both seats are taken: there is someone to play against.
+    bool hasCompetitor() const;
 
     bool isFinding() const { return finding_; }
     float getHintSeconds() const { return hintSeconds; }

@@ -1,7 +1,8 @@
 #pragma once
-// Toast: the short message that drops to the centre of the screen, stays a moment and falls away. It
-// only holds and shows the text; MainScene::showToast plays the alert, cuts a toast still on screen
-// short and runs the movement. It is never hidden: between messages it rests above the top edge.
+// Toast: the short message that drops to the centre of the screen (beside the dialog, while one is up),
+// stays a moment and falls away. It only holds and shows the text; MainScene::showToast plays the
+// alert, cuts a toast still on screen short and runs the movement. It is never hidden: between
+// messages it rests above the top edge.
 //
 // Main thread only.
 

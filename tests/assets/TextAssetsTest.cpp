@@ -56,6 +56,8 @@ const std::set<std::string> kKeys = {
     // practice miner's name and the version's caption
     "dg_purchase_title", "txt_profile", "bt_find", "bt_leave", "bt_next", "bt_play", "bt_rate", "bt_replay",
     "bt_resume", "bt_share", "bt_surrender", "txt_miner", "txt_version", "txt_loading",
+    // the finish dialog's coins, an address the desktop could not open
+    "txt_cannot_open", "txt_coins_earned",
 };
 // clang-format on
 

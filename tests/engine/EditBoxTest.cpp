@@ -114,6 +114,47 @@ TEST_F(EditBoxTest, ATapFocusesAndTypedTextIsCutToTheLimitInCharacters) {
     EXPECT_EQ(delegate.calls, (std::vector<std::string>{"begin", "changed Việ", "changed Việt "}));
 }
 
+// Which field takes the keys, and where the next letter goes: a frame lines the box and a caret
+// stands after the text while it has focus; the caret blinks every half second, but each change of
+// the text shows it steadily again; both go with the focus, to the other box too.
+TEST_F(EditBoxTest, TheFocusedBoxShowsAFrameAndACaretAfterItsText) {
+    auto box = addBox(Vec2(100, 100), nullptr);
+    auto other = addBox(Vec2(100, 300), nullptr);
+    const auto caretX = [&] { return box->getCaret()->getPosition().x; };
+    const auto shows = [](const RefPtr<EditBox>& b) {
+        return std::pair(b->getFocusFrame()->isVisible(), b->getCaret()->isVisible());
+    };
+    EXPECT_EQ(shows(box), std::pair(false, false));
+
+    tap(300, 140);
+    step();
+    EXPECT_EQ(shows(box), std::pair(true, true));
+    const float emptyX = caretX();
+    EXPECT_LT(emptyX, box->getTextLabel()->getPosition().x + 1) << "at the start of an empty box";
+
+    typeAndStep("ab");
+    const Label& label = *box->getTextLabel();
+    EXPECT_GE(caretX(), label.getPosition().x + label.getContentSize().width);
+    EXPECT_GT(caretX(), emptyX);
+
+    step(30); // half a second after the typing
+    EXPECT_FALSE(box->getCaret()->isVisible());
+    EXPECT_TRUE(box->getFocusFrame()->isVisible());
+    step(30);
+    EXPECT_TRUE(box->getCaret()->isVisible());
+    step(20);
+    typeAndStep("c");
+    step(25);
+    EXPECT_TRUE(box->getCaret()->isVisible()) << "steady for half a second after the change";
+
+    tap(300, 340);
+    step();
+    EXPECT_EQ(shows(box), std::pair(false, false));
+    EXPECT_EQ(shows(other), std::pair(true, true));
+    other->closeKeyboard();
+    EXPECT_EQ(shows(other), std::pair(false, false));
+}
+
 TEST_F(EditBoxTest, BackspaceRemovesOneWholeCharacter) {
     RecordingDelegate delegate;
     auto box = addBox(Vec2(0, 0), &delegate);

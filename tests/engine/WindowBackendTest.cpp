@@ -14,6 +14,7 @@
 #include "engine/input/EventListener.h"
 #include "engine/input/TextInputTarget.h"
 #include "engine/platform/Application.h"
+#include "engine/ui/EditBox.h"
 #include "tests/support/HeadlessFixture.h"
 
 namespace {
@@ -117,25 +118,48 @@ public:
     int foregrounds = 0;
 };
 
-TEST_F(WindowBackendTest, MinimisingAndRestoringReachTheDelegateAndQuitEnds) {
-    CountingApplication application;
-    director().setApplication(&application);
-    pushWindow(SDL_WINDOWEVENT_MINIMIZED);
-    pushWindow(SDL_WINDOWEVENT_FOCUS_LOST);
-    step();
-    EXPECT_TRUE(director().isInBackground());
-    pushWindow(SDL_WINDOWEVENT_RESTORED);
-    pushWindow(SDL_WINDOWEVENT_FOCUS_GAINED);
-    step();
-    EXPECT_EQ(application.backgrounds, 1);
-    EXPECT_EQ(application.foregrounds, 1);
+// Only a window out of sight is in the background: one that loses the focus to another window (two
+// games side by side, a click on the desktop) keeps running.
+TEST_F(WindowBackendTest, MinimisedOrHiddenIsTheBackgroundAndLosingTheFocusIsNot) {
+    struct Case {
+        const char* name;
+        std::vector<Uint8> events;
+        bool background;
+        int backgrounds, foregrounds;
+    };
+    const Case cases[] = {
+        {"focus lost", {SDL_WINDOWEVENT_FOCUS_LOST}, false, 0, 0},
+        {"focus lost and back", {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED}, false, 0, 0},
+        {"minimised", {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_FOCUS_LOST}, true, 1, 0},
+        {"hidden", {SDL_WINDOWEVENT_HIDDEN}, true, 1, 0},
+        {"minimised, focused again", {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_FOCUS_GAINED}, true, 1, 0},
+        {"minimised and restored",
+         {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED, SDL_WINDOWEVENT_FOCUS_GAINED}, false, 1, 1},
+        {"minimised and maximised", {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_MAXIMIZED}, false, 1, 1},
+        {"hidden and shown", {SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_SHOWN}, false, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CountingApplication application;
+        director().setApplication(&application);
+        for (Uint8 event : c.events)
+            pushWindow(event);
+        step();
+        EXPECT_EQ(director().isInBackground(), c.background);
+        EXPECT_EQ(application.backgrounds, c.backgrounds);
+        EXPECT_EQ(application.foregrounds, c.foregrounds);
+        pushWindow(SDL_WINDOWEVENT_RESTORED); // the next case starts in the foreground
+        step();
+        director().setApplication(nullptr);
+    }
+}
 
+TEST_F(WindowBackendTest, ClosingTheWindowEndsTheDirector) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
     step();
     EXPECT_TRUE(director().isEnding());
-    director().setApplication(nullptr);
 }
 
 // Receives typed text as a focused edit box would.
@@ -156,6 +180,47 @@ TEST_F(WindowBackendTest, TypedTextGoesToTheFocusedInput) {
     step();
     EXPECT_EQ(sink.typed, "h\xc3\xa9<del>");
     sink.blur();
+}
+
+// "rook2" typed at once after a click on a field came out as "ook2": the field took the keyboard on the
+// button's release, and SDL makes text from a key only while its text input is on, at the moment it
+// reads the key. A first key read with the release (typed at once after the click) or while the button
+// is still down was lost. Here the keys come as SDL's keyboard makes them: text only while SDL's text
+// input is on. The press and the release come in frames of their own (a click within one frame, press,
+// release and key together, is quicker than a hand).
+TEST_F(WindowBackendTest, AKeyTypedAtOnceAfterAClickLandsInTheClickedField) {
+    const auto typeOnKeyboard = [](const char* text) {
+        if (!SDL_IsTextInputActive()) return;
+        SDL_Event typed{};
+        typed.type = SDL_TEXTINPUT;
+        SDL_strlcpy(typed.text.text, text, sizeof typed.text.text);
+        SDL_PushEvent(&typed);
+    };
+    struct Case {
+        const char* name;
+        bool keyBeforeTheRelease; // else read with the release
+    };
+    for (const Case c : {Case{"while the button is down", true}, Case{"with the release", false}}) {
+        SCOPED_TRACE(c.name);
+        auto box = engine::EditBox::create(engine::Size(400, 80));
+        box->setAnchorPoint({0, 0});
+        box->setPosition(400, 300); // design points; the window shows the design area one to one
+        scene().addChild(box);
+        ASSERT_FALSE(SDL_IsTextInputActive()) << "no field has the keyboard yet";
+
+        pushMouse(SDL_MOUSEBUTTONDOWN, 600, 428);
+        step();
+        if (c.keyBeforeTheRelease) typeOnKeyboard("r");
+        pushMouse(SDL_MOUSEBUTTONUP, 600, 428);
+        if (!c.keyBeforeTheRelease) typeOnKeyboard("r");
+        step();
+        for (const char* key : {"o", "o", "k", "2"})
+            typeOnKeyboard(key);
+        step();
+        EXPECT_EQ(box->getText(), "rook2");
+        box->closeKeyboard();
+        box->removeFromParent();
+    }
 }
 
 // F11 and Alt+Enter switch the whole screen on and off; the game sees neither, but Enter alone.
@@ -228,10 +293,10 @@ TEST_F(WindowBackendTest, ObserversHearTheWindowsEventsWithTheirFrame) {
     pushKey(SDL_KEYDOWN, SDLK_F11); // the window's own switch: never recorded
     pushKey(SDL_KEYUP, SDLK_F11);
     step(); // frame 2
-    pushWindow(SDL_WINDOWEVENT_FOCUS_LOST);
-    pushWindow(SDL_WINDOWEVENT_FOCUS_LOST); // already in the background: no change
+    pushWindow(SDL_WINDOWEVENT_MINIMIZED);
+    pushWindow(SDL_WINDOWEVENT_HIDDEN); // already in the background: no change
     step(); // frame 3
-    pushWindow(SDL_WINDOWEVENT_FOCUS_GAINED);
+    pushWindow(SDL_WINDOWEVENT_RESTORED);
     SDL_Event text{};
     text.type = SDL_TEXTINPUT;
     SDL_strlcpy(text.text.text, "a", sizeof text.text.text);

@@ -8,6 +8,7 @@
 #include "core/DataHolder.h"
 #include "core/LanguageManager.h"
 #include "scene/MainScene.h"
+#include "ui/DialogFinishGame.h"
 #include "ui/DialogWidget.h"
 
 #include <gtest/gtest.h>
@@ -220,6 +221,67 @@ TEST_F(OnlineMatchSocketTest, TheEndStoresTheResultOnceAndOpensOneFinishDialog) 
         EXPECT_EQ(trace.count(R"("event":"dialog","type":4)"), 1u);
         EXPECT_EQ(scene._winnerName, "") << "the dialog took the names";
         scene._winnerScore = scene._loserScore = scene._drawScore = 0;
+        startMatch({"c1,355,400"});
+    }
+}
+
+// The finish dialog as alice sees it: her outcome in the banner, the coins the new totals (212) bring
+// whether they come with the end or after the dialog opened, and a line when bob surrendered or left.
+// The server tells of a leave only after the end: it ended the round only if time was left on the
+// clock; after a full match bob leaving for another room changes nothing.
+TEST_F(OnlineMatchSocketTest, TheFinishDialogSaysWhoWonWhatWasEarnedAndWhyTheRoundEndedEarly) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> before; // during the match
+        std::string end;
+        bool totalsWithTheEnd;           // else once the dialog is up
+        int earned;
+        std::vector<std::string> after;  // once the dialog is up
+        const char* title;
+        const char* ending; // text key, or "" for no line
+    };
+    const Case cases[] = {
+        {"won on time, bob leaves after", {R"({"r":214,"d":[0]})"}, R"({"r":209,"d":[0,1,900,300]})", true, 30,
+         {R"({"r":106,"d":["bob"]})"}, "dg_win_title", ""},
+        {"lost, totals late", {}, R"({"r":209,"d":[1,1,900,300]})", false, 10, {}, "dg_lose_title", ""},
+        {"lost at seat 0", {}, R"({"r":209,"d":[0,3,900,300]})", true, 10, {}, "dg_lose_title", ""},
+        {"draw", {}, R"({"r":209,"d":[0,2,500,500]})", true, 16, {}, "dg_draw_title", ""},
+        {"bob surrendered", {R"({"r":211,"d":[1]})"}, R"({"r":209,"d":[0,1,40,0]})", true, 1, {}, "dg_win_title",
+         "txt_player_surrender"},
+        {"alice surrendered", {R"({"r":211,"d":[0]})"}, R"({"r":209,"d":[1,1,0,0]})", true, 0, {}, "dg_lose_title",
+         ""},
+        {"bob left early", {R"({"r":214,"d":[42]})"}, R"({"r":209,"d":[0,1,120,60]})", false, 4,
+         {R"({"r":106,"d":["bob"]})"}, "dg_win_title", "txt_competitor_left"},
+        {"bob's leave came first", {R"({"r":106,"d":["bob"]})"}, R"({"r":209,"d":[0,1,120,60]})", true, 4, {},
+         "dg_win_title", "txt_competitor_left"},
+    };
+    play({"c1,355,400"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& event : c.before)
+            deliver(event);
+        const std::string totals = "{\"r\":212,\"d\":[" + std::to_string(DataHolder::_player.get().coin + c.earned) +
+                                   ",2,1,0,0]}";
+        if (c.totalsWithTheEnd)
+            deliver({c.end, totals});
+        else
+            deliver(c.end);
+        step(kDialogFrames);
+        Dialog* shown = mainScene().getDialogWidget()->getCurrentDialog();
+        ASSERT_TRUE(shown && shown->isType(DialogType::FinishGame));
+        auto& finish = static_cast<DialogFinishGame&>(*shown);
+        if (!c.totalsWithTheEnd) {
+            EXPECT_EQ(finish.coinsLabel->getString(), "") << "no coins before the totals";
+            deliver(totals);
+        }
+        for (const std::string& event : c.after)
+            deliver(event);
+        step();
+        EXPECT_EQ(finish.outcomeLabel->getString(), localised(c.title));
+        EXPECT_EQ(finish.coinsLabel->getString(), "Coins earned: " + std::to_string(c.earned));
+        EXPECT_EQ(finish.endingLabel->getString(), *c.ending ? localised(c.ending) : "");
+        mainScene().closeAllWidgets();
+        step(kDialogFrames);
         startMatch({"c1,355,400"});
     }
 }

@@ -168,6 +168,40 @@ TEST_F(DialogWidgetTest, ATouchOutsideTheLeaveQuestionRestartsTheMatchMusic) {
     EXPECT_EQ(count("raw/mu-game.mp3"), 1);
 }
 
+// Escape on the desktop. Whatever screen lies below, the back key closes what a touch outside closes
+// (and nothing else happens: no button, no question of the screen's own), and leaves the others up.
+TEST_F(DialogWidgetTest, TheBackKeyClosesTheDialogsATouchOutsideCloses) {
+    struct Case {
+        ScreenName screen;
+        int type;
+        bool closes;
+    };
+    const Case cases[] = {
+        {ScreenName::Home, 0, true},  {ScreenName::Home, 14, true}, {ScreenName::Home, 11, true},
+        {ScreenName::Game, 5, true},  {ScreenName::Game, 4, false}, {ScreenName::Game, 6, false},
+        {ScreenName::Shop, 7, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("type " + std::to_string(c.type) + " over " + screenName(c.screen));
+        mainScene().showLayer(c.screen);
+        step();
+        openDialog(c.type);
+        ASSERT_EQ(shownType(), c.type);
+        trace.clear();
+        back();
+        step(kGoneFrames);
+        EXPECT_EQ(mainScene().isShowDialog(), !c.closes);
+        EXPECT_EQ(countShownDialogs(), 0) << "the screen asked nothing of its own";
+        EXPECT_TRUE(mainScene().isInCurLayer(c.screen));
+        EXPECT_FALSE(director().isEnding());
+        EXPECT_EQ(count("raw/so-button.mp3"), 0);
+        EXPECT_EQ(count("\"event\":\"music\",\"action\":\"play\",\"file\":\"raw/mu-game.mp3\""),
+                  c.type == 5 ? 1 : 0) << "only the leave question goes back to the match music";
+        mainScene().closeAllWidgets();
+        step(kGoneFrames);
+    }
+}
+
 TEST_F(DialogWidgetTest, ANumberThatBuildsNothingEnablesTheScreenAtOnce) {
     goToMatchScreen();
     mainScene()._hasServerInfo = mainScene()._accessible = true;

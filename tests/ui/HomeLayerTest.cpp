@@ -9,20 +9,24 @@
 #include "core/LanguageManager.h"
 #include "core/SettingsKeys.h"
 #include "engine/platform/Settings.h"
+#include "engine/platform/System.h"
 #include "engine/platform/Trace.h"
 #include "net/HttpUtils.h"
 #include "scene/MainScene.h"
 #include "tests/support/GameFixture.h"
+#include "tests/support/TempDirectory.h"
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -146,6 +150,50 @@ TEST_F(HomeLayerTest, LinkButtonsClickThenOpenTheirConfiguredAddresses) {
     }
     GameConfig::socialPageUrl = social;
     GameConfig::moreGamesUrl = more;
+    GameConfig::supportMail = mail;
+}
+
+// On a desktop without a browser (or without xdg-open at all) a link does nothing visible by itself:
+// the player is told, and the toast names the address (the mail address for mail). A stand-in opener
+// on PATH that exits as xdg-open does when it finds no program to open the address with.
+TEST_F(HomeLayerTest, ALinkTheDesktopCannotOpenSaysSoAndNamesIt) {
+    bootQuietly();
+    testsupport::TempDirectory noBrowser, noOpener;
+    const std::filesystem::path opener = noBrowser.path() / "xdg-open";
+    std::ofstream(opener) << "#!/bin/sh\nexit 3\n";
+    ::chmod(opener.c_str(), 0700);
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    const std::string social = GameConfig::socialPageUrl, mail = GameConfig::supportMail;
+    GameConfig::socialPageUrl = "https://social.example/brindlecove";
+    GameConfig::supportMail = "help@mine.example";
+    struct Case {
+        const char* name;
+        engine::Vec2 button;
+        const testsupport::TempDirectory& path;
+        std::string named;
+    };
+    const Case cases[] = {
+        {"social, no browser", kSocial, noBrowser, "https://social.example/brindlecove"},
+        {"mail, no browser", kMail, noBrowser, "help@mine.example"},
+        {"social, no opener", kSocial, noOpener, "https://social.example/brindlecove"},
+    };
+    engine::System::setLaunchEnabled(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::setenv("PATH", c.path.path().c_str(), 1);
+        clearTrace();
+        press(c.button);
+        const std::string toast =
+            "\"event\":\"toast\",\"text\":\"" + LanguageManager::getString("txt_cannot_open", c.named) + "\"";
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (count(toast) == 0 && std::chrono::steady_clock::now() < limit)
+            step();
+        EXPECT_EQ(count(toast), 1);
+        step(3 * 60);
+    }
+    engine::System::setLaunchEnabled(false);
+    ::setenv("PATH", oldPath.c_str(), 1);
+    GameConfig::socialPageUrl = social;
     GameConfig::supportMail = mail;
 }
 

@@ -1,5 +1,6 @@
 // The notices: the broadcast banner's passes (time, start points, the end of the last one, a restart),
-// the busy indicator's hold on all input, and what the toast and the banner look like on screen.
+// the busy indicator's hold on all input, what the toast and the banner look like on screen, and the
+// toast standing clear of a dialog.
 
 #include "engine/director/Director.h"
 #include "engine/input/EventListener.h"
@@ -9,6 +10,7 @@
 #include "scene/MainScene.h"
 #include "tests/support/GameFixture.h"
 #include "ui/Broadcast.h"
+#include "ui/DialogWidget.h"
 #include "ui/ProgressWidget.h"
 #include "ui/Toast.h"
 
@@ -247,6 +249,48 @@ TEST_F(NoticesTest, AToastOfAnyLengthStaysBetweenThePanelsCaps) {
         EXPECT_GE(text.minX(), Toast::kTextInset - 0.5f);
         EXPECT_LE(text.maxX(), panel.size.width - Toast::kTextInset + 0.5f);
         EXPECT_EQ(toast.textLabel->getScale() < 1.0f, c.shrunk);
+    }
+}
+
+// "Your competitor is ready!" over the scores of the result, "Start! Grab that gold!" over the pause
+// dialog's text: a toast never lies on a dialog's panel, whether it came first or the dialog did, and
+// it stays its whole time where it can be read. The result, the coin packs (which rest higher), the
+// practice pause and the login dialog (whose buttons hang below its panel).
+TEST_F(NoticesTest, AToastStandsClearOfADialogWhicheverCameFirst) {
+    constexpr int kDropFrames = kFramesPerSecond / 2 + 1;
+    constexpr int kDialogFrames = 32; // asked for, posted, slid in
+    MainScene& scene = mainScene();
+    scene._hasServerInfo = scene._accessible = true;
+    scene._forceUpdate = 3; // the login dialog may open
+    for (int type : {4, 7, 12, 1}) {
+        for (bool toastFirst : {true, false}) {
+            SCOPED_TRACE("dialog " + std::to_string(type) + (toastFirst ? ", toast first" : ", dialog first"));
+            MainScene& main = mainScene();
+            if (toastFirst) {
+                main.showToast("Your competitor is ready!", 2);
+                step(kDropFrames);
+            }
+            main.showDialog(type);
+            step(kDialogFrames);
+            if (!toastFirst) main.showToast("Your competitor is ready!", 2);
+            step(kDropFrames);
+            const Dialog* dialog = main.getDialogWidget()->getCurrentDialog();
+            ASSERT_TRUE(dialog && dialog->isType(type));
+            const Toast& toast = *main.getToast();
+            EXPECT_FALSE(toast.getBoundingBox().intersectsRect(dialog->getBoundingBox()));
+            for (const auto& button : dialog->menu->getChildren()) {
+                const engine::Rect own = button->getBoundingBox();
+                const engine::Vec2 low = dialog->menu->convertToWorldSpace(own.origin);
+                const engine::Vec2 high = dialog->menu->convertToWorldSpace({own.maxX(), own.maxY()});
+                EXPECT_FALSE(toast.getBoundingBox().intersectsRect({low, {high.x - low.x, high.y - low.y}}))
+                    << "over a button";
+            }
+            EXPECT_GE(toast.getBoundingBox().minY(), 0) << "on the screen";
+            step(kFramesPerSecond + kFramesPerSecond / 2);
+            EXPECT_GE(toast.getBoundingBox().minY(), 0) << "still there, two seconds after it moved";
+            main.closeAllWidgets();
+            step(4 * kFramesPerSecond);
+        }
     }
 }
 

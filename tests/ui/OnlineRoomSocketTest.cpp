@@ -94,6 +94,34 @@ TEST_F(OnlineRoomSocketTest, TheFindHintComesOnceThirtySecondsAfterTheRoomShows)
     EXPECT_EQ(toasts(words("txt_suggest_find")), 1u);
 }
 
+// The bot (or anyone) who sat down while the player was still in the shop: the room shows with the
+// competitor's card and never suggests finding one.
+TEST_F(OnlineRoomSocketTest, TheFindHintNeverComesWhileACompetitorSits) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> seats; // the room joins heard in the shop
+    };
+    const Case cases[] = {
+        {"a competitor joined the player's room", {R"({"r":100,"d":["0,alice,1,5"]})",
+                                                   R"({"r":100,"d":["0,alice,1,5","1,bob,1,7"]})"}},
+        {"the player joined the competitor's room", {R"({"r":100,"d":["0,bob,1,7","1,alice,1,5"]})"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        trace->clear();
+        for (const std::string& seats : c.seats)
+            send(seats);
+        press(shop().getGoButton());
+        send(R"({"r":104,"d":[true,600,2,false,false,false]})");
+        ASSERT_TRUE(mainScene().isInCurLayer("room"));
+        ASSERT_TRUE(room().getCard(0).isVisible() && room().getCard(1).isVisible());
+        step(31 * kFps);
+        EXPECT_EQ(toasts(words("txt_suggest_find")), 0u);
+        EXPECT_FALSE(room().getFindAlert().isVisible());
+        send(R"({"h":2})");
+    }
+}
+
 TEST_F(OnlineRoomSocketTest, APlayerWaitingInTheShopAtSeatZeroIsToldOfANewCompetitor) {
     send(R"({"r":100,"d":["0,alice,1,5"]})");
     competitorJoins();

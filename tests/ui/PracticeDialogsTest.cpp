@@ -5,11 +5,13 @@
 #include "ui/PracticeDialogs.h"
 
 #include "core/DataHolder.h"
+#include "core/LanguageManager.h"
 #include "core/SettingsKeys.h"
 #include "engine/platform/Settings.h"
 #include "game/GameLayerPractice.h"
 #include "game/ShopLayerPractice.h"
 #include "tests/ui/DialogFixture.h"
+#include "ui/Toast.h"
 
 #include <filesystem>
 #include <functional>
@@ -296,6 +298,23 @@ TEST_F(PracticeDialogsTest, BothDialogsRestWholeOverTheDimmedMatch) {
         step(3 * kFramesPerSecond);
         shoot(name, [&] { catchTheGold(); });
     }
+}
+
+// Pausing at once as the match starts: "Start! Grab that gold!" is still dropping in. It moves below
+// the pause dialog, clear of its text, and stays its time there. The picture goes to screens/dialogs/.
+TEST_F(PracticeDialogsTest, TheStartNoticeStandsClearOfThePauseDialog) {
+    play(0, 1000);
+    step();
+    EXPECT_EQ(count("\"event\":\"toast\",\"text\":\"" + LanguageManager::getString("txt_start_game") + "\""), 1);
+    press(match().getPauseButton());
+    step(kSettleFrames);
+    ASSERT_EQ(shownType(), dialogNumber(DialogType::PracticePause));
+    const std::string folder = OREMARSH_BINARY_DIR "/screens/dialogs";
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(screenshot(folder + "/practice-pause-start-notice.png"));
+    const engine::Rect toast = mainScene().getToast()->getBoundingBox();
+    EXPECT_FALSE(toast.intersectsRect(*widget().getRestingBox()));
+    EXPECT_GE(toast.minY(), 0);
 }
 
 } // namespace

@@ -183,7 +183,8 @@ TEST_F(RoomLayerTest, ACompetitorSeatedBeforeThirtySecondsStopsTheHint) {
     EXPECT_EQ(toasts(LanguageManager::getString("txt_suggest_find")), 0u);
     EXPECT_EQ(room().getHintSeconds(), RoomLayer::kHintStopped);
 
-    room().startTimeShowHint(); // the competitor left
+    room().playerLeaveRoom(); // the competitor left, as the dispatch tells it
+    room().startTimeShowHint();
     step(31 * kFps);
     EXPECT_EQ(toasts(LanguageManager::getString("txt_suggest_find")), 1u);
 }

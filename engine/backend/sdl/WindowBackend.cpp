@@ -141,6 +141,10 @@ std::unique_ptr<WindowBackend> WindowBackend::create(const std::string& title, c
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
     }
+    // Making the renderer may hide the window and show it again (SDL recreates it for the drawing
+    // context): that is no trip to the background, so those events never reach the game.
+    SDL_PumpEvents();
+    SDL_FlushEvent(SDL_WINDOWEVENT);
     // Text arrives only while an edit box has asked for it (SDL_StartTextInput).
     SDL_StopTextInput();
     // Without it the game plays with mouse and keys alone; the controllers plugged in are announced
@@ -297,12 +301,15 @@ void WindowBackend::handleWindowEvent(std::uint8_t windowEvent, Director& direct
         if (!fullscreen_) SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
         updateView();
         break;
+    // Only a window out of sight is in the background: one that merely lost the focus (the player
+    // clicked another window) keeps running, drawing and playing sound.
     case SDL_WINDOWEVENT_MINIMIZED:
-    case SDL_WINDOWEVENT_FOCUS_LOST:
+    case SDL_WINDOWEVENT_HIDDEN:
         director.enterBackground();
         break;
     case SDL_WINDOWEVENT_RESTORED:
-    case SDL_WINDOWEVENT_FOCUS_GAINED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_SHOWN:
         director.enterForeground();
         break;
     default:

@@ -4,8 +4,9 @@
 //
 // Input: the left mouse button is the touch (down, motion while down, up); Escape and the Android
 // back key are KeyCode::Back, the arrows, space, B, Enter and Backspace their KeyCodes; text typed
-// while SDL text input is on arrives as InputEvent::Type::Text. The window minimised or losing focus
-// sends the application to the background, restored or focused brings it back; closing the window
+// while SDL text input is on arrives as InputEvent::Type::Text. The window minimised or hidden sends
+// the application to the background, restored, maximised or shown brings it back; a window that only
+// loses the focus stays in the foreground (it keeps drawing and playing); closing the window
 // ends the director. F11 and Alt+Enter switch between the window and the whole screen (the desktop's
 // own resolution, no mode change); the game never sees those keys. Game controllers (SDL's
 // game-controller API) are opened as they are plugged in: A is KeyCode::PadA, B is Back, X is B, the

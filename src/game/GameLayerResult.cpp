@@ -1,0 +1,94 @@
+// GameLayer's match end: the result record the finish dialog lists, and the notes it adds to it (the
+// player's outcome, the coins earned, why the round ended early). Main thread only: the events' posted
+// work calls these.
+//
+// The server's order at an early end: a surrender (211) comes before the end (209); a competitor who
+// leaves (106) is heard of after it, once the end is out, so a leave after an end that came with time
+// still on the clock is what ended the round. The new totals (212) follow the end; the coins earned
+// are their coins less the ones the player had.
+#include "game/GameLayer.h"
+
+#include "scene/MainScene.h"
+#include "ui/DialogFinishGame.h"
+#include "ui/DialogType.h"
+#include "ui/DialogWidget.h"
+
+namespace {
+
+// Seconds left on this device's clock above which an end came before the match's time: the clock is
+// corrected once a second, so an end on time may still find a second on it.
+constexpr int kEndOnTimeSeconds = 1;
+
+RoundNotes::Outcome outcomeAtSeat(int result, bool ownSeat) {
+    if (result == GameLayer::kResultDraw) return RoundNotes::Outcome::Draw;
+    const bool won = result == GameLayer::kResultWon;
+    return won == ownSeat ? RoundNotes::Outcome::Won : RoundNotes::Outcome::Lost;
+}
+
+} // namespace
+
+// A second end event finds the match stopped and does nothing.
+void GameLayer::doPlayerFinish(int seat, int result, int firstScore, int secondScore) {
+    if (!running) return;
+    endedEarly_ = roomInfo_->getSecondsLeft() > kEndOnTimeSeconds;
+    clear();
+    storeResult(seat, result, firstScore, secondScore);
+    MainScene* main = MainScene::getInstance();
+    if (!main) return;
+    if (competitorSurrendered_)
+        main->_roundNotes.ending = RoundNotes::Ending::CompetitorSurrendered;
+    else if (competitorLeft_)
+        main->_roundNotes.ending = RoundNotes::Ending::CompetitorLeft;
+    main->showDialog(DialogType::FinishGame);
+}
+
+void GameLayer::storeResult(int seat, int result, int firstScore, int secondScore) {
+    MainScene* main = MainScene::getInstance();
+    if (!main) return;
+    if (result == kResultDraw) {
+        main->_drawName1 = minerInfos_[0]->getData().name;
+        main->_drawName2 = minerInfos_[1]->getData().name;
+        main->_drawScore = firstScore;
+        main->_roundNotes.outcome = RoundNotes::Outcome::Draw;
+        return;
+    }
+    if ((result != kResultWon && result != kResultLost) || !minerAt(seat)) return;
+    const std::string atSeat = minerInfos_[std::size_t(seat)]->getData().name;
+    const std::string other = minerInfos_[std::size_t(1 - seat)]->getData().name;
+    main->_winnerName = result == kResultWon ? atSeat : other;
+    main->_loserName = result == kResultWon ? other : atSeat;
+    main->_winnerScore = firstScore;
+    main->_loserScore = secondScore;
+    if (mySeat != kNoSeat) main->_roundNotes.outcome = outcomeAtSeat(result, isMe(seat));
+}
+
+void GameLayer::startRoundNotes() {
+    competitorSurrendered_ = competitorLeft_ = endedEarly_ = false;
+    if (MainScene* main = MainScene::getInstance()) main->_roundNotes = {};
+}
+
+void GameLayer::noteCompetitorLeft() {
+    if (running) {
+        competitorLeft_ = true;
+        return;
+    }
+    MainScene* main = MainScene::getInstance();
+    if (!endedEarly_ || !main || main->_roundNotes.ending != RoundNotes::Ending::Played) return;
+    main->_roundNotes.ending = RoundNotes::Ending::CompetitorLeft;
+    showNotesOnFinishDialog();
+}
+
+void GameLayer::noteCoinsEarned(int coins) {
+    MainScene* main = MainScene::getInstance();
+    if (!main) return;
+    main->_roundNotes.coinsEarned = coins;
+    showNotesOnFinishDialog();
+}
+
+// The finish dialog already up shows what came after it opened; one still to open reads it then.
+void GameLayer::showNotesOnFinishDialog() {
+    MainScene* main = MainScene::getInstance();
+    Dialog* shown = main ? main->getDialogWidget()->getCurrentDialog() : nullptr;
+    if (shown && shown->isType(DialogType::FinishGame))
+        static_cast<DialogFinishGame*>(shown)->showNotes(main->_roundNotes);
+}
