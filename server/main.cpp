@@ -1,6 +1,7 @@
 // oremarsh-server: the web API and the game server of Oremarsh on one machine.
 #include "server/ServerOptions.h"
 #include "server/game/GameServer.h"
+#include "server/store/DataFolder.h"
 #include "server/store/Store.h"
 #include "server/web/WebApi.h"
 
@@ -12,7 +13,7 @@
 
 namespace {
 constexpr int kUsageError = 2;
-constexpr int kStartError = 1;
+constexpr int kFailure = 1; // it could not start, or stopped because nothing could be written any more
 constexpr const char* kDatabaseFile = "oremarsh.db";
 
 // The kernel sends SIGTERM when the parent ends, which stops the server as a SIGTERM always does. A
@@ -22,12 +23,14 @@ bool followParent() {
     return ::getppid() != 1;
 }
 
+void reportListenFailure(const std::string& host, int port, const std::error_code& error) {
+    std::cerr << "oremarsh-server: cannot listen on " << host << ":" << port << ": " << error.message() << "\n";
+}
+
 int serve(const server::ServerOptions& options) {
-    std::error_code error;
-    const auto dataDir = options.dataDir.empty() ? server::defaultDataDir() : options.dataDir;
-    std::filesystem::create_directories(dataDir, error);
-    std::filesystem::permissions(dataDir, std::filesystem::perms::owner_all, error);
-    const auto database = dataDir / kDatabaseFile;
+    // Held until the server ends: no second server writes into the same folder meanwhile.
+    const server::DataFolder data(options.dataDir.empty() ? server::defaultDataDir() : options.dataDir);
+    const auto database = data.path() / kDatabaseFile;
     server::Store store(database); // the web API's connection; the game server opens its own two
 
     server::LobbyConfig config;
@@ -39,23 +42,28 @@ int serve(const server::ServerOptions& options) {
     if (options.botWaitSeconds >= 0) bots.wait = std::chrono::seconds(options.botWaitSeconds);
     bots.level = options.hardBots ? server::BotLevel::Hard : server::BotLevel::Easy;
     server::GameServer game(database, config, bots, static_cast<std::size_t>(options.maxConnections));
-    const int gamePort = game.listen(options.host, options.gamePort);
+    std::error_code error;
+    const int gamePort = game.listen(options.host, options.gamePort, error);
     if (gamePort < 0) {
-        std::cerr << "oremarsh-server: cannot listen on " << options.host << ":" << options.gamePort << "\n";
-        return kStartError;
+        reportListenFailure(options.host, options.gamePort, error);
+        return kFailure;
     }
     server::WebApi web(store, {options.host, gamePort, options.broadcast, options.gift});
-    const int webPort = web.start(options.host, options.webPort);
+    const int webPort = web.start(options.host, options.webPort, error);
     if (webPort < 0) {
-        std::cerr << "oremarsh-server: cannot listen on " << options.host << ":" << options.webPort << "\n";
-        return kStartError;
+        reportListenFailure(options.host, options.webPort, error);
+        return kFailure;
     }
     // Whoever reads the ports line may send SIGTERM at once: it must stop the server, not kill it.
     game.stopOnSignals();
     std::printf("{\"web\":%d,\"game\":%d}\n", webPort, gamePort);
     std::fflush(stdout);
-    game.run(); // until SIGTERM: matches end, connections close
+    game.run(); // until SIGTERM, or the database lost: matches end, connections close
     web.stop();
+    if (game.databaseLost()) {
+        server::logLine(server::LogLevel::Error, "stopped: the database file is gone, nothing can be saved");
+        return kFailure;
+    }
     server::logLine(server::LogLevel::Info, "stopped");
     return 0;
 }
@@ -73,11 +81,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     server::setLogLevel(options->logLevel);
-    if (options->exitWithParent && !followParent()) return kStartError;
+    if (options->exitWithParent && !followParent()) return kFailure;
     try {
         return serve(*options);
     } catch (const std::exception& failure) {
         std::cerr << "oremarsh-server: " << failure.what() << "\n";
-        return kStartError;
+        return kFailure;
     }
 }

@@ -5,6 +5,7 @@
 #include "server/store/Passwords.h"
 #include "server/web/Bodies.h"
 
+#include <cerrno>
 #include <httplib.h>
 #include <strings.h>
 
@@ -131,9 +132,14 @@ void WebApi::routes() {
     http_->Post("/v1/purchase/conf/", bind(&WebApi::purchaseConfirm));
 }
 
-int WebApi::start(const std::string& host, int port) {
+int WebApi::start(const std::string& host, int port, std::error_code& error) {
+    errno = 0;
     const int bound = port == 0 ? http_->bind_to_any_port(host) : (http_->bind_to_port(host, port) ? port : -1);
-    if (bound < 0) return -1;
+    if (bound < 0) {
+        // cpp-httplib reports only failure; the failed call's errno is still there.
+        error = std::error_code(errno != 0 ? errno : EADDRNOTAVAIL, std::generic_category());
+        return -1;
+    }
     thread_ = std::thread([this] { http_->listen_after_bind(); });
     return bound;
 }

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <thread>
 
 namespace httplib {
@@ -53,8 +54,8 @@ public:
     WebApi& operator=(const WebApi&) = delete;
 
     // Binds `host`:`port` (0: chosen by the system) and starts serving on a thread of its own. Returns
-    // the bound port, or -1 when the address cannot be bound.
-    int start(const std::string& host, int port);
+    // the bound port, or -1 with `error` saying why when the address cannot be bound.
+    int start(const std::string& host, int port, std::error_code& error);
     void stop();
 
 private:

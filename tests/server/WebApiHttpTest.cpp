@@ -16,7 +16,8 @@ protected:
     void SetUp() override {
         store = std::make_unique<server::Store>(folder.path() / "oremarsh.db");
         web = std::make_unique<server::WebApi>(*store, server::Discovery{"127.0.0.1", 4321, "hello", ""});
-        port = web->start("127.0.0.1", 0);
+        std::error_code error;
+        port = web->start("127.0.0.1", 0, error);
         ASSERT_GT(port, 0);
         client = std::make_unique<httplib::Client>("127.0.0.1", port);
     }
