@@ -26,6 +26,14 @@ void makeFolder(const std::filesystem::path& folder) {
     if (error) throw std::runtime_error("cannot make the data folder " + folder.string() + ": " + error.message());
 }
 
+// The database's WAL and shared-memory files come and go beside it: a folder the server may not write
+// in would otherwise surface later as SQLite's "unable to open database file". The kernel's answer
+// counts what modes do not (an immutable folder, a read-only file system) even for root.
+void checkWritable(const std::filesystem::path& folder) {
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        throw std::runtime_error("the data folder " + folder.string() + " cannot be written: " + reasonOf(errno));
+}
+
 // The pid the holder wrote, as text; "unknown" when it has not written it yet.
 std::string holderOf(int lock) {
     char bytes[kPidBytes] = {};
@@ -43,6 +51,7 @@ bool writePid(int lock) {
 
 DataFolder::DataFolder(const std::filesystem::path& folder) : folder_(folder) {
     makeFolder(folder_);
+    checkWritable(folder_);
     const auto file = folder_ / kLockFile;
     lock_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kLockMode);
     if (lock_ < 0) throw std::runtime_error("cannot open the lock file " + file.string() + ": " + reasonOf(errno));

@@ -14,8 +14,9 @@ StoreWriter::~StoreWriter() {
     }
     queued_.notify_one();
     thread_.join();
-    logLine(LogLevel::Info, "store: " + std::to_string(committedChanges_) + " changes committed in " +
-                                std::to_string(commits()) + " transactions");
+    if (committedChanges_ > 0) // a server that could not start wrote nothing: its one line is the reason
+        logLine(LogLevel::Info, "store: " + std::to_string(committedChanges_) + " changes committed in " +
+                                    std::to_string(commits()) + " transactions");
 }
 
 void StoreWriter::submit(StoreWrite change, Done done) {

@@ -4,7 +4,7 @@
 // one transaction (one fsync for the lot, synchronous=FULL as always) and then hands each change's
 // completion to `post`, in queue order, saying whether it is committed. A group that fails is rolled
 // back and its changes tried again one transaction each, so a bad change fails alone; a failure is
-// logged, and so are the counts of changes and transactions when the writer goes.
+// logged, and so are the counts of changes and transactions when the writer goes (when it wrote any).
 //
 // A failed save refuses its records' names: a later save of any of them fails untried (it was made
 // from the record that failed) until a change names it in `resumed` (the loop has rolled it back).
