@@ -453,4 +453,40 @@ TEST(ServerProgramTest, StartFailuresNameTheFileOrPortAndTheReason) {
     }
 }
 
+// The database deleted, or another put in its place, while the server runs: nothing is answered as
+// saved any more, the server says why and ends with status 1.
+TEST(ServerProgramTest, ADatabaseDeletedOrReplacedWhileRunningStopsTheServer) {
+    const auto remove = [](const std::filesystem::path& database) { std::filesystem::remove(database); };
+    const auto replace = [](const std::filesystem::path& database) {
+        const auto other = database.parent_path() / "other.db";
+        makeDatabase(other);
+        std::filesystem::rename(other, database);
+    };
+    struct Loss {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> lose;
+        bool visitShop; // else nothing is written after it: the server notices by itself
+    };
+    const Loss losses[] = {{"deleted", remove, true}, {"replaced", replace, true}, {"deleted while idle", remove, false}};
+    for (const auto& [name, lose, visitShop] : losses) {
+        SCOPED_TRACE(name);
+        testsupport::TempDirectory dir;
+        ServerProcess server({"--data", dir.path().string(), "--no-bots", "--log-level", "error"});
+        ASSERT_TRUE(server.waitForPorts()) << server.output();
+        httplib::Client web("127.0.0.1", server.webPort());
+        const std::string token = registerAndLogIn(web, "alice");
+        GameClient alice(server.gamePort());
+        ASSERT_TRUE(alice.send(loginRequest("alice", token)));
+        ASSERT_TRUE(alice.waitFor(R"({"h":2})"));
+        lose(dir.path() / "oremarsh.db");
+        if (visitShop) alice.send(R"({"r":102,"d":"2`false`false`false"})");
+        EXPECT_TRUE(alice.waitClosed());
+        for (const std::string& event : alice.events())
+            EXPECT_FALSE(event.starts_with(R"({"r":104,"d":[true)")) << "answered as saved: " << event;
+        EXPECT_EQ(server.waitForEnd(), 1);
+        EXPECT_NE(server.output().find("oremarsh.db was deleted or replaced while the server ran"), std::string::npos)
+            << server.output();
+    }
+}
+
 } // namespace
