@@ -315,17 +315,27 @@ std::string contentsOf(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
+// True when the web API answers discovery. Asked before a stop too: cpp-httplib's stop in the moment
+// after its start can miss its accept loop and hang.
+bool answersDiscovery(int webPort) {
+    httplib::Client web("127.0.0.1", webPort);
+    const auto answer = web.Get("/v1/client/?command=9");
+    return answer && answer->status == 200;
+}
+
 TEST(ServerProgramTest, ASecondServerOnTheSameDataFolderStopsAndNamesTheFirst) {
     testsupport::TempDirectory dir;
     ServerProcess first({"--data", dir.path().string(), "--no-bots"});
     ASSERT_TRUE(first.waitForPorts()) << first.output();
+    ASSERT_TRUE(answersDiscovery(first.webPort()));
     const auto second = runServer({"--data", dir.path().string()});
     EXPECT_EQ(second.status, 1);
     EXPECT_EQ(second.output, "oremarsh-server: the data folder " + dir.path().string() +
                                  " is in use by another server (pid " + std::to_string(first.pid()) + ")\n");
     EXPECT_EQ(first.stop(), 0);
     ServerProcess third({"--data", dir.path().string(), "--no-bots"});
-    EXPECT_TRUE(third.waitForPorts()) << "the lock goes with the server that held it: " << third.output();
+    ASSERT_TRUE(third.waitForPorts()) << "the lock goes with the server that held it: " << third.output();
+    EXPECT_TRUE(answersDiscovery(third.webPort()));
     EXPECT_EQ(third.stop(), 0);
 }
 
