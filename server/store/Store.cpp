@@ -151,7 +151,7 @@ Store::Store(const std::filesystem::path& file, StoreAccess access, std::int64_t
         if (::stat(file_.c_str(), &status) != 0) throw std::runtime_error(systemReason(errno));
         opened_ = {status.st_dev, status.st_ino};
     } catch (const std::exception& error) {
-        sqlite3_close(db_);
+        close();
         throw std::runtime_error("store: cannot set up " + file_.string() + ": " + error.what());
     }
 }
@@ -175,7 +175,13 @@ void Store::open(StoreAccess access) {
 }
 
 Store::~Store() {
+    close();
+}
+
+// A connection with statements left unfinalized would stay open (and its memory with it).
+void Store::close() {
     for (const auto& [sql, statement] : statements_) sqlite3_finalize(statement);
+    statements_.clear();
     sqlite3_close(db_);
 }
 

@@ -105,6 +105,7 @@ private:
         ino_t inode = 0;
     };
     void open(StoreAccess access);
+    void close();
     void execute(const char* sql);
     void setUp();
     void migrate();
