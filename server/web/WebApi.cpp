@@ -19,6 +19,11 @@ constexpr int kCodeSuccess = 1;
 constexpr int kCodeFailed = 2;
 constexpr int kBadRequest = 400;
 constexpr int kServerError = 500;
+// The store could not keep a registration or a login (a full or read-only disk, the file lost), so
+// nothing was done. The client's account tables have no code for that; it drops a 503 without a
+// message and leaves its dialog as it was, for the player to try again.
+constexpr int kUnavailable = 503;
+constexpr int kCodeNotDone = 0; // in none of the client's tables: it acts on no code
 constexpr std::chrono::seconds kReadTimeout{5};
 constexpr const char* kJson = "application/json";
 
@@ -81,6 +86,12 @@ std::string rankArray(const RankRow& row, bool withRank) {
     out += ',' + std::to_string(row.win) + ',' + std::to_string(row.draw) + ',' + std::to_string(row.lose);
     if (withRank) out += ',' + std::to_string(row.rank);
     return out + ']';
+}
+
+void answerNotDone(httplib::Response& response, const std::string& what, const std::exception& error) {
+    logLine(LogLevel::Error, "web: " + what + " not done, the store cannot write: " + error.what());
+    response.status = kUnavailable;
+    answerCode(response, kCodeNotDone);
 }
 
 bool sameName(const std::string& a, const std::string& b) {
@@ -182,7 +193,12 @@ void WebApi::registration(const httplib::Request& request, httplib::Response& re
         return;
     }
     // Two registrations of one name at once: the store lets only the first in.
-    const bool created = store_.createAccount(account->name, *hash);
+    bool created = false;
+    try {
+        created = store_.createAccount(account->name, *hash);
+    } catch (const std::exception& error) {
+        return answerNotDone(response, "registration of " + account->name, error);
+    }
     logLine(LogLevel::Info, "web: registration of " + account->name + (created ? "" : " refused: name taken"));
     answerCode(response, static_cast<int>(created ? AccountCode::Success : AccountCode::Existed));
 }
@@ -197,7 +213,12 @@ void WebApi::login(const httplib::Request& request, httplib::Response& response)
         logLine(LogLevel::Info, "web: wrong password for " + registeredName);
         return answerCode(response, static_cast<int>(AccountCode::InvalidPass));
     }
-    const std::string token = store_.issueToken(registeredName, Store::Clock::now() + kTokenLifetime);
+    std::string token;
+    try {
+        token = store_.issueToken(registeredName, Store::Clock::now() + kTokenLifetime);
+    } catch (const std::exception& error) {
+        return answerNotDone(response, "login of " + registeredName, error);
+    }
     logLine(LogLevel::Info, "web: login of " + registeredName);
     answer(response, JsonObject()
                          .number("code", kCodeSuccess)
