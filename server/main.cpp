@@ -61,7 +61,8 @@ int serve(const server::ServerOptions& options) {
     game.run(); // until SIGTERM, or the database lost: matches end, connections close
     web.stop();
     if (game.databaseLost()) {
-        server::logLine(server::LogLevel::Error, "stopped: the database file is gone, nothing can be saved");
+        server::logLine(server::LogLevel::Error,
+                        "stopped: the database file was deleted or replaced, nothing can be saved");
         return kFailure;
     }
     server::logLine(server::LogLevel::Info, "stopped");
