@@ -199,6 +199,7 @@ void Store::setUp() {
 }
 
 // Inside the set-up's transaction: an older file is brought up to kSchemaVersion whole or not at all.
+// A step that changes a table (not only adds one) raises kSchemaVersion and is taken here.
 void Store::migrate() {
     int version = 0;
     {
@@ -208,15 +209,16 @@ void Store::migrate() {
     if (version > kSchemaVersion)
         throw std::runtime_error("its schema version is " + std::to_string(version) + ", newer than this server's " +
                                  std::to_string(kSchemaVersion));
-    if (version == kSchemaVersion) return;
-    bool oldTokens = false;
-    {
-        Statement select(*this, kOldTokens);
-        oldTokens = select.step();
+    if (version == 0) {
+        bool oldTokens = false;
+        {
+            Statement select(*this, kOldTokens);
+            oldTokens = select.step();
+        }
+        // Version 0 kept tokens in clear: they go, and their players log in again.
+        if (oldTokens) execute("DROP TABLE tokens");
     }
-    // Version 0 kept tokens in clear: they go, and their players log in again.
-    if (oldTokens) execute("DROP TABLE tokens");
-    execute(kSchema);
+    execute(kSchema); // every table and index IF NOT EXISTS: what a file lacks is added
     execute(("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
 }
 

@@ -372,6 +372,11 @@ void makeDatabase(const std::filesystem::path& file, const char* sql = "") {
     sqlite3_close(db);
 }
 
+// The command that runs a program as the user nobody (the tests run as root, whom modes do not stop).
+std::vector<std::string> asNobody() {
+    return {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+}
+
 // Each fault at start: exit 1 and one line that names the file or port and the system's reason.
 TEST(ServerProgramTest, StartFailuresNameTheFileOrPortAndTheReason) {
     struct Case {
@@ -410,7 +415,7 @@ TEST(ServerProgramTest, StartFailuresNameTheFileOrPortAndTheReason) {
          }},
         {"folder another user owns",
          [](const auto& folder, auto&, auto&) -> Setup {
-             if (::geteuid() != 0) return std::nullopt;
+             if (::geteuid() != 0 || runServer({"--help"}, asNobody()).status != 0) return std::nullopt;
              std::filesystem::permissions(folder, std::filesystem::perms::owner_all | std::filesystem::perms::group_exec |
                                                       std::filesystem::perms::others_exec);
              return std::pair{std::vector<std::string>{"as nobody"},
@@ -450,7 +455,7 @@ TEST(ServerProgramTest, StartFailuresNameTheFileOrPortAndTheReason) {
         std::vector<std::string> prefix;
         for (const std::string& argument : setup->first) {
             if (argument == "as nobody") {
-                prefix = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+                prefix = asNobody();
             } else {
                 arguments.push_back(argument);
             }
