@@ -51,7 +51,8 @@ struct LoopbackServer {
             web.createAccount(name, "x");
             logins.push_back(server::loginBody(name, web.issueToken(name, server::Store::Clock::now() + std::chrono::hours(24))));
         }
-        port = game.listen("127.0.0.1", 0);
+        std::error_code error;
+        port = game.listen("127.0.0.1", 0, error);
         loop = std::thread([this] { game.run(); });
     }
     ~LoopbackServer() {

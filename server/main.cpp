@@ -1,7 +1,9 @@
 // oremarsh-server: the web API and the game server of Oremarsh on one machine.
 #include "server/ServerOptions.h"
 #include "server/game/GameServer.h"
+#include "server/store/DataFolder.h"
 #include "server/store/Store.h"
+#include "server/web/HttpServer.h"
 #include "server/web/WebApi.h"
 
 #include <csignal>
@@ -13,7 +15,7 @@
 
 namespace {
 constexpr int kUsageError = 2;
-constexpr int kStartError = 1;
+constexpr int kFailure = 1; // it could not start, or stopped because nothing could be written any more
 constexpr const char* kDatabaseFile = "oremarsh.db";
 
 // The kernel sends SIGTERM when the parent ends, which stops the server as a SIGTERM always does. A
@@ -46,14 +48,16 @@ void raiseOpenFileLimit() {
     ::setrlimit(RLIMIT_NOFILE, &limit);
 }
 
+void reportListenFailure(const std::string& host, int port, const std::string& reason) {
+    std::cerr << "oremarsh-server: cannot listen on " << host << ":" << port << ": " << reason << "\n";
+}
+
 int serve(const server::ServerOptions& options) {
     auto payments = paymentsOf(options);
-    if (!payments) return kStartError;
-    std::error_code error;
-    const auto dataDir = options.dataDir.empty() ? server::defaultDataDir() : options.dataDir;
-    std::filesystem::create_directories(dataDir, error);
-    std::filesystem::permissions(dataDir, std::filesystem::perms::owner_all, error);
-    const auto database = dataDir / kDatabaseFile;
+    if (!payments) return kFailure;
+    // Held until the server ends: no second server writes into the same folder meanwhile.
+    const server::DataFolder data(options.dataDir.empty() ? server::defaultDataDir() : options.dataDir);
+    const auto database = data.path() / kDatabaseFile;
     server::Store store(database); // the web API's connection; the game server opens its own two
 
     server::LobbyConfig config;
@@ -68,26 +72,31 @@ int serve(const server::ServerOptions& options) {
                                           static_cast<std::size_t>(options.connectionsPerAddress),
                                           static_cast<std::size_t>(options.loginsPerMinute)};
     server::GameServer game(database, config, bots, limits);
-    const int gamePort = game.listen(options.host, options.gamePort);
+    std::error_code error;
+    const int gamePort = game.listen(options.host, options.gamePort, error);
     if (gamePort < 0) {
-        std::cerr << "oremarsh-server: cannot listen on " << options.host << ":" << options.gamePort << "\n";
-        return kStartError;
+        reportListenFailure(options.host, options.gamePort, server::listenFailureReason(error));
+        return kFailure;
     }
     server::WebApi web(store, {options.host, gamePort, options.broadcast, options.gift},
                        {std::move(*payments), options.accountLimits});
     std::string webFailure;
     const int webPort = web.start(options.host, options.webPort, webFailure);
     if (webPort < 0) {
-        std::cerr << "oremarsh-server: cannot listen on " << options.host << ":" << options.webPort << ": "
-                  << webFailure << "\n";
-        return kStartError;
+        reportListenFailure(options.host, options.webPort, webFailure);
+        return kFailure;
     }
     // Whoever reads the ports line may send SIGTERM at once: it must stop the server, not kill it.
     game.stopOnSignals();
     std::printf("{\"web\":%d,\"game\":%d}\n", webPort, gamePort);
     std::fflush(stdout);
-    game.run(); // until SIGTERM: matches end, connections close
+    game.run(); // until SIGTERM, or the database lost: matches end, connections close
     web.stop();
+    if (game.databaseLost()) {
+        server::logLine(server::LogLevel::Error,
+                        "stopped: the database file was deleted or replaced, nothing can be saved");
+        return kFailure;
+    }
     server::logLine(server::LogLevel::Info, "stopped");
     return 0;
 }
@@ -105,12 +114,12 @@ int main(int argc, char** argv) {
         return 0;
     }
     server::setLogLevel(options->logLevel);
-    if (options->exitWithParent && !followParent()) return kStartError;
+    if (options->exitWithParent && !followParent()) return kFailure;
     raiseOpenFileLimit();
     try {
         return serve(*options);
     } catch (const std::exception& failure) {
         std::cerr << "oremarsh-server: " << failure.what() << "\n";
-        return kStartError;
+        return kFailure;
     }
 }

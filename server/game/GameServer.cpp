@@ -29,13 +29,17 @@ struct GameServer::Connection {
 
 GameServer::GameServer(const std::filesystem::path& database, LobbyConfig config, BotConfig bots,
                        ConnectionLimits limits)
-    : store_(database, [this](std::function<void()> completion) { asio::post(io_, std::move(completion)); }),
+    : store_(
+          database, [this](std::function<void()> completion) { asio::post(io_, std::move(completion)); },
+          [this] {
+              databaseLost_ = true;
+              shutdown();
+          }),
       lobby_(store_, *this, config), bots_(lobby_, store_, bots), limits_(limits), addresses_(limits) {}
 
 GameServer::~GameServer() = default;
 
-int GameServer::listen(const std::string& host, int port) {
-    asio::error_code error;
+int GameServer::listen(const std::string& host, int port, std::error_code& error) {
     const auto address = asio::ip::make_address(host, error);
     if (error) return -1;
     const asio::ip::tcp::endpoint endpoint(address, static_cast<unsigned short>(port));

@@ -15,7 +15,8 @@
 // The database: reads on the loop's own read-only connection; changes go to the store writer's thread
 // (GameStore, StoreWriter), whose completions are posted back onto this loop, so the loop never waits
 // for a commit. Stopping ends every match, waits for the writer to commit their records (their ends are
-// sent), then closes the connections; the writer commits anything still queued before it goes.
+// sent), then closes the connections; the writer commits anything still queued before it goes. The
+// database file found deleted or replaced stops the server the same way (nothing could be kept).
 //
 // Threads: run() drives everything on the calling thread; stop() may be called from any thread. The
 // lobby and every connection are touched by the loop's thread only; the store writer's thread touches
@@ -47,13 +48,15 @@ public:
                ConnectionLimits limits = {});
     ~GameServer();
 
-    // Binds `host`:`port` (0: chosen by the system); returns the bound port, or -1.
-    int listen(const std::string& host, int port);
+    // Binds `host`:`port` (0: chosen by the system); returns the bound port, or -1 with `error` set.
+    int listen(const std::string& host, int port, std::error_code& error);
     // Runs the loop until stop(): matches in progress end, every connection closes.
     void run();
     void stop();
     // Stops on SIGTERM or SIGINT as well (the program; tests use stop()).
     void stopOnSignals();
+    // True when run() ended because the database file was lost.
+    bool databaseLost() const { return databaseLost_; }
 
     void send(ConnectionId connection, std::string frame) override;
     void close(ConnectionId connection) override;
@@ -88,6 +91,7 @@ private:
     ConnectionId nextConnection_ = 1;
     bool stopping_ = false;
     bool acceptStalled_ = false; // accepts fail for want of descriptors; logged once
+    bool databaseLost_ = false;
 };
 
 } // namespace server

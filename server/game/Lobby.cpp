@@ -54,7 +54,9 @@ struct Lobby::Room final : MatchSink {
 
 Lobby::Lobby(GameStore& store, Outbox& outbox, LobbyConfig config)
     : store_(store), outbox_(outbox), config_(config), levels_(createPracticeMaps()),
-      nextLevel_(((config.firstLevel % kPracticeMapCount) + kPracticeMapCount) % kPracticeMapCount) {}
+      nextLevel_(((config.firstLevel % kPracticeMapCount) + kPracticeMapCount) % kPracticeMapCount) {
+    store_.onRolledBack([this](const PlayerRecord& committed) { rolledBack(committed); });
+}
 
 Lobby::~Lobby() = default;
 
@@ -141,7 +143,9 @@ void Lobby::plain(Player& player, RequestCode code, Clock::time_point now) {
     case RequestCode::RequestLeftObjs:
         if (match) match->objectsLeft(player.seat);
         return;
-    case RequestCode::LogOut: return drop(player.connection, now);
+    case RequestCode::LogOut:
+        store_.endSession(player.token);
+        return drop(player.connection, now);
     default: return;
     }
 }
@@ -158,7 +162,7 @@ void Lobby::login(ConnectionId connection, const LoginRequest& request, Clock::t
     }
     auto record = store_.loadRecord(*account);
     if (!record) return reject(connection, ErrorCode::InvalidRequest, now);
-    if (const int coins = store_.creditPurchases(*record); coins > 0) { // paid for while away
+    if (const std::int64_t coins = store_.creditPurchases(*record); coins > 0) { // paid for while away
         logLine(LogLevel::Info, "game: " + record->name + " credited " + std::to_string(coins));
         store_.save({*record}, nullptr);
     }
@@ -169,6 +173,7 @@ void Lobby::login(ConnectionId connection, const LoginRequest& request, Clock::t
     player.connection = connection;
     player.whenAlone = session.whenAlone;
     player.record = *record;
+    player.token = request.token;
     player.status = SeatStatus::Shopping;
     logLine(LogLevel::Info, "game: " + player.record.name + " logged in");
     send(player, stateFrame(player.record));
@@ -341,8 +346,8 @@ void Lobby::shoppingDone(Player& player, const ShoppingDoneRequest& request) {
         player.status = SeatStatus::None;
     }
     const PlayerRecord& now = player.record;
-    std::string answer = eventFrame(EventCode::ShoppingResult,
-                                    {affordable, now.coin, now.bomb, now.strength, now.solution, now.clover});
+    std::string answer = eventFrame(EventCode::ShoppingResult, {affordable, clientCoins(now.coin), now.bomb,
+                                                                now.strength, now.solution, now.clover});
     if (affordable) {
         store_.save({player.record}, answerWhenSaved(player.connection, std::move(answer)));
     } else {
@@ -351,13 +356,24 @@ void Lobby::shoppingDone(Player& player, const ShoppingDoneRequest& request) {
 }
 
 void Lobby::purchase(Player& player) {
-    const int credited = store_.creditPurchases(player.record);
-    std::string answer = eventFrame(EventCode::PurchaseResult, {credited > 0, player.record.coin, std::string(kNoMessage)});
+    const std::int64_t credited = store_.creditPurchases(player.record);
+    std::string answer =
+        eventFrame(EventCode::PurchaseResult, {credited > 0, clientCoins(player.record.coin), std::string(kNoMessage)});
     if (credited == 0) return answerAfterSaves(player, std::move(answer));
     logLine(LogLevel::Info, "game: " + player.record.name + " credited " + std::to_string(credited));
     // The match's copy of the record becomes the record at its end: it must hold the coins too.
     if (Match* match = matchOf(player)) match->addCoins(player.seat, credited);
     store_.save({player.record}, answerWhenSaved(player.connection, std::move(answer)));
+}
+
+// A save failed: the player's copy, and the match's (whose record becomes the record at its end), go
+// back to what is on disk. Only coins change while a match runs, so the match takes back their change.
+void Lobby::rolledBack(const PlayerRecord& committed) {
+    const auto online = byName_.find(nameKey(committed.name));
+    if (online == byName_.end()) return;
+    Player& player = players_.at(online->second);
+    if (Match* match = matchOf(player)) match->addCoins(player.seat, committed.coin - player.record.coin);
+    player.record = committed;
 }
 
 void Lobby::chat(Player& player, const ChatRequest& request) {

@@ -119,6 +119,7 @@ private:
     struct Player {
         ConnectionId connection = 0;
         PlayerRecord record;
+        std::string token; // the session's, to end it at a logout; never logged
         int room = 0;
         int seat = 0;
         SeatStatus status = SeatStatus::Shopping;
@@ -149,6 +150,7 @@ private:
     void plain(Player& player, RequestCode code, Clock::time_point now);
     void shoppingDone(Player& player, const ShoppingDoneRequest& request);
     void purchase(Player& player);
+    void rolledBack(const PlayerRecord& committed);
     void chat(Player& player, const ChatRequest& request);
     void leaveGame(Player& player, LeaveMode mode);
     Match* matchOf(const Player& player);

@@ -332,7 +332,7 @@ void Match::announce(const MatchOutcome& outcome) {
     }
     for (int i = 0; i < 2; ++i) {
         const PlayerRecord& record = outcome.records[std::size_t(i)];
-        sink_.toSeat(i, eventFrame(EventCode::Totals, {record.coin, record.bomb, record.win, record.draw, record.lose}));
+        sink_.toSeat(i, eventFrame(EventCode::Totals, {clientCoins(record.coin), record.bomb, record.win, record.draw, record.lose}));
     }
     sink_.toBoth(eventFrame(EventCode::Wins, {0, outcome.records[0].win, 1, outcome.records[1].win}));
 }

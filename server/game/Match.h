@@ -93,7 +93,7 @@ public:
     void emotion(int seat, int emotion);
     void objectsLeft(int seat);
     // Coins credited to the seat's player while the match runs (the record at the end holds them).
-    void addCoins(int seat, int coins) { this->seat(seat).record.coin += coins; }
+    void addCoins(int seat, std::int64_t coins) { this->seat(seat).record.coin += coins; }
 
     // Scores a held pulled whose moment has come, frees a hook whose pulled is overdue, sends the time
     // left now and then; true once the time is up.

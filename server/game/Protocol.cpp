@@ -322,7 +322,7 @@ std::string stateFrame(const PlayerRecord& record) {
     packer.pack_map(1);
     packText(packer, "s");
     packer.pack_array(8);
-    for (const EventValue& value : std::initializer_list<EventValue>{record.coin, record.bomb, record.clover,
+    for (const EventValue& value : std::initializer_list<EventValue>{clientCoins(record.coin), record.bomb, record.clover,
                                                                      record.strength, record.solution, record.win,
                                                                      record.draw, record.lose})
         packValue(packer, value);

@@ -1,9 +1,11 @@
 #include "server/store/GameStore.h"
 
+#include "server/Log.h"
+
 namespace server {
 
-GameStore::GameStore(const std::filesystem::path& file, StoreWriter::Post post)
-    : writer_(file, std::move(post)), reader_(file, StoreAccess::ReadOnly) {}
+GameStore::GameStore(const std::filesystem::path& file, StoreWriter::Post post, std::function<void()> lost)
+    : writer_(file, std::move(post), std::move(lost)), reader_(file, StoreAccess::ReadOnly) {}
 
 std::optional<std::string> GameStore::accountOfToken(const std::string& token, Store::Clock::time_point now) {
     return reader_.accountOfToken(token, now);
@@ -15,14 +17,25 @@ std::optional<PlayerRecord> GameStore::loadRecord(const std::string& name) {
     return reader_.loadRecord(name);
 }
 
-int GameStore::creditPurchases(PlayerRecord& record) {
+std::int64_t GameStore::creditPurchases(PlayerRecord& record) {
     const auto purchases = reader_.confirmedPurchases(record.name);
     if (purchases.empty()) return 0;
     Unsaved& unsaved = unsaved_.try_emplace(nameKey(record.name)).first->second;
-    int coins = 0;
-    for (const ConfirmedPurchase& purchase : purchases)
-        if (unsaved.credited.insert(purchase.id).second) coins += purchase.coins;
-    if (coins == 0) return 0;
+    std::int64_t coins = 0;
+    for (const ConfirmedPurchase& purchase : purchases) {
+        if (unsaved.credited.count(purchase.id) > 0) continue;
+        if (purchase.coins < 0 || purchase.coins > kMaxCoins - record.coin - coins) {
+            logLine(LogLevel::Info, "game: a purchase of " + std::to_string(purchase.coins) + " coins waits: " +
+                                        record.name + " would hold more than " + std::to_string(kMaxCoins));
+            continue;
+        }
+        unsaved.credited.insert(purchase.id);
+        coins += purchase.coins;
+    }
+    if (coins == 0) {
+        if (unsaved.queued == 0 && !unsaved.resume && unsaved.credited.empty()) unsaved_.erase(nameKey(record.name));
+        return 0;
+    }
     record.coin += coins;
     unsaved.record = record;
     return coins;
@@ -30,35 +43,52 @@ int GameStore::creditPurchases(PlayerRecord& record) {
 
 void GameStore::save(std::vector<PlayerRecord> records, Done done) {
     StoreWrite change;
-    std::vector<std::string> keys;
+    std::vector<Queued> queued;
     for (const PlayerRecord& record : records) {
-        keys.push_back(nameKey(record.name));
-        auto& unsaved = unsaved_.try_emplace(keys.back()).first->second;
+        const std::string key = nameKey(record.name);
+        auto& unsaved = unsaved_.try_emplace(key).first->second;
         unsaved.record = record;
         ++unsaved.queued;
+        if (unsaved.resume) change.resumed.push_back(key);
+        unsaved.resume = false;
+        queued.push_back({key, unsaved.generation});
         change.credited.insert(change.credited.end(), unsaved.credited.begin(), unsaved.credited.end());
     }
     std::vector<std::string> credited = change.credited;
     change.records = std::move(records);
-    writer_.submit(std::move(change), [this, keys = std::move(keys), credited = std::move(credited),
+    writer_.submit(std::move(change), [this, queued = std::move(queued), credited = std::move(credited),
                                        done = std::move(done)](bool committed) {
-        saved(keys, credited, committed);
+        saved(queued, credited, committed);
         if (done) done(committed);
     });
 }
 
-void GameStore::saved(const std::vector<std::string>& keys, const std::vector<std::string>& credited,
-                      bool committed) {
-    for (const std::string& key : keys) {
-        const auto found = unsaved_.find(key);
+void GameStore::saved(const std::vector<Queued>& queued, const std::vector<std::string>& credited, bool committed) {
+    for (const Queued& save : queued) {
+        const auto found = unsaved_.find(save.key);
         if (found == unsaved_.end()) continue;
         Unsaved& unsaved = found->second;
         --unsaved.queued;
-        unsaved.lastFailed = !committed;
-        if (committed)
+        if (committed) {
             for (const std::string& id : credited) unsaved.credited.erase(id);
-        if (unsaved.queued == 0 && !unsaved.lastFailed && unsaved.credited.empty()) unsaved_.erase(found);
+        } else if (save.generation == unsaved.generation) { // a stale save's record is rolled back already
+            rollBack(unsaved);
+        }
+        if (unsaved.queued == 0 && !unsaved.resume && unsaved.credited.empty()) unsaved_.erase(found);
     }
+}
+
+// The file holds what was last committed of the record: the saves still queued were made before this
+// point or are refused, so nothing after the rolled-back record is on its way.
+void GameStore::rollBack(Unsaved& unsaved) {
+    const auto committed = reader_.loadRecord(unsaved.record.name);
+    if (!committed) return;
+    ++unsaved.generation;
+    unsaved.resume = true;
+    unsaved.credited.clear();
+    unsaved.record = *committed;
+    logLine(LogLevel::Error, "game: " + committed->name + "'s record goes back to the one last saved");
+    if (rolledBack_) rolledBack_(*committed);
 }
 
 void GameStore::addSession(StoreWrite::Account account, StoreWrite::Token token, Done done) {
@@ -66,6 +96,12 @@ void GameStore::addSession(StoreWrite::Account account, StoreWrite::Token token,
     change.account = std::move(account);
     change.token = std::move(token);
     writer_.submit(std::move(change), std::move(done));
+}
+
+void GameStore::endSession(std::string token) {
+    StoreWrite change;
+    change.endedToken = std::move(token);
+    writer_.submit(std::move(change), nullptr);
 }
 
 void GameStore::afterSaves(const std::string& name, std::function<void()> then) {

@@ -13,7 +13,7 @@ namespace server {
 // one match: bought in the shop, cleared when the match ends.
 struct PlayerRecord {
     std::string name;
-    int coin = 0;
+    std::int64_t coin = 0; // at most kMaxCoins once credited; a match's winnings may pass it a little
     int bomb = 0;
     bool clover = false;
     bool strength = false;
@@ -23,6 +23,16 @@ struct PlayerRecord {
     int lose = 0;
     bool operator==(const PlayerRecord&) const = default;
 };
+
+// Coins an account may hold: a credit beyond this is refused (the purchase stays paid and waits). Far
+// below what the game's 32-bit coin fields hold, so a match's winnings on top never overflow them.
+inline constexpr std::int64_t kMaxCoins = 1'000'000'000;
+
+// A coin count as the game's 32-bit fields carry it.
+inline int clientCoins(std::int64_t coins) {
+    constexpr std::int64_t kLargest = 2'147'483'647;
+    return static_cast<int>(coins < 0 ? 0 : coins > kLargest ? kLargest : coins);
+}
 
 // The key an account name is found by: names compare without regard to ASCII letter case.
 inline std::string nameKey(std::string name) {
@@ -50,7 +60,7 @@ enum class ConfirmResult {
 // A purchase paid for on the web and not yet credited in the game.
 struct ConfirmedPurchase {
     std::string id;
-    int coins = 0;
+    std::int64_t coins = 0;
 };
 
 // One change to the database, committed whole or not at all; its parts are applied in this order.
@@ -66,10 +76,14 @@ struct StoreWrite {
     };
     std::optional<Account> account;    // created unless the name exists
     std::optional<Token> token;        // a new session token
+    std::optional<std::string> endedToken; // a session token (as the client holds it) that ends now
     std::vector<std::string> credited; // purchase ids moved from confirmed to credited
     std::vector<PlayerRecord> records; // saved whole
+    // Name keys (nameKey) whose failed saves the game loop has rolled back: saves of them queued after
+    // a failure and before this change fail untried, as they were made from the failed record.
+    std::vector<std::string> resumed;
 
-    bool empty() const { return !account && !token && credited.empty() && records.empty(); }
+    bool empty() const { return !account && !token && !endedToken && credited.empty() && records.empty(); }
 };
 
 } // namespace server

@@ -5,6 +5,17 @@
 // into SQL text. A call returns only after its change is committed, so an
 // answer that says "done" is never sent for something a restart would lose.
 //
+// Session tokens are kept only as their SHA-256 digests: the file never holds what a client could log
+// in with. Expired ones are deleted when a new one is issued; a logout deletes its own.
+//
+// The file and its WAL and shared-memory files are created 0600 (SQLite gives the other two the
+// database's mode). The schema carries a version (PRAGMA user_version): an older file is brought up
+// to date in one transaction on open, a newer one is refused.
+//
+// The file's identity (device and inode) is taken on open and checked before every write: a database
+// deleted or replaced while the server runs would otherwise take every change into a file that is
+// gone, and answer success. Such a write throws StoreFileLost instead.
+//
 // One Store is one connection. The program opens three: the web API's (its threads share it behind
 // `storeMutex`; each call is short), the store writer's (StoreWriter.h: the game loop's changes, on a
 // thread of its own) and the game loop's read-only one, so that a read on the loop never waits for a
@@ -20,12 +31,22 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <sys/types.h>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace server {
+
+// The database file is no longer the one opened: deleted, or another file put in its place.
+class StoreFileLost : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // How a connection may use the file.
 enum class StoreAccess { ReadWrite, ReadOnly };
@@ -56,22 +77,25 @@ public:
     using Clock = std::chrono::system_clock;
 
     // Opens (creating when missing) `file` and its tables; ReadOnly opens a file that exists, with its
-    // tables. Throws std::runtime_error naming the file when it cannot be opened or set up.
+    // tables. Throws std::runtime_error naming the file and the system's reason when it cannot be
+    // opened, written (ReadWrite) or set up, and when its schema is newer than kSchemaVersion.
     explicit Store(const std::filesystem::path& file, StoreAccess access = StoreAccess::ReadWrite,
-                   int startCoins = kStartCoins);
+                   std::int64_t startCoins = kStartCoins);
     ~Store();
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
 
-    static constexpr int kStartCoins = 1000; // coins of a new account
+    static constexpr std::int64_t kStartCoins = 1000; // coins of a new account
     static constexpr int kBusyTimeout = 5000; // milliseconds another connection's write lock is waited for
+    // 1: tokens kept as digests (0, before it: in clear; they are dropped on the way up).
+    static constexpr int kSchemaVersion = 1;
 
     // False when the name is taken (names compare without regard to letter case).
     bool createAccount(const std::string& name, const std::string& passwordHash);
     // The stored hash and the name as it was registered; nothing for an unknown name.
     std::optional<std::pair<std::string, std::string>> findAccount(const std::string& name);
 
-    // A new random token for the account, valid until `expires`.
+    // A new random token for the account, valid until `expires`; tokens expired by now are deleted.
     std::string issueToken(const std::string& name, Clock::time_point expires);
     // The account a token belongs to, while it has not expired at `now`.
     std::optional<std::string> accountOfToken(const std::string& token, Clock::time_point now);
@@ -89,7 +113,7 @@ public:
     // A new purchase id for the account, in state requested.
     std::string openPurchase(const std::string& name);
     // Marks the account's purchase paid for `coins` (credited later by the game server).
-    ConfirmResult confirmPurchase(const std::string& name, const std::string& id, int pack, int coins);
+    ConfirmResult confirmPurchase(const std::string& name, const std::string& id, int pack, std::int64_t coins);
     // The account's purchases confirmed and not yet credited. Crediting one is a write: its coins go
     // into the record saved in the same change that marks it credited.
     std::vector<ConfirmedPurchase> confirmedPurchases(const std::string& name);
@@ -110,21 +134,36 @@ public:
     // then, and nothing counted.
     bool admitRegistration(const std::string& address, Clock::time_point now, Clock::time_point since,
                            int limit);
+    // Throws StoreFileLost once the file at the opened path is not the one opened (any thread).
+    void checkFile() const;
 
 private:
     class Statement;
+    struct FileId {
+        dev_t device = 0;
+        ino_t inode = 0;
+    };
+    void open(StoreAccess access);
+    void close();
     void execute(const char* sql);
     void setUp();
+    void migrate();
     bool insertAccount(const std::string& name, const std::string& passwordHash);
     void insertToken(const std::string& token, const std::string& name, Clock::time_point expires);
     void apply(const StoreWrite& change);
 
-    std::mutex storeMutex; // guards db_ and every statement; never held across a call out of the store
+    std::filesystem::path file_;
+    std::mutex storeMutex; // guards db_, statements_ and every statement; never held across a call out of the store
     sqlite3* db_ = nullptr;
-    int startCoins_;
+    // Prepared once for the connection's life, by the address of their SQL text (each a constant).
+    std::unordered_map<const char*, sqlite3_stmt*> statements_;
+    FileId opened_;
+    std::int64_t startCoins_;
 };
 
 // 32 random bytes as 64 lower-case hex digits (libsodium's generator).
 std::string randomToken();
+// What the store keeps of a token: its SHA-256 as 64 lower-case hex digits.
+std::string tokenDigest(const std::string& token);
 
 } // namespace server

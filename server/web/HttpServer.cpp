@@ -32,13 +32,6 @@ constexpr int kNotImplemented = 501;
 //   Lingering  the peer's end, lingerTime, or too many bytes closed
 enum class Phase { Idle, Reading, Handling, Writing, Lingering };
 
-std::string systemReason(const asio::error_code& error) {
-    if (error == asio::error::address_in_use) return "in use";
-    std::string reason = error.message();
-    if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
-    return reason;
-}
-
 bool knownMethod(const std::string& method) {
     return method == "GET" || method == "HEAD" || method == "POST";
 }
@@ -78,6 +71,13 @@ void HttpServer::Post(std::string path, Handler handler) {
     postRoutes_[std::move(path)] = std::move(handler);
 }
 
+std::string listenFailureReason(const std::error_code& error) {
+    if (error == asio::error::address_in_use) return "in use";
+    std::string reason = error.message();
+    if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
+    return reason;
+}
+
 int HttpServer::listen(const std::string& host, int port, std::string& reason) {
     asio::error_code error;
     const auto address = asio::ip::make_address(host, error);
@@ -91,7 +91,7 @@ int HttpServer::listen(const std::string& host, int port, std::string& reason) {
     if (!error) acceptor_.bind(endpoint, error);
     if (!error) acceptor_.listen(asio::socket_base::max_listen_connections, error);
     if (error) {
-        reason = systemReason(error);
+        reason = listenFailureReason(error);
         asio::error_code ignored;
         acceptor_.close(ignored);
         return -1;

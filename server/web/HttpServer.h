@@ -101,4 +101,7 @@ private:
     std::thread loop_;
 };
 
+// What a failed bind or listen says to a person: "in use", else the system's words ("permission denied").
+std::string listenFailureReason(const std::error_code& error);
+
 } // namespace server

@@ -23,6 +23,11 @@ constexpr int kForbidden = 403;
 constexpr int kNotFound = 404;
 constexpr int kConflict = 409;
 constexpr int kServerError = 500;
+// The store could not keep a registration or a login (a full or read-only disk, the file lost), so
+// nothing was done. The client's account tables have no code for that; it drops a 503 without a
+// message and leaves its dialog as it was, for the player to try again.
+constexpr int kUnavailable = 503;
+constexpr int kCodeNotDone = 0; // in none of the client's tables: it acts on no code
 constexpr const char* kJson = "application/json";
 
 // A JSON object written member by member: {"k":v,...}.
@@ -118,6 +123,12 @@ HttpServer::Limits webLimits() {
     return limits;
 }
 
+void answerNotDone(HttpResponse& response, const std::string& what, const std::exception& error) {
+    logLine(LogLevel::Error, "web: " + what + " not done, the store cannot write: " + error.what());
+    response.status = kUnavailable;
+    answerCode(response, kCodeNotDone);
+}
+
 bool sameName(const std::string& a, const std::string& b) {
     return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
 }
@@ -204,7 +215,12 @@ void WebApi::registration(const HttpRequest& request, HttpResponse& response) {
         return;
     }
     // Two registrations of one name at once: the store lets only the first in.
-    const bool created = store_.createAccount(account->name, *hash);
+    bool created = false;
+    try {
+        created = store_.createAccount(account->name, *hash);
+    } catch (const std::exception& error) {
+        return answerNotDone(response, "registration of " + account->name, error);
+    }
     logLine(LogLevel::Info, "web: registration of " + account->name + (created ? "" : " refused: name taken"));
     answerCode(response, static_cast<int>(created ? AccountCode::Success : AccountCode::Existed));
 }
@@ -225,7 +241,12 @@ void WebApi::login(const HttpRequest& request, HttpResponse& response) {
     }
     const std::string& registeredName = found->second;
     limits_.loginSucceeded(registeredName);
-    const std::string token = store_.issueToken(registeredName, Store::Clock::now() + kTokenLifetime);
+    std::string token;
+    try {
+        token = store_.issueToken(registeredName, Store::Clock::now() + kTokenLifetime);
+    } catch (const std::exception& error) {
+        return answerNotDone(response, "login of " + registeredName, error);
+    }
     logLine(LogLevel::Info, "web: login of " + registeredName);
     answer(response, JsonObject()
                          .number("code", kCodeSuccess)

@@ -1,7 +1,9 @@
 // What the game server saves, over real loopback sockets, while its store writer is made to wait
 // (another connection holds the database's write lock): a login meanwhile sees the newest record,
 // coins credited between a save and its commit are neither lost nor counted twice, a credit during a
-// match outlives the match's end, and a save the database refuses is answered with the error.
+// match outlives the match's end, and a save the database refuses is answered with the error and
+// takes nothing: the game's copies go back to what was last committed, and so do the saves made from
+// the refused one.
 
 #include "tests/server/ServerRig.h"
 
@@ -101,24 +103,81 @@ void execute(const std::filesystem::path& database, const char* sql) {
     sqlite3_close(db);
 }
 
-TEST(SavesSocketTest, ASaveTheDatabaseRefusesIsAnsweredWithTheErrorAndWrittenByTheNextSave) {
+// As a full disk would: every change to alice's rows that `when` picks fails inside the database.
+void refuseAliceWhen(const std::filesystem::path& database, const std::string& when) {
+    const std::string sql = "CREATE TRIGGER refuse BEFORE UPDATE ON accounts WHEN NEW.name = 'alice' AND (" + when +
+                            ") BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END";
+    execute(database, sql.c_str());
+}
+
+// Every event that starts with `prefix`.
+std::vector<std::string> eventsStarting(const GameClient& client, std::string_view prefix) {
+    std::vector<std::string> found;
+    for (const std::string& event : client.events())
+        if (event.starts_with(prefix)) found.push_back(event);
+    return found;
+}
+
+TEST(SavesSocketTest, ShopVisitsTheDatabaseRefusesAreAnsweredWithTheErrorAndTakeNothing) {
     GameServerRig rig;
     GameClient alice(rig.port());
     ASSERT_TRUE(alice.send(rig.loginOf("alice")));
     ASSERT_TRUE(alice.waitFor(R"({"h":2})"));
-    // As a full disk would: every change to alice's row fails inside the database.
-    execute(rig.database(), "CREATE TRIGGER refuse BEFORE UPDATE ON accounts WHEN NEW.name = 'alice' "
-                            "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
-    ASSERT_TRUE(alice.send(kBuyTwoBombs));
-    EXPECT_TRUE(alice.waitFor(R"({"r":114})"));
-    for (const std::string& event : alice.events()) EXPECT_FALSE(event.starts_with(R"({"r":104)")) << event;
-    EXPECT_EQ(rig.store().loadRecord("alice")->coin, 1000);
+    refuseAliceWhen(rig.database(), "1");
+    for (int visit = 0; visit < 3; ++visit) {
+        ASSERT_TRUE(alice.send(kBuyTwoBombs));
+        EXPECT_TRUE(alice.waitFor(R"({"r":114})")) << "visit " << visit;
+    }
+    EXPECT_TRUE(eventsStarting(alice, R"({"r":104)").empty());
 
-    // The game keeps what it answered with the error: the next save that succeeds writes the record whole.
+    // Nothing of the refused visits is kept in the game either: the next save that succeeds holds only
+    // its own purchase.
     execute(rig.database(), "DROP TRIGGER refuse");
     ASSERT_TRUE(alice.send(R"({"r":102,"d":"1`false`false`false"})"));
-    EXPECT_TRUE(alice.waitFor(R"({"r":104,"d":[true,850,3,false,false,false]})"));
-    EXPECT_EQ(rig.store().loadRecord("alice")->coin, 850);
+    EXPECT_TRUE(alice.waitFor(R"({"r":104,"d":[true,950,1,false,false,false]})"));
+    const auto stored = rig.store().loadRecord("alice");
+    EXPECT_EQ(stored->coin, 950);
+    EXPECT_EQ(stored->bomb, 1);
+}
+
+TEST(SavesSocketTest, SavesQueuedBehindARefusedOneFailWithItAndTheNextOneIsWritten) {
+    GameServerRig rig;
+    GameClient alice(rig.port());
+    ASSERT_TRUE(alice.send(rig.loginOf("alice")));
+    ASSERT_TRUE(alice.waitFor(R"({"h":2})"));
+    refuseAliceWhen(rig.database(), "NEW.bomb = 2"); // the first visit's record only
+    {
+        WriteLock lock(rig.database());
+        ASSERT_TRUE(alice.send(kBuyTwoBombs));
+        ASSERT_TRUE(alice.send(R"({"r":102,"d":"1`false`false`false"})")); // made from the first: 3 bombs
+        roundTrip(alice);
+    }
+    EXPECT_TRUE(alice.waitFor(R"({"r":114})"));
+    EXPECT_TRUE(alice.waitFor(R"({"r":114})")) << "the second visit holds the first one's bombs and coins";
+    EXPECT_TRUE(eventsStarting(alice, R"({"r":104)").empty());
+    EXPECT_EQ(rig.store().loadRecord("alice")->bomb, 0);
+
+    ASSERT_TRUE(alice.send(R"({"r":102,"d":"1`false`false`false"})"));
+    EXPECT_TRUE(alice.waitFor(R"({"r":104,"d":[true,950,1,false,false,false]})"));
+    EXPECT_EQ(rig.store().loadRecord("alice")->coin, 950);
+}
+
+TEST(SavesSocketTest, ACreditTheDatabaseRefusesDuringAMatchLeavesTheMatchsCoinsAndWaitsToBeCreditedAgain) {
+    GameServerRig rig;
+    GameClient alice(rig.port()), bob(rig.port());
+    rig.startMatch(alice, bob);
+    const std::string id = rig.store().openPurchase("alice");
+    ASSERT_EQ(rig.store().confirmPurchase("alice", id, 1, 1000), server::ConfirmResult::Confirmed);
+    refuseAliceWhen(rig.database(), "1");
+    ASSERT_TRUE(alice.send(kAskForCredit));
+    EXPECT_TRUE(alice.waitFor(R"({"r":114})"));
+    execute(rig.database(), "DROP TRIGGER refuse");
+    ASSERT_TRUE(alice.send(R"({"r":206,"d":1})")); // surrender
+    EXPECT_TRUE(alice.waitFor(R"({"r":212,"d":[1000,0,0,0,1]})")) << "the match's copy keeps no refused coins";
+    EXPECT_EQ(rig.store().loadRecord("alice")->coin, 1000);
+    ASSERT_TRUE(alice.send(kAskForCredit));
+    EXPECT_TRUE(alice.waitFor(R"({"r":105,"d":[true,2000,"null"]})"));
+    EXPECT_EQ(rig.store().loadRecord("alice")->coin, 2000);
 }
 
 } // namespace

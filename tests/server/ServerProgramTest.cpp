@@ -8,15 +8,21 @@
 
 #include <arpa/inet.h>
 #include <csignal>
+#include <algorithm>
 #include <fcntl.h>
+#include <functional>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <iostream>
+#include <linux/fs.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <rapidjson/document.h>
 #include <spawn.h>
+#include <sqlite3.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -29,50 +35,101 @@ namespace {
 using servertest::GameClient;
 using servertest::WriteLock;
 
+// The server as a child process; what it writes (stdout and stderr together) is read as it comes.
+class ServerProcess {
+public:
+    // `prefix` comes before the program (a command that runs it as another user).
+    explicit ServerProcess(const std::vector<std::string>& arguments, std::vector<std::string> prefix = {}) {
+        std::vector<std::string> all = std::move(prefix);
+        all.push_back(OREMARSH_SERVER_PROGRAM);
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (auto& argument : all) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, ends[1], STDERR_FILENO);
+        if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(ends[1]);
+        output_ = ends[0];
+    }
+    ~ServerProcess() {
+        if (pid_ > 0 && !status_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (output_ >= 0) ::close(output_);
+    }
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    pid_t pid() const { return pid_; }
+    const std::string& output() const { return text_; }
+
+    // True once the ports line has come; the ports are read from it.
+    bool waitForPorts() {
+        const auto deadline = std::chrono::steady_clock::now() + servertest::kWaitLimit;
+        while (text_.find("}\n") == std::string::npos && readUntil(deadline)) {
+        }
+        const auto line = text_.find(R"({"web":)");
+        return line != std::string::npos &&
+               std::sscanf(text_.c_str() + line, R"({"web":%d,"game":%d})", &webPort_, &gamePort_) == 2;
+    }
+    int webPort() const { return webPort_; }
+    int gamePort() const { return gamePort_; }
+
+    // Its exit status once it has ended and its output is read to the end; -1 when it has not ended
+    // within the limit.
+    int waitForEnd() {
+        const auto deadline = std::chrono::steady_clock::now() + servertest::kWaitLimit;
+        while (readUntil(deadline)) {
+        }
+        if (pid_ <= 0 || std::chrono::steady_clock::now() >= deadline) return -1;
+        int status = 0;
+        if (::waitpid(pid_, &status, 0) != pid_) return -1;
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return *status_;
+    }
+    int stop() {
+        ::kill(pid_, SIGTERM);
+        return waitForEnd();
+    }
+
+private:
+    // False at the end of the output or at the deadline.
+    bool readUntil(std::chrono::steady_clock::time_point deadline) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd poller{output_, POLLIN, 0};
+        if (output_ < 0 || left.count() <= 0 || ::poll(&poller, 1, static_cast<int>(left.count())) <= 0) return false;
+        char bytes[512];
+        const ssize_t count = ::read(output_, bytes, sizeof bytes);
+        if (count <= 0) return false;
+        text_.append(bytes, static_cast<std::size_t>(count));
+        return true;
+    }
+
+    pid_t pid_ = -1;
+    int output_ = -1;
+    std::string text_;
+    int webPort_ = 0;
+    int gamePort_ = 0;
+    std::optional<int> status_;
+};
+
 struct ProgramRun {
     int status = -1;
     std::string output; // stdout and stderr together
 };
 
-// Runs the server to its end with `arguments`, everything it writes kept. One still running after
-// kWaitLimit (it should have stopped at its start) is killed: status -1.
-ProgramRun runServer(const std::vector<std::string>& arguments) {
-    std::vector<std::string> all{OREMARSH_SERVER_PROGRAM};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& argument : all)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, ends[1], STDERR_FILENO);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(ends[1]);
-    ProgramRun run;
-    char bytes[512];
-    pollfd poller{ends[0], POLLIN, 0};
-    const auto deadline = std::chrono::steady_clock::now() + servertest::kWaitLimit;
-    while (spawned == 0) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (::poll(&poller, 1, static_cast<int>(std::max<long long>(left.count(), 0))) <= 0) {
-            ::kill(pid, SIGKILL);
-            break;
-        }
-        const ssize_t count = ::read(ends[0], bytes, sizeof bytes);
-        if (count <= 0) break;
-        run.output.append(bytes, static_cast<std::size_t>(count));
-    }
-    ::close(ends[0]);
-    int status = 0;
-    if (spawned == 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-        run.status = WEXITSTATUS(status);
-    return run;
+// Runs the server to its end with `arguments`, everything it writes kept.
+ProgramRun runServer(const std::vector<std::string>& arguments, std::vector<std::string> prefix = {}) {
+    ServerProcess process(arguments, std::move(prefix));
+    const int status = process.waitForEnd();
+    return {status, process.output()};
 }
 
 TEST(ServerProgramTest, HelpAndMistakes) {
@@ -360,6 +417,253 @@ TEST(ServerProgramTest, ASaveQueuedAtSigtermIsCommittedAndAnsweredBeforeTheServe
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->coin, 900);
     EXPECT_EQ(stored->bomb, 2);
+}
+
+// The immutable flag on a file or folder (even root cannot write it then), cleared again at the end;
+// the tests run as root, which file modes do not stop.
+class Immutable {
+public:
+    explicit Immutable(std::filesystem::path path) : path_(std::move(path)) { set(true); }
+    ~Immutable() {
+        if (applied_) set(false);
+    }
+    Immutable(const Immutable&) = delete;
+    Immutable& operator=(const Immutable&) = delete;
+    bool applied() const { return applied_; }
+
+private:
+    void set(bool on) {
+        const int file = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+        int flags = 0;
+        if (file >= 0 && ::ioctl(file, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+            applied_ = ::ioctl(file, FS_IOC_SETFLAGS, &flags) == 0 && on;
+        }
+        if (file >= 0) ::close(file);
+    }
+    std::filesystem::path path_;
+    bool applied_ = false;
+};
+
+// A loopback port something else listens on.
+class TakenPort {
+public:
+    TakenPort() : socket_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (::bind(socket_, reinterpret_cast<sockaddr*>(&address), size) == 0 && ::listen(socket_, 1) == 0 &&
+            ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+            port_ = ntohs(address.sin_port);
+    }
+    ~TakenPort() { ::close(socket_); }
+    TakenPort(const TakenPort&) = delete;
+    TakenPort& operator=(const TakenPort&) = delete;
+    int port() const { return port_; }
+
+private:
+    int socket_;
+    int port_ = 0;
+};
+
+std::filesystem::perms modeOf(const std::filesystem::path& path) {
+    return std::filesystem::status(path).permissions();
+}
+
+// Every byte of a file, empty when it cannot be read.
+std::string contentsOf(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// True when the web API answers discovery. Asked before a stop too: cpp-httplib's stop in the moment
+// after its start can miss its accept loop and hang.
+bool answersDiscovery(int webPort) {
+    httplib::Client web("127.0.0.1", webPort);
+    const auto answer = web.Get("/v1/client/?command=9");
+    return answer && answer->status == 200;
+}
+
+TEST(ServerProgramTest, ASecondServerOnTheSameDataFolderStopsAndNamesTheFirst) {
+    testsupport::TempDirectory dir;
+    ServerProcess first({"--data", dir.path().string(), "--no-bots"});
+    ASSERT_TRUE(first.waitForPorts()) << first.output();
+    ASSERT_TRUE(answersDiscovery(first.webPort()));
+    const auto second = runServer({"--data", dir.path().string()});
+    EXPECT_EQ(second.status, 1);
+    EXPECT_EQ(second.output, "oremarsh-server: the data folder " + dir.path().string() +
+                                 " is in use by another server (pid " + std::to_string(first.pid()) + ")\n");
+    EXPECT_EQ(first.stop(), 0);
+    ServerProcess third({"--data", dir.path().string(), "--no-bots"});
+    ASSERT_TRUE(third.waitForPorts()) << "the lock goes with the server that held it: " << third.output();
+    EXPECT_TRUE(answersDiscovery(third.webPort()));
+    EXPECT_EQ(third.stop(), 0);
+}
+
+TEST(ServerProgramTest, TheDataIsPrivateAndAFolderThatExistsKeepsItsMode) {
+    testsupport::TempDirectory dir;
+    using std::filesystem::perms;
+    const perms shared = perms::owner_all | perms::group_read | perms::group_exec | perms::others_read | perms::others_exec;
+    std::filesystem::permissions(dir.path(), shared);
+    const auto made = dir.path() / "made" / "here";
+    std::string token;
+    for (const auto& folder : {dir.path(), made}) {
+        ServerProcess server({"--data", folder.string(), "--no-bots"});
+        ASSERT_TRUE(server.waitForPorts()) << server.output();
+        httplib::Client web("127.0.0.1", server.webPort());
+        token = registerAndLogIn(web, "alice");
+        ASSERT_FALSE(token.empty());
+        for (const char* name : {"oremarsh.db", "oremarsh.db-wal", "oremarsh.db-shm", "oremarsh.lock"})
+            EXPECT_EQ(modeOf(folder / name), perms::owner_read | perms::owner_write) << folder / name;
+        std::string everything;
+        for (const char* name : {"oremarsh.db", "oremarsh.db-wal"}) everything += contentsOf(folder / name);
+        EXPECT_EQ(everything.find(token), std::string::npos) << "a session token is stored in clear";
+        EXPECT_EQ(server.stop(), 0);
+    }
+    EXPECT_EQ(modeOf(dir.path()), shared);
+    EXPECT_EQ(modeOf(made), perms::owner_all);
+}
+
+// A valid database of the current schema at `file`, then `sql` run on it.
+void makeDatabase(const std::filesystem::path& file, const char* sql = "") {
+    { server::Store store(file); }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+// The command that runs a program as the user nobody (the tests run as root, whom modes do not stop).
+std::vector<std::string> asNobody() {
+    return {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+}
+
+// Each fault at start: exit 1 and one line that names the file or port and the system's reason.
+TEST(ServerProgramTest, StartFailuresNameTheFileOrPortAndTheReason) {
+    struct Case {
+        const char* name;
+        // Prepares `folder` (which exists and is empty); returns the arguments beyond --data and the
+        // parts the line must hold, or nothing when this machine cannot set the case up.
+        std::function<std::optional<std::pair<std::vector<std::string>, std::vector<std::string>>>(
+            const std::filesystem::path& folder, std::vector<std::unique_ptr<Immutable>>& flags, TakenPort& port)>
+            prepare;
+    };
+    using Setup = std::optional<std::pair<std::vector<std::string>, std::vector<std::string>>>;
+    const Case cases[] = {
+        {"database that cannot be written",
+         [](const auto& folder, auto& flags, auto&) -> Setup {
+             makeDatabase(folder / "oremarsh.db");
+             flags.push_back(std::make_unique<Immutable>(folder / "oremarsh.db"));
+             if (!flags.back()->applied()) return std::nullopt;
+             return std::pair{std::vector<std::string>{}, std::vector<std::string>{(folder / "oremarsh.db").string(),
+                                                                                   "Operation not permitted"}};
+         }},
+        {"folder that cannot be written",
+         [](const auto& folder, auto& flags, auto&) -> Setup {
+             flags.push_back(std::make_unique<Immutable>(folder));
+             if (!flags.back()->applied()) return std::nullopt;
+             return std::pair{std::vector<std::string>{}, std::vector<std::string>{folder.string() + " cannot be written",
+                                                                                   "Operation not permitted"}};
+         }},
+        {"folder that cannot be written, its files there",
+         [](const auto& folder, auto& flags, auto&) -> Setup {
+             makeDatabase(folder / "oremarsh.db");
+             std::ofstream(folder / "oremarsh.lock") << "";
+             flags.push_back(std::make_unique<Immutable>(folder));
+             if (!flags.back()->applied()) return std::nullopt;
+             return std::pair{std::vector<std::string>{}, std::vector<std::string>{folder.string() + " cannot be written",
+                                                                                   "Operation not permitted"}};
+         }},
+        {"folder another user owns",
+         [](const auto& folder, auto&, auto&) -> Setup {
+             if (::geteuid() != 0 || runServer({"--help"}, asNobody()).status != 0) return std::nullopt;
+             std::filesystem::permissions(folder, std::filesystem::perms::owner_all | std::filesystem::perms::group_exec |
+                                                      std::filesystem::perms::others_exec);
+             return std::pair{std::vector<std::string>{"as nobody"},
+                              std::vector<std::string>{folder.string() + " cannot be written", "Permission denied"}};
+         }},
+        {"database of a newer schema",
+         [](const auto& folder, auto&, auto&) -> Setup {
+             makeDatabase(folder / "oremarsh.db", "PRAGMA user_version = 9");
+             return std::pair{std::vector<std::string>{},
+                              std::vector<std::string>{(folder / "oremarsh.db").string(), "schema version is 9",
+                                                       "this server's " + std::to_string(server::Store::kSchemaVersion)}};
+         }},
+        {"game port in use",
+         [](const auto&, auto&, TakenPort& port) -> Setup {
+             const std::string taken = std::to_string(port.port());
+             return std::pair{std::vector<std::string>{"--game-port", taken},
+                              std::vector<std::string>{"cannot listen on 127.0.0.1:" + taken + ": in use"}};
+         }},
+        {"web port in use",
+         [](const auto&, auto&, TakenPort& port) -> Setup {
+             const std::string taken = std::to_string(port.port());
+             return std::pair{std::vector<std::string>{"--web-port", taken},
+                              std::vector<std::string>{"cannot listen on 127.0.0.1:" + taken + ": in use"}};
+         }},
+    };
+    for (const Case& fault : cases) {
+        SCOPED_TRACE(fault.name);
+        testsupport::TempDirectory dir;
+        std::vector<std::unique_ptr<Immutable>> flags;
+        TakenPort port;
+        const auto setup = fault.prepare(dir.path(), flags, port);
+        if (!setup) {
+            std::cout << "skipped on this machine: " << fault.name << "\n";
+            continue;
+        }
+        std::vector<std::string> arguments{"--data", dir.path().string(), "--no-bots"};
+        std::vector<std::string> prefix;
+        for (const std::string& argument : setup->first) {
+            if (argument == "as nobody") {
+                prefix = asNobody();
+            } else {
+                arguments.push_back(argument);
+            }
+        }
+        const auto run = runServer(arguments, prefix);
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_TRUE(run.output.starts_with("oremarsh-server: ")) << run.output;
+        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+        for (const std::string& part : setup->second) EXPECT_NE(run.output.find(part), std::string::npos) << run.output;
+    }
+}
+
+// The database deleted, or another put in its place, while the server runs: nothing is answered as
+// saved any more, the server says why and ends with status 1.
+TEST(ServerProgramTest, ADatabaseDeletedOrReplacedWhileRunningStopsTheServer) {
+    const auto remove = [](const std::filesystem::path& database) { std::filesystem::remove(database); };
+    const auto replace = [](const std::filesystem::path& database) {
+        const auto other = database.parent_path() / "other.db";
+        makeDatabase(other);
+        std::filesystem::rename(other, database);
+    };
+    struct Loss {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> lose;
+        bool visitShop; // else nothing is written after it: the server notices by itself
+    };
+    const Loss losses[] = {{"deleted", remove, true}, {"replaced", replace, true}, {"deleted while idle", remove, false}};
+    for (const auto& [name, lose, visitShop] : losses) {
+        SCOPED_TRACE(name);
+        testsupport::TempDirectory dir;
+        ServerProcess server({"--data", dir.path().string(), "--no-bots", "--log-level", "error"});
+        ASSERT_TRUE(server.waitForPorts()) << server.output();
+        httplib::Client web("127.0.0.1", server.webPort());
+        const std::string token = registerAndLogIn(web, "alice");
+        GameClient alice(server.gamePort());
+        ASSERT_TRUE(alice.send(loginRequest("alice", token)));
+        ASSERT_TRUE(alice.waitFor(R"({"h":2})"));
+        lose(dir.path() / "oremarsh.db");
+        if (visitShop) alice.send(R"({"r":102,"d":"2`false`false`false"})");
+        EXPECT_TRUE(alice.waitClosed());
+        for (const std::string& event : alice.events())
+            EXPECT_FALSE(event.starts_with(R"({"r":104,"d":[true)")) << "answered as saved: " << event;
+        EXPECT_EQ(server.waitForEnd(), 1);
+        EXPECT_NE(server.output().find("oremarsh.db was deleted or replaced while the server ran"), std::string::npos)
+            << server.output();
+    }
 }
 
 } // namespace

@@ -133,7 +133,8 @@ server::LobbyConfig GameServerRig::quickConfig() {
 GameServerRig::GameServerRig(server::LobbyConfig config, server::BotConfig bots, server::ConnectionLimits limits) {
     store_ = std::make_unique<server::Store>(database());
     game_ = std::make_unique<server::GameServer>(database(), config, bots, limits);
-    port_ = game_->listen("127.0.0.1", 0);
+    std::error_code error;
+    port_ = game_->listen("127.0.0.1", 0, error);
     EXPECT_GT(port_, 0);
     loop_ = std::thread([this] { game_->run(); });
 }

@@ -130,4 +130,30 @@ TEST(StoreTest, TheDummyHashHasTheLimitsOfARealOne) {
     EXPECT_FALSE(server::verifyPassword(dummy, ""));
 }
 
+// A database deleted or replaced under an open store: every change is refused, none goes into the
+// file that is gone (the web API's connection answers with an error then).
+TEST(StoreTest, ChangesToAFileDeletedOrReplacedAreRefused) {
+    for (const bool replace : {false, true}) {
+        SCOPED_TRACE(replace ? "replaced" : "deleted");
+        testsupport::TempDirectory folder;
+        const auto file = folder.path() / "oremarsh.db";
+        server::Store store(file);
+        ASSERT_TRUE(store.createAccount("alice", "hash"));
+        server::StoreWrite save;
+        save.records = {*store.loadRecord("alice")};
+        if (replace) {
+            const auto other = folder.path() / "other.db";
+            { server::Store made(other); }
+            std::filesystem::rename(other, file);
+        } else {
+            std::filesystem::remove(file);
+        }
+        EXPECT_THROW(store.createAccount("bob", "hash"), server::StoreFileLost);
+        EXPECT_THROW(store.issueToken("alice", server::Store::Clock::now()), server::StoreFileLost);
+        EXPECT_THROW(store.openPurchase("alice"), server::StoreFileLost);
+        EXPECT_THROW(store.confirmPurchase("alice", "id", 1, 1000), server::StoreFileLost);
+        EXPECT_THROW(store.write({&save}), server::StoreFileLost);
+    }
+}
+
 } // namespace

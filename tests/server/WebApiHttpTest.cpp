@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <rapidjson/document.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -120,6 +121,32 @@ TEST_F(WebApiHttpTest, LoginChecksThePasswordKeptWithEveryCharacter) {
     EXPECT_NE(tokenOf("bob", "a,pass:b}c"), token) << "every login gets a fresh token";
     EXPECT_EQ(store->accountOfToken(token, server::Store::Clock::now()), "bob");
     EXPECT_FALSE(store->accountOfToken(token, server::Store::Clock::now() + std::chrono::hours(25)));
+}
+
+// As a full or read-only disk would: every new account and token fails inside the database. Nothing
+// is done, and the answer says so in a form the client drops without acting on it.
+TEST_F(WebApiHttpTest, ARegistrationOrLoginTheStoreCannotWriteIsAnsweredNotDone) {
+    ASSERT_EQ(post("/v1/id/reg/", "{acc:alice,pass:secret}"), R"({"code":1})");
+    {
+        const auto db = folder.path() / "oremarsh.db";
+        sqlite3* connection = nullptr;
+        ASSERT_EQ(sqlite3_open(db.c_str(), &connection), SQLITE_OK);
+        for (const char* table : {"accounts", "tokens"}) {
+            const std::string sql = std::string("CREATE TRIGGER refuse_") + table + " BEFORE INSERT ON " + table +
+                                    " BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END";
+            ASSERT_EQ(sqlite3_exec(connection, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        }
+        sqlite3_close(connection);
+    }
+    const std::pair<const char*, const char*> requests[] = {{"/v1/id/reg/", "{acc:bob,pass:secret}"},
+                                                            {"/v1/id/login/", "{acc:alice,pass:secret}"}};
+    for (const auto& [path, body] : requests) {
+        const auto answer = client->Post(path, body, "text/plain");
+        ASSERT_TRUE(answer) << path;
+        EXPECT_EQ(answer->status, 503) << path;
+        EXPECT_EQ(answer->body, R"({"code":0})") << path;
+    }
+    EXPECT_FALSE(store->findAccount("bob"));
 }
 
 TEST_F(WebApiHttpTest, LeaderboardListsByWinsWithTheAskersRank) {
