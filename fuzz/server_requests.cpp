@@ -105,9 +105,11 @@ FuzzDatabase& sharedDatabase() {
 }
 
 std::string loginBody(server::Store& store, const std::string& name) {
+    // Kept across inputs while it lasts: an input that logs out (999) ends it, and the next gets a new one.
     static std::map<std::string, std::string> tokens;
     std::string& token = tokens[name];
-    if (token.empty()) token = store.issueToken(name, server::Store::Clock::now() + std::chrono::hours(24));
+    const auto now = server::Store::Clock::now();
+    if (token.empty() || !store.accountOfToken(token, now)) token = store.issueToken(name, now + std::chrono::hours(24));
     // {"o":"1","u":name,"s":token} in MessagePack
     std::string body = "\x83\xa1o\xa1"
                        "1\xa1u";
