@@ -7,9 +7,10 @@
 // and its FNV-1a 64 hash (uint64 each), then width x height RGBA32 pixels, rows top to bottom. It is
 // used only beside a picture of that size and hash: a picture changed afterwards is decoded again,
 // never shown stale, and a pixel file that is short, long or malformed is ignored the same way.
-// Written from decodePicture's own result, so both ways give the same pixels.
+// Written from decodePicture's own result, so both ways give the same pixels. A surface read from a
+// pixel file has its pixels in place in the mapped file (copy-on-write, never written back).
 //
-// Any thread; every surface returned is the caller's.
+// Any thread; every surface returned is the caller's, freed with releaseSurface.
 
 #include <string>
 
@@ -20,6 +21,9 @@ namespace engine {
 // The picture at `fullPath` as an RGBA32 surface, from its pixel file when that matches, else
 // decoded; null when the file is missing or not a picture.
 SDL_Surface* loadPicture(const std::string& fullPath);
+
+// Frees a surface of loadPicture, or any other SDL surface; a mapped pixel file is unmapped with it.
+void releaseSurface(SDL_Surface* surface);
 
 // Decodes a PNG or JPEG file into an RGBA32 surface (libpng for PNG, SDL_image for the rest); null
 // when the file is missing or is not a whole picture. A file that is there but cannot be decoded is
