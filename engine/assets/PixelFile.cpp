@@ -7,11 +7,13 @@
 #include <png.h>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <sys/mman.h>
@@ -35,11 +37,17 @@ std::string pixelPathFor(const std::string& picturePath) {
 // the process's own copies of the pages, never to the file. Unmapped when destroyed unless released.
 class MappedFile {
 public:
-    explicit MappedFile(const std::string& path) {
+    explicit MappedFile(const std::string& path) : MappedFile(path, {}) {}
+    // Also reads the file's first head.size() bytes into `head` (fewer when it is shorter: see
+    // headBytes) by a plain read, which leaves the mapped pages untouched: the kernel maps a page cache
+    // folio (up to 2 MiB) whole into the process at its first touch.
+    MappedFile(const std::string& path, std::span<char> head) {
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) return;
         struct stat info {};
         if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+            const ssize_t read = head.empty() ? 0 : ::pread(fd, head.data(), head.size(), 0);
+            headBytes_ = read > 0 ? std::size_t(read) : 0;
             void* address = ::mmap(nullptr, std::size_t(info.st_size), PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
             if (address != MAP_FAILED) bytes_ = {static_cast<const char*>(address), std::size_t(info.st_size)};
         }
@@ -52,11 +60,13 @@ public:
     MappedFile& operator=(const MappedFile&) = delete;
 
     std::string_view bytes() const { return bytes_; }
+    std::size_t headBytes() const { return headBytes_; }
     // Hands the mapping to the caller, who unmaps it.
     std::string_view release() { return std::exchange(bytes_, {}); }
 
 private:
     std::string_view bytes_;
+    std::size_t headBytes_ = 0;
 };
 
 std::uint64_t fnv1a(std::string_view bytes) {
@@ -105,8 +115,9 @@ struct PixelMapping {
 // mapped file: nothing is copied, and a page is read from the disk cache only when something first
 // looks at it (a headless run draws nothing, so most never are). Null when there is no such file.
 SDL_Surface* mapPixelFile(const std::string& picturePath) {
-    MappedFile pixels(pixelPathFor(picturePath));
-    const std::optional<Header> header = readHeader(pixels.bytes());
+    std::array<char, kHeaderBytes> head{};
+    MappedFile pixels(pixelPathFor(picturePath), head);
+    const std::optional<Header> header = readHeader(std::string_view(head.data(), pixels.headBytes()));
     if (!header) return nullptr;
     const std::size_t rowBytes = std::size_t(header->width) * 4;
     if (pixels.bytes().size() != kHeaderBytes + rowBytes * header->height) return nullptr; // short or long: not ours
@@ -195,9 +206,19 @@ bool writePixelFile(const std::string& fullPath, std::string& error) {
     for (int y = 0; y < surface->h; ++y)
         bytes.append(static_cast<const char*>(surface->pixels) + std::size_t(y) * surface->pitch, std::size_t(surface->w) * 4);
     SDL_FreeSurface(surface);
-    std::ofstream out(pixelPathFor(fullPath), std::ios::binary | std::ios::trunc);
+    // Written beside and renamed over the old file: a running game may have the old one mapped, and
+    // rewriting it in place would change (or, cut shorter, take away) the pages that game shows.
+    const std::string target = pixelPathFor(fullPath), written = target + ".new";
+    std::ofstream out(written, std::ios::binary | std::ios::trunc);
     if (!out.write(bytes.data(), std::streamsize(bytes.size())) || !out.flush()) {
-        error = pixelPathFor(fullPath) + ": cannot be written";
+        std::remove(written.c_str());
+        error = target + ": cannot be written";
+        return false;
+    }
+    out.close();
+    if (std::rename(written.c_str(), target.c_str()) != 0) {
+        std::remove(written.c_str());
+        error = target + ": cannot be replaced";
         return false;
     }
     return true;

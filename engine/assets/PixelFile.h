@@ -30,7 +30,9 @@ void releaseSurface(SDL_Surface* surface);
 // one warning line naming it.
 SDL_Surface* decodePicture(const std::string& fullPath);
 
-// Writes the pixel file of the picture at `fullPath` (decoding it); false with `error` set.
+// Writes the pixel file of the picture at `fullPath` (decoding it), replacing any older one whole
+// (a new file renamed over it, so surfaces mapped from the old one keep their pixels); false with
+// `error` set.
 bool writePixelFile(const std::string& fullPath, std::string& error);
 
 } // namespace engine
