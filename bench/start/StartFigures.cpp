@@ -9,7 +9,8 @@
 //   practice round          oremarsh headless through a whole scripted practice round (level 7)
 //
 // It prints min / median of each and the ratios the goals are set in. SDL_VIDEODRIVER and
-// SDL_AUDIODRIVER are set to dummy unless already set. Usage: bench_start_figures [--rounds N]
+// SDL_AUDIODRIVER are set to dummy unless already set. `--also PROGRAM` times another build's oremarsh
+// (an older one, say) in the same turns. Usage: bench_start_figures [--rounds N] [--also PROGRAM]
 
 #include <algorithm>
 #include <chrono>
@@ -117,9 +118,15 @@ std::vector<std::string> practiceRound(const std::string& program, const fs::pat
 
 int main(int argc, char** argv) {
     int rounds = 20;
-    if (argc == 3 && std::string(argv[1]) == "--rounds") rounds = std::atoi(argv[2]);
-    if (rounds <= 0) {
-        std::fprintf(stderr, "usage: bench_start_figures [--rounds N]  (N a positive whole number)\n");
+    std::string also;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string option = argv[i];
+        if (option == "--rounds") rounds = std::atoi(argv[i + 1]);
+        else if (option == "--also") also = argv[i + 1];
+        else rounds = 0;
+    }
+    if (rounds <= 0 || argc % 2 == 0) {
+        std::fprintf(stderr, "usage: bench_start_figures [--rounds N] [--also PROGRAM]  (N a positive whole number)\n");
         return 2;
     }
     setenv("SDL_VIDEODRIVER", "dummy", 0);
@@ -133,6 +140,12 @@ int main(int argc, char** argv) {
         {"game start", {program, "--headless", "--offline", "--frames", "1", "--data-dir", (folder / "start").string()}, {}},
         {"practice round", practiceRound(program, folder / "practice"), {}},
     };
+    if (!also.empty()) {
+        fs::create_directories(folder / "also-start");
+        commands.push_back({"game start (also)", {also, "--headless", "--offline", "--frames", "1", "--data-dir",
+                                                  (folder / "also-start").string()}, {}});
+        commands.push_back({"practice round (also)", practiceRound(also, folder / "also-practice"), {}});
+    }
     const std::string loadBefore = loadAverage();
     for (int round = 0; round < rounds; ++round) {
         for (std::size_t i = 0; i < commands.size(); ++i) {
