@@ -8,7 +8,9 @@
 // used only beside a picture of that size and hash: a picture changed afterwards is decoded again,
 // never shown stale, and a pixel file that is short, long or malformed is ignored the same way.
 // Written from decodePicture's own result, so both ways give the same pixels. A surface read from a
-// pixel file has its pixels in place in the mapped file (copy-on-write, never written back).
+// pixel file has its pixels in place in the mapped file (copy-on-write, never written back); the
+// asset build replaces a pixel file by a rename and never cuts one shorter in place, which would take
+// the pages from under a running game.
 //
 // Any thread; every surface returned is the caller's, freed with releaseSurface.
 

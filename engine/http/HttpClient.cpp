@@ -54,7 +54,8 @@ struct Curl {
         library.bind(multiWakeup, "curl_multi_wakeup");
         library.bind(multiInfoRead, "curl_multi_info_read");
         library.reportIfUnusable();
-        // Thread-safe since libcurl 7.84; the worker is the first to call it.
+        // Once, before any transfer: loadCurl's static is made under C++'s own guard, so two clients'
+        // workers starting together still init libcurl once.
         if (library.isUsable()) globalInit(CURL_GLOBAL_DEFAULT);
     }
 };
