@@ -154,8 +154,8 @@ int MixerAudioBackend::channelOf(int id) const {
     return mix().playing(channel) ? channel : -1; // paused counts as playing
 }
 
-bool MixerAudioBackend::preloadEffect(const std::string& path) {
-    return effect(path) != nullptr;
+bool MixerAudioBackend::preloadEffect(const std::string&) {
+    return true; // decoded by its first play instead (see the header)
 }
 
 bool MixerAudioBackend::playEffect(int id, const std::string& path, const EffectParams& params) {
