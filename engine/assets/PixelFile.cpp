@@ -19,7 +19,6 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <utility>
 
 namespace engine {
 
@@ -61,8 +60,8 @@ public:
 
     std::string_view bytes() const { return bytes_; }
     std::size_t headBytes() const { return headBytes_; }
-    // Hands the mapping to the caller, who unmaps it.
-    std::string_view release() { return std::exchange(bytes_, {}); }
+    // Leaves the mapping in place for the caller, who unmaps it.
+    void release() { bytes_ = {}; }
 
 private:
     std::string_view bytes_;
@@ -106,10 +105,13 @@ std::optional<Header> readHeader(std::string_view bytes) {
     return h;
 }
 
-// A mapped pixel file's pages, kept in the surface's userdata until releaseSurface unmaps them.
-struct PixelMapping {
-    std::string_view bytes;
-};
+// The mark in a surface's userdata of pixels that are a mapped pixel file (the file's mapping starts
+// kHeaderBytes before them); releaseSurface unmaps them. No other surface of the engine sets userdata.
+constexpr char kMappedPixels = 0;
+
+std::size_t mappingBytes(const SDL_Surface& surface) {
+    return kHeaderBytes + std::size_t(surface.pitch) * std::size_t(surface.h);
+}
 
 // The pixels of a pixel file that belongs to the picture at `picturePath` as it is now, in place in the
 // mapped file: nothing is copied, and a page is read from the disk cache only when something first
@@ -127,7 +129,8 @@ SDL_Surface* mapPixelFile(const std::string& picturePath) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(start, int(header->width), int(header->height), 32,
                                                               int(rowBytes), SDL_PIXELFORMAT_RGBA32);
     if (!surface) return nullptr;
-    surface->userdata = new PixelMapping{pixels.release()};
+    pixels.release(); // now the surface's: unmapped by releaseSurface
+    surface->userdata = const_cast<char*>(&kMappedPixels);
     return surface;
 }
 
@@ -181,14 +184,15 @@ SDL_Surface* loadPicture(const std::string& fullPath) {
 }
 
 void releaseSurface(SDL_Surface* surface) {
-    if (!surface) return;
-    // Only mapPixelFile sets userdata on the surfaces that reach here, and only with the surface's
-    // pixels (SDL_PREALLOC: SDL does not free them itself).
-    const auto* mapping = (surface->flags & SDL_PREALLOC) ? static_cast<PixelMapping*>(surface->userdata) : nullptr;
+    // SDL_PREALLOC: pixels SDL does not free itself.
+    if (!surface || !(surface->flags & SDL_PREALLOC) || surface->userdata != &kMappedPixels) {
+        SDL_FreeSurface(surface);
+        return;
+    }
+    void* mapping = static_cast<char*>(surface->pixels) - kHeaderBytes;
+    const std::size_t bytes = mappingBytes(*surface);
     SDL_FreeSurface(surface);
-    if (!mapping) return;
-    ::munmap(const_cast<char*>(mapping->bytes.data()), mapping->bytes.size());
-    delete mapping;
+    ::munmap(mapping, bytes);
 }
 
 bool writePixelFile(const std::string& fullPath, std::string& error) {
