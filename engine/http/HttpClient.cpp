@@ -16,7 +16,8 @@ namespace {
 // Upper bound of one wait for socket activity; shutdown wakes the wait at once anyway.
 constexpr int kPollLimitMs = 1000;
 
-// The functions of libcurl the client calls, opened by the first request (most runs send none).
+// The functions of libcurl the client calls, opened when the first client is made (the process-wide
+// one by the first request: most runs send none).
 struct Curl {
     SharedLibrary library{"libcurl.so.4", "requests to the web API fail as they do without a server"};
     decltype(&curl_global_init) globalInit;
@@ -54,8 +55,6 @@ struct Curl {
         library.bind(multiWakeup, "curl_multi_wakeup");
         library.bind(multiInfoRead, "curl_multi_info_read");
         library.reportIfUnusable();
-        // Once, before any transfer: loadCurl's static is made under C++'s own guard, so two clients'
-        // workers starting together still init libcurl once.
         if (library.isUsable()) globalInit(CURL_GLOBAL_DEFAULT);
     }
 };
@@ -243,6 +242,12 @@ HttpClient& HttpClient::getInstance() {
 
 HttpClient::HttpClient(MainThreadQueue& queue, HttpTimeouts timeouts)
     : queue_(queue), alive_(std::make_shared<std::atomic<bool>>(true)), timeouts_(timeouts) {
+    // Opened here, on the making thread, and not by the worker: libcurl's global set-up registers the
+    // exit handler of its TLS library, and exit handlers and static destructors run in the reverse
+    // order of their registration, so the process-wide client must be finished being made after it to
+    // close curl's connections (TLS ones too) before that handler tears TLS down.
+    const Curl& curl = loadCurl();
+    if (curl.library.isUsable()) multi_ = std::make_unique<MultiHandle>(curl);
     worker_ = std::thread([this] { run(); });
 }
 
@@ -278,12 +283,7 @@ void HttpClient::shutdown() {
     }
     alive_->store(false);
     wake_.notify_all();
-    {
-        // The worker makes the handle under this lock, so it is either here already or made after
-        // stopping_ was set (and the worker then sees stopping_ before its first wait).
-        std::lock_guard lock(mutex_);
-        if (multi_) multi_->curl.multiWakeup(multi_->handle);
-    }
+    if (multi_) multi_->curl.multiWakeup(multi_->handle);
     worker_.join();
     multi_.reset(); // closes the connections curl keeps open for reuse
     std::lock_guard lock(mutex_);
@@ -300,22 +300,12 @@ void HttpClient::run() {
             job = std::move(jobs_.front());
             jobs_.pop_front();
         }
-        HttpResponse response = startCurl() ? perform(job) : unsent(loadCurl().library.error());
+        HttpResponse response = multi_ ? perform(job) : unsent(loadCurl().library.error());
         if (stopping_) return;
         queue_.post([alive = alive_, callback = std::move(job.callback), response = std::move(response)] {
             if (alive->load() && callback) callback(response);
         });
     }
-}
-
-bool HttpClient::startCurl() {
-    if (multi_) return true;
-    const Curl& curl = loadCurl();
-    if (!curl.library.isUsable()) return false;
-    auto multi = std::make_unique<MultiHandle>(curl);
-    std::lock_guard lock(mutex_);
-    multi_ = std::move(multi);
-    return true;
 }
 
 HttpResponse HttpClient::perform(const Job& job) {
