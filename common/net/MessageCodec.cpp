@@ -268,11 +268,15 @@ private:
         if (count > reader_.bytesLeft()) return false;
         out.Reserve(static_cast<rapidjson::SizeType>(count), allocator_);
         Item element;
-        rapidjson::Value converted;
         for (std::uint64_t i = 0; i < count; ++i) {
             if (!reader_.next(element) || !reader_.skip(element.children)) return false;
+            // Converted in its own slot: a value built aside and pushed is written in narrow stores and
+            // read back at once in one wide load, which waits for the stores to retire (a stall that
+            // cost more than the rest of the element's work).
+            out.PushBack(rapidjson::Value(), allocator_);
+            rapidjson::Value& converted = out[out.Size() - 1];
             if (!scalar(element, converted)) return false;
-            if (!converted.IsNull()) out.PushBack(converted, allocator_);
+            if (converted.IsNull()) out.PopBack();
         }
         return true;
     }

@@ -1,19 +1,24 @@
 #include "engine/assets/PixelFile.h"
 
+#include "engine/assets/ImageLibrary.h"
 #include "engine/platform/Diagnostics.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <png.h>
-#include <string_view>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
-#include <mutex>
 #include <optional>
-#include <vector>
+#include <span>
+#include <string>
+#include <string_view>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace engine {
 
@@ -27,17 +32,43 @@ std::string pixelPathFor(const std::string& picturePath) {
     return picturePath + ".pixels";
 }
 
-std::optional<std::vector<char>> readWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return std::nullopt;
-    const std::streamoff size = in.tellg();
-    if (size < 0 || !in.seekg(0)) return std::nullopt;
-    std::vector<char> bytes(static_cast<std::size_t>(size));
-    if (!in.read(bytes.data(), size)) return std::nullopt;
-    return bytes;
-}
+// A whole file mapped into memory, private to this process: writes to it (none are made) would go to
+// the process's own copies of the pages, never to the file. Unmapped when destroyed unless released.
+class MappedFile {
+public:
+    explicit MappedFile(const std::string& path) : MappedFile(path, {}) {}
+    // Also reads the file's first head.size() bytes into `head` (fewer when it is shorter: see
+    // headBytes) by a plain read, which leaves the mapped pages untouched: the kernel maps a page cache
+    // folio (up to 2 MiB) whole into the process at its first touch.
+    MappedFile(const std::string& path, std::span<char> head) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return;
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+            const ssize_t read = head.empty() ? 0 : ::pread(fd, head.data(), head.size(), 0);
+            headBytes_ = read > 0 ? std::size_t(read) : 0;
+            void* address = ::mmap(nullptr, std::size_t(info.st_size), PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
+            if (address != MAP_FAILED) bytes_ = {static_cast<const char*>(address), std::size_t(info.st_size)};
+        }
+        ::close(fd); // the mapping keeps the file
+    }
+    ~MappedFile() {
+        if (!bytes_.empty()) ::munmap(const_cast<char*>(bytes_.data()), bytes_.size());
+    }
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
 
-std::uint64_t fnv1a(const std::vector<char>& bytes) {
+    std::string_view bytes() const { return bytes_; }
+    std::size_t headBytes() const { return headBytes_; }
+    // Leaves the mapping in place for the caller, who unmaps it.
+    void release() { bytes_ = {}; }
+
+private:
+    std::string_view bytes_;
+    std::size_t headBytes_ = 0;
+};
+
+std::uint64_t fnv1a(std::string_view bytes) {
     std::uint64_t hash = 0xcbf29ce484222325u;
     for (const char c : bytes) {
         hash ^= static_cast<unsigned char>(c);
@@ -65,61 +96,42 @@ struct Header {
     std::uint64_t pictureHash = 0;
 };
 
-std::optional<Header> readHeader(std::ifstream& in) {
-    char bytes[kHeaderBytes];
-    if (!in.read(bytes, kHeaderBytes) || std::memcmp(bytes, kMagic.data(), kMagic.size()) != 0) return std::nullopt;
-    Header h{readLittle<std::uint32_t>(bytes + 8), readLittle<std::uint32_t>(bytes + 12),
-             readLittle<std::uint64_t>(bytes + 16), readLittle<std::uint64_t>(bytes + 24)};
+std::optional<Header> readHeader(std::string_view bytes) {
+    if (bytes.size() < kHeaderBytes || std::memcmp(bytes.data(), kMagic.data(), kMagic.size()) != 0) return std::nullopt;
+    const char* at = bytes.data();
+    Header h{readLittle<std::uint32_t>(at + 8), readLittle<std::uint32_t>(at + 12), readLittle<std::uint64_t>(at + 16),
+             readLittle<std::uint64_t>(at + 24)};
     if (h.width == 0 || h.height == 0 || h.width > kLargestSide || h.height > kLargestSide) return std::nullopt;
     return h;
 }
 
-// An RGBA32 surface whose memory is not cleared first, for pixels about to be read over every byte of
-// it: SDL's own constructor zero-fills, which took a fifth of start-up once decoding was gone.
-SDL_Surface* surfaceToFill(int width, int height) {
-    const int pitch = width * 4;
-    void* pixels = SDL_SIMDAlloc(std::size_t(pitch) * std::size_t(height));
-    if (!pixels) return nullptr;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, pitch, SDL_PIXELFORMAT_RGBA32);
-    if (!surface) {
-        SDL_SIMDFree(pixels);
-        return nullptr;
-    }
-    // Handed to the surface: SDL_FreeSurface frees it as memory of its own (SIMD-aligned, not borrowed).
-    surface->flags = (surface->flags & ~Uint32{SDL_PREALLOC}) | SDL_SIMD_ALIGNED;
-    return surface;
+// The mark in a surface's userdata of pixels that are a mapped pixel file (the file's mapping starts
+// kHeaderBytes before them); releaseSurface unmaps them. No other surface of the engine sets userdata.
+constexpr char kMappedPixels = 0;
+
+std::size_t mappingBytes(const SDL_Surface& surface) {
+    return kHeaderBytes + std::size_t(surface.pitch) * std::size_t(surface.h);
 }
 
-// The pixels of a pixel file that belongs to the picture at `picturePath` as it is now; null otherwise.
-SDL_Surface* readPixelFile(const std::string& picturePath) {
-    std::ifstream in(pixelPathFor(picturePath), std::ios::binary);
-    if (!in) return nullptr;
-    const std::optional<Header> header = readHeader(in);
+// The pixels of a pixel file that belongs to the picture at `picturePath` as it is now, in place in the
+// mapped file: nothing is copied, and a page is read from the disk cache only when something first
+// looks at it (a headless run draws nothing, so most never are). Null when there is no such file.
+SDL_Surface* mapPixelFile(const std::string& picturePath) {
+    std::array<char, kHeaderBytes> head{};
+    MappedFile pixels(pixelPathFor(picturePath), head);
+    const std::optional<Header> header = readHeader(std::string_view(head.data(), pixels.headBytes()));
     if (!header) return nullptr;
-    const std::optional<std::vector<char>> picture = readWhole(picturePath);
-    if (!picture || picture->size() != header->pictureSize || fnv1a(*picture) != header->pictureHash) return nullptr;
-    SDL_Surface* surface = surfaceToFill(int(header->width), int(header->height));
-    if (!surface) return nullptr;
     const std::size_t rowBytes = std::size_t(header->width) * 4;
-    for (int y = 0; y < surface->h; ++y) {
-        if (!in.read(static_cast<char*>(surface->pixels) + std::size_t(y) * surface->pitch, std::streamsize(rowBytes))) {
-            SDL_FreeSurface(surface);
-            return nullptr;
-        }
-    }
-    if (in.peek() != std::char_traits<char>::eof()) { // longer than its header says: not ours
-        SDL_FreeSurface(surface);
-        return nullptr;
-    }
+    if (pixels.bytes().size() != kHeaderBytes + rowBytes * header->height) return nullptr; // short or long: not ours
+    const MappedFile picture(picturePath);
+    if (picture.bytes().size() != header->pictureSize || fnv1a(picture.bytes()) != header->pictureHash) return nullptr;
+    auto* start = const_cast<char*>(pixels.bytes().data() + kHeaderBytes);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(start, int(header->width), int(header->height), 32,
+                                                              int(rowBytes), SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return nullptr;
+    pixels.release(); // now the surface's: unmapped by releaseSurface
+    surface->userdata = const_cast<char*>(&kMappedPixels);
     return surface;
-}
-
-// SDL_image sets itself up lazily inside its load functions, which is not safe to race: it is set up
-// once here, before any decode, and the decodes then run side by side (each has its own decoder
-// state; the flag word SDL_image rewrites on every load is only ever set to the same value).
-void setUpDecoders() {
-    static std::once_flag once;
-    std::call_once(once, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); });
 }
 
 constexpr std::string_view kPngSignature = "\x89PNG\r\n\x1a\n";
@@ -146,9 +158,8 @@ SDL_Surface* decodePng(const std::string& bytes, std::string& error) {
 
 // Other formats through SDL_image, converted to RGBA.
 SDL_Surface* decodeOther(const std::string& bytes, std::string& error) {
-    setUpDecoders();
-    SDL_Surface* decoded = IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
-    if (!decoded) return error = IMG_GetError(), nullptr;
+    SDL_Surface* decoded = image::load(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), error);
+    if (!decoded) return nullptr;
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(decoded);
     return rgba;
@@ -168,13 +179,25 @@ SDL_Surface* decodePicture(const std::string& fullPath) {
 }
 
 SDL_Surface* loadPicture(const std::string& fullPath) {
-    if (SDL_Surface* stored = readPixelFile(fullPath)) return stored;
+    if (SDL_Surface* stored = mapPixelFile(fullPath)) return stored;
     return decodePicture(fullPath);
 }
 
+void releaseSurface(SDL_Surface* surface) {
+    // SDL_PREALLOC: pixels SDL does not free itself.
+    if (!surface || !(surface->flags & SDL_PREALLOC) || surface->userdata != &kMappedPixels) {
+        SDL_FreeSurface(surface);
+        return;
+    }
+    void* mapping = static_cast<char*>(surface->pixels) - kHeaderBytes;
+    const std::size_t bytes = mappingBytes(*surface);
+    SDL_FreeSurface(surface);
+    ::munmap(mapping, bytes);
+}
+
 bool writePixelFile(const std::string& fullPath, std::string& error) {
-    const std::optional<std::vector<char>> picture = readWhole(fullPath);
-    SDL_Surface* surface = picture ? decodePicture(fullPath) : nullptr;
+    const MappedFile picture(fullPath);
+    SDL_Surface* surface = picture.bytes().empty() ? nullptr : decodePicture(fullPath);
     if (!surface) {
         error = fullPath + ": not a picture that can be decoded";
         return false;
@@ -182,14 +205,24 @@ bool writePixelFile(const std::string& fullPath, std::string& error) {
     std::string bytes(kMagic.data(), kMagic.size());
     appendLittle(bytes, static_cast<std::uint32_t>(surface->w));
     appendLittle(bytes, static_cast<std::uint32_t>(surface->h));
-    appendLittle(bytes, static_cast<std::uint64_t>(picture->size()));
-    appendLittle(bytes, fnv1a(*picture));
+    appendLittle(bytes, static_cast<std::uint64_t>(picture.bytes().size()));
+    appendLittle(bytes, fnv1a(picture.bytes()));
     for (int y = 0; y < surface->h; ++y)
         bytes.append(static_cast<const char*>(surface->pixels) + std::size_t(y) * surface->pitch, std::size_t(surface->w) * 4);
     SDL_FreeSurface(surface);
-    std::ofstream out(pixelPathFor(fullPath), std::ios::binary | std::ios::trunc);
+    // Written beside and renamed over the old file: a running game may have the old one mapped, and
+    // rewriting it in place would change (or, cut shorter, take away) the pages that game shows.
+    const std::string target = pixelPathFor(fullPath), written = target + ".new";
+    std::ofstream out(written, std::ios::binary | std::ios::trunc);
     if (!out.write(bytes.data(), std::streamsize(bytes.size())) || !out.flush()) {
-        error = pixelPathFor(fullPath) + ": cannot be written";
+        std::remove(written.c_str());
+        error = target + ": cannot be written";
+        return false;
+    }
+    out.close();
+    if (std::rename(written.c_str(), target.c_str()) != 0) {
+        std::remove(written.c_str());
+        error = target + ": cannot be replaced";
         return false;
     }
     return true;

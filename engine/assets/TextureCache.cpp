@@ -26,7 +26,7 @@ struct TextureCache::Delivered {
     // Caches `surface` (taking it) unless a synchronous load got there first; frees it otherwise.
     Texture* adopt(const std::string& key, SDL_Surface* surface) {
         if (Texture* cached = find(key)) {
-            SDL_FreeSurface(surface);
+            releaseSurface(surface);
             return cached;
         }
         RefPtr<Texture> texture = Texture::createWithSurface(surface);
@@ -61,7 +61,7 @@ public:
     Answer(std::weak_ptr<Delivered> cache, std::string key, SDL_Surface* surface)
         : cache_(std::move(cache)), key_(std::move(key)), surface_(surface) {}
     ~Answer() {
-        SDL_FreeSurface(surface_);
+        releaseSurface(surface_);
         if (delivered_) return;
         if (const std::shared_ptr<Delivered> cache = cache_.lock()) cache->takeWaiting(key_);
     }

@@ -25,7 +25,8 @@ class AudioBackend {
 public:
     virtual ~AudioBackend() = default;
 
-    // Load into the cache (by full path); false when the file cannot be decoded.
+    // Readies the effect (by full path) for playing: decoded now or at its first play, as the backend
+    // chooses; false when it is known now that the file cannot be decoded.
     virtual bool preloadEffect(const std::string& path) = 0;
     // Starts the effect under `id`; false when nothing plays (undecodable file, no free voice).
     virtual bool playEffect(int id, const std::string& path, const EffectParams& params) = 0;

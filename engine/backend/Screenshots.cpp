@@ -1,10 +1,10 @@
 #include "engine/backend/Screenshots.h"
 
+#include "engine/assets/ImageLibrary.h"
 #include "engine/director/Director.h"
 #include "engine/render/Renderer.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -23,13 +23,13 @@ size_t appendToString(SDL_RWops* stream, const void* data, size_t size, size_t c
     return count;
 }
 
-bool encodePng(SDL_Surface* surface, std::string& png) {
+bool encodePng(SDL_Surface* surface, std::string& png, std::string& error) {
     SDL_RWops* stream = SDL_AllocRW();
-    if (!stream) return false;
+    if (!stream) return error = SDL_GetError(), false;
     stream->type = SDL_RWOPS_UNKNOWN;
     stream->write = appendToString;
     stream->hidden.unknown.data1 = &png;
-    const bool encoded = IMG_SavePNG_RW(surface, stream, 0) == 0;
+    const bool encoded = image::savePng(surface, stream, error);
     SDL_FreeRW(stream);
     return encoded;
 }
@@ -98,8 +98,8 @@ void Screenshots::capture(std::uint64_t frame, const std::function<void(Renderer
     std::string problem;
     if (!ready) {
         problem = "no off-screen surface";
-    } else if (!encodePng(surface_, png)) {
-        problem = std::string("cannot encode the picture: ") + SDL_GetError();
+    } else if (std::string why; !encodePng(surface_, png, why)) {
+        problem = "cannot encode the picture: " + why;
     }
     for (auto it = first; it != last; ++it) {
         std::string error = problem;

@@ -3,6 +3,7 @@
 #include "engine/director/Director.h"
 #include "engine/platform/MainThreadQueue.h"
 #include "engine/platform/Settings.h"
+#include "engine/platform/SharedLibrary.h"
 #include "engine/platform/Trace.h"
 
 #include <algorithm>
@@ -15,9 +16,52 @@ namespace {
 // Upper bound of one wait for socket activity; shutdown wakes the wait at once anyway.
 constexpr int kPollLimitMs = 1000;
 
-void initCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// The functions of libcurl the client calls, opened when the first client is made (the process-wide
+// one by the first request: most runs send none).
+struct Curl {
+    SharedLibrary library{"libcurl.so.4", "requests to the web API fail as they do without a server"};
+    decltype(&curl_global_init) globalInit;
+    decltype(&curl_easy_init) easyInit;
+    decltype(&curl_easy_cleanup) easyCleanup;
+    decltype(&curl_easy_setopt) easySetopt;
+    decltype(&curl_easy_getinfo) easyGetinfo;
+    decltype(&curl_easy_strerror) easyStrerror;
+    decltype(&curl_slist_append) slistAppend;
+    decltype(&curl_slist_free_all) slistFreeAll;
+    decltype(&curl_multi_init) multiInit;
+    decltype(&curl_multi_cleanup) multiCleanup;
+    decltype(&curl_multi_add_handle) multiAddHandle;
+    decltype(&curl_multi_remove_handle) multiRemoveHandle;
+    decltype(&curl_multi_perform) multiPerform;
+    decltype(&curl_multi_poll) multiPoll;
+    decltype(&curl_multi_wakeup) multiWakeup;
+    decltype(&curl_multi_info_read) multiInfoRead;
+
+    Curl() {
+        library.bind(globalInit, "curl_global_init");
+        library.bind(easyInit, "curl_easy_init");
+        library.bind(easyCleanup, "curl_easy_cleanup");
+        library.bind(easySetopt, "curl_easy_setopt");
+        library.bind(easyGetinfo, "curl_easy_getinfo");
+        library.bind(easyStrerror, "curl_easy_strerror");
+        library.bind(slistAppend, "curl_slist_append");
+        library.bind(slistFreeAll, "curl_slist_free_all");
+        library.bind(multiInit, "curl_multi_init");
+        library.bind(multiCleanup, "curl_multi_cleanup");
+        library.bind(multiAddHandle, "curl_multi_add_handle");
+        library.bind(multiRemoveHandle, "curl_multi_remove_handle");
+        library.bind(multiPerform, "curl_multi_perform");
+        library.bind(multiPoll, "curl_multi_poll");
+        library.bind(multiWakeup, "curl_multi_wakeup");
+        library.bind(multiInfoRead, "curl_multi_info_read");
+        library.reportIfUnusable();
+        if (library.isUsable()) globalInit(CURL_GLOBAL_DEFAULT);
+    }
+};
+
+const Curl& loadCurl() {
+    static const Curl curl;
+    return curl;
 }
 
 bool hasLineBreak(const std::string& text) {
@@ -41,67 +85,68 @@ std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* us
 }
 
 struct EasyDeleter {
-    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+    void operator()(CURL* easy) const { loadCurl().easyCleanup(easy); }
 };
 struct HeaderListDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    void operator()(curl_slist* list) const { loadCurl().slistFreeAll(list); }
 };
 using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
 using HeaderList = std::unique_ptr<curl_slist, HeaderListDeleter>;
 
-HeaderList buildHeaders(const std::vector<std::string>& lines) {
+HeaderList buildHeaders(const Curl& curl, const std::vector<std::string>& lines) {
     curl_slist* list = nullptr;
     for (const auto& line : lines)
-        list = curl_slist_append(list, line.c_str());
+        list = curl.slistAppend(list, line.c_str());
     // No "Expect: 100-continue" round trip before large bodies.
-    list = curl_slist_append(list, "Expect:");
+    list = curl.slistAppend(list, "Expect:");
     return HeaderList(list);
 }
 
-void setMethod(CURL* easy, const HttpRequest& request) {
+void setMethod(const Curl& curl, CURL* easy, const HttpRequest& request) {
     const auto bodySize = static_cast<curl_off_t>(request.body.size());
     switch (request.method) {
     case HttpMethod::Get:
-        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        curl.easySetopt(easy, CURLOPT_HTTPGET, 1L);
         return;
     case HttpMethod::Post:
-        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        curl.easySetopt(easy, CURLOPT_POST, 1L);
         break;
     case HttpMethod::Put:
     case HttpMethod::Delete:
-        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, httpMethodName(request.method));
+        curl.easySetopt(easy, CURLOPT_CUSTOMREQUEST, httpMethodName(request.method));
         if (request.method == HttpMethod::Delete && request.body.empty()) return;
         break;
     }
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, bodySize);
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data());
+    curl.easySetopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, bodySize);
+    curl.easySetopt(easy, CURLOPT_POSTFIELDS, request.body.data());
 }
 
-void configure(CURL* easy, const HttpRequest& request, const HttpTimeouts& timeouts, curl_slist* headers) {
-    curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts.connect.count()));
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(timeouts.total.count()));
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, timeouts.lowSpeedBytesPerSecond);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(timeouts.lowSpeedTime.count()));
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
-    setMethod(easy, request);
+void configure(const Curl& curl, CURL* easy, const HttpRequest& request, const HttpTimeouts& timeouts,
+               curl_slist* headers) {
+    curl.easySetopt(easy, CURLOPT_URL, request.url.c_str());
+    curl.easySetopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl.easySetopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl.easySetopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts.connect.count()));
+    curl.easySetopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(timeouts.total.count()));
+    curl.easySetopt(easy, CURLOPT_LOW_SPEED_LIMIT, timeouts.lowSpeedBytesPerSecond);
+    curl.easySetopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(timeouts.lowSpeedTime.count()));
+    curl.easySetopt(easy, CURLOPT_HTTPHEADER, headers);
+    setMethod(curl, easy, request);
 }
 
 // Runs one transfer to its end, or until `stopping` is set (shutdown() also wakes the wait).
-CURLcode transfer(CURLM* multi, CURL* easy, const std::atomic<bool>& stopping) {
-    curl_multi_add_handle(multi, easy);
+CURLcode transfer(const Curl& curl, CURLM* multi, CURL* easy, const std::atomic<bool>& stopping) {
+    curl.multiAddHandle(multi, easy);
     int running = 1;
     while (running > 0 && !stopping) {
-        curl_multi_perform(multi, &running);
-        if (running > 0) curl_multi_poll(multi, nullptr, 0, kPollLimitMs, nullptr);
+        curl.multiPerform(multi, &running);
+        if (running > 0) curl.multiPoll(multi, nullptr, 0, kPollLimitMs, nullptr);
     }
     int left = 0;
-    const CURLMsg* message = curl_multi_info_read(multi, &left);
+    const CURLMsg* message = curl.multiInfoRead(multi, &left);
     const CURLcode result =
         message && message->msg == CURLMSG_DONE ? message->data.result : CURLE_ABORTED_BY_CALLBACK;
-    curl_multi_remove_handle(multi, easy);
+    curl.multiRemoveHandle(multi, easy);
     return result;
 }
 
@@ -125,11 +170,23 @@ HttpFailure failureOf(CURLcode result, std::string_view errorText, bool tooLarge
     }
 }
 
+// The answer of a request that could not be sent at all.
+HttpResponse unsent(const std::string& why) {
+    HttpResponse response;
+    response.error = why;
+    response.failure = HttpFailure::NoConnection;
+    return response;
+}
+
 } // namespace
 
+// libcurl's multi handle, with the library it came from.
 struct HttpClient::MultiHandle {
-    CURLM* handle = curl_multi_init();
-    ~MultiHandle() { curl_multi_cleanup(handle); }
+    const Curl& curl;
+    CURLM* handle;
+
+    explicit MultiHandle(const Curl& loaded) : curl(loaded), handle(loaded.multiInit()) {}
+    ~MultiHandle() { curl.multiCleanup(handle); }
 };
 
 const char* httpMethodName(HttpMethod method) {
@@ -185,8 +242,12 @@ HttpClient& HttpClient::getInstance() {
 
 HttpClient::HttpClient(MainThreadQueue& queue, HttpTimeouts timeouts)
     : queue_(queue), alive_(std::make_shared<std::atomic<bool>>(true)), timeouts_(timeouts) {
-    initCurlOnce();
-    multi_ = std::make_unique<MultiHandle>();
+    // Opened here, on the making thread, and not by the worker: libcurl's global set-up registers the
+    // exit handler of its TLS library, and exit handlers and static destructors run in the reverse
+    // order of their registration, so the process-wide client must be finished being made after it to
+    // close curl's connections (TLS ones too) before that handler tears TLS down.
+    const Curl& curl = loadCurl();
+    if (curl.library.isUsable()) multi_ = std::make_unique<MultiHandle>(curl);
     worker_ = std::thread([this] { run(); });
 }
 
@@ -222,7 +283,7 @@ void HttpClient::shutdown() {
     }
     alive_->store(false);
     wake_.notify_all();
-    curl_multi_wakeup(multi_->handle);
+    if (multi_) multi_->curl.multiWakeup(multi_->handle);
     worker_.join();
     multi_.reset(); // closes the connections curl keeps open for reuse
     std::lock_guard lock(mutex_);
@@ -239,7 +300,7 @@ void HttpClient::run() {
             job = std::move(jobs_.front());
             jobs_.pop_front();
         }
-        HttpResponse response = perform(job);
+        HttpResponse response = multi_ ? perform(job) : unsent(loadCurl().library.error());
         if (stopping_) return;
         queue_.post([alive = alive_, callback = std::move(job.callback), response = std::move(response)] {
             if (alive->load() && callback) callback(response);
@@ -248,6 +309,7 @@ void HttpClient::run() {
 }
 
 HttpResponse HttpClient::perform(const Job& job) {
+    const Curl& curl = multi_->curl;
     HttpResponse response;
     const HttpRequest& request = job.request;
     if (std::any_of(request.headers.begin(), request.headers.end(), hasLineBreak)) {
@@ -255,23 +317,23 @@ HttpResponse HttpClient::perform(const Job& job) {
         response.failure = HttpFailure::BadRequest;
         return response;
     }
-    EasyHandle easy(curl_easy_init());
+    EasyHandle easy(curl.easyInit());
     if (!easy) {
         response.error = "libcurl could not start a transfer";
         response.failure = HttpFailure::BrokenOff;
         return response;
     }
-    const HeaderList headers = buildHeaders(request.headers);
+    const HeaderList headers = buildHeaders(curl, request.headers);
     char errorText[CURL_ERROR_SIZE] = {};
     BodySink sink{&response.body};
-    configure(easy.get(), job.request, job.timeouts, headers.get());
-    curl_easy_setopt(easy.get(), CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(easy.get(), CURLOPT_WRITEFUNCTION, appendBody);
-    curl_easy_setopt(easy.get(), CURLOPT_WRITEDATA, &sink);
+    configure(curl, easy.get(), job.request, job.timeouts, headers.get());
+    curl.easySetopt(easy.get(), CURLOPT_ERRORBUFFER, errorText);
+    curl.easySetopt(easy.get(), CURLOPT_WRITEFUNCTION, appendBody);
+    curl.easySetopt(easy.get(), CURLOPT_WRITEDATA, &sink);
 
-    const CURLcode result = transfer(multi_->handle, easy.get(), stopping_);
+    const CURLcode result = transfer(curl, multi_->handle, easy.get(), stopping_);
     // 0 when no status line came; an answer cut for its size keeps the status it had.
-    curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &response.status);
+    curl.easyGetinfo(easy.get(), CURLINFO_RESPONSE_CODE, &response.status);
     if (result == CURLE_OK) {
         response.succeeded = true;
         return response;
@@ -281,7 +343,7 @@ HttpResponse HttpClient::perform(const Job& job) {
     if (sink.tooLarge) {
         response.error = "the answer is larger than " + std::to_string(kMaxBodyBytes) + " bytes";
     } else {
-        response.error = errorText[0] != '\0' ? errorText : curl_easy_strerror(result);
+        response.error = errorText[0] != '\0' ? errorText : curl.easyStrerror(result);
     }
     return response;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // HttpClient: GET/POST/PUT/DELETE requests sent through libcurl on one worker thread, one at a time in
-// the order they were sent, each answer delivered as a closure on the main-thread queue.
+// the order they were sent, each answer delivered as a closure on the main-thread queue. libcurl is
+// opened when the first client is made (the process-wide one: by the first request); without it every
+// request fails as no-connection, with the loader's reason as its error.
 //
 // What it does not do: follow redirects, keep cookies, retry, run requests side by side, or speak any
 // protocol but http and https. A 404 or a 500 is a succeeded request with that status; `succeeded` is
@@ -119,7 +121,8 @@ private:
     // Read by closures waiting in the queue: false once shut down, so their callbacks are skipped.
     std::shared_ptr<std::atomic<bool>> alive_;
     std::atomic<bool> stopping_{false};
-    // Made before the worker starts and freed once it has ended; shutdown() wakes it from the main thread.
+    // Made before the worker starts (null when libcurl cannot be used) and freed once it has ended;
+    // shutdown() wakes it from the main thread.
     std::unique_ptr<MultiHandle> multi_;
 
     mutable std::mutex mutex_; // guards jobs_ and timeouts_

@@ -1,5 +1,7 @@
 #include "engine/platform/Keyring.h"
 
+#include "engine/platform/SharedLibrary.h"
+
 #include <libsecret/secret.h>
 
 namespace engine {
@@ -21,11 +23,39 @@ const SecretSchema kSchema = makeSchema();
 
 constexpr const char* kLabelPrefix = "Oremarsh ";
 
+// The functions of libsecret the keyring calls, opened by its first call (and g_error_free of the GLib
+// it brings). Never opened by a run that keeps the keyring off.
+struct Secret {
+    SharedLibrary library{"libsecret-1.so.0", "secrets are kept in the credential file"};
+    decltype(&secret_password_lookup_sync) lookup;
+    decltype(&secret_password_store_sync) store;
+    decltype(&secret_password_clear_sync) clear;
+    decltype(&secret_password_free) free;
+    decltype(&g_error_free) freeError;
+
+    Secret() {
+        library.bind(lookup, "secret_password_lookup_sync");
+        library.bind(store, "secret_password_store_sync");
+        library.bind(clear, "secret_password_clear_sync");
+        library.bind(free, "secret_password_free");
+        library.bind(freeError, "g_error_free");
+        library.reportIfUnusable();
+    }
+};
+
+// Null when libsecret cannot be used; `lastError` then says why.
+const Secret* loadSecret(std::string& lastError) {
+    static const Secret secret;
+    if (secret.library.isUsable()) return &secret;
+    lastError = secret.library.error();
+    return nullptr;
+}
+
 // Takes the error's message and frees it; true when there was an error.
-bool failed(GError* error, std::string& lastError) {
+bool failed(const Secret& api, GError* error, std::string& lastError) {
     if (!error) return false;
     lastError = error->message ? error->message : "keyring error";
-    g_error_free(error);
+    api.freeError(error);
     return true;
 }
 
@@ -46,35 +76,35 @@ void Keyring::close() {
 }
 
 Keyring::Lookup Keyring::lookup(std::string_view key, std::string& secret) {
-    if (!isOpen()) return Lookup::Unreachable;
+    const Secret* api = isOpen() ? loadSecret(lastError_) : nullptr;
+    if (!api) return Lookup::Unreachable;
     const std::string keyText(key);
     GError* error = nullptr;
-    gchar* found = secret_password_lookup_sync(&kSchema, nullptr, &error, "folder", folder_.c_str(), "key",
-                                               keyText.c_str(), nullptr);
-    if (failed(error, lastError_)) return Lookup::Unreachable;
+    gchar* found = api->lookup(&kSchema, nullptr, &error, "folder", folder_.c_str(), "key", keyText.c_str(), nullptr);
+    if (failed(*api, error, lastError_)) return Lookup::Unreachable;
     if (!found) return Lookup::Missing;
     secret.assign(found);
-    secret_password_free(found);
+    api->free(found);
     return Lookup::Found;
 }
 
 bool Keyring::store(std::string_view key, std::string_view secret) {
-    if (!isOpen()) return false;
+    const Secret* api = isOpen() ? loadSecret(lastError_) : nullptr;
+    if (!api) return false;
     const std::string keyText(key), value(secret), label = kLabelPrefix + keyText;
     GError* error = nullptr;
-    const gboolean stored =
-        secret_password_store_sync(&kSchema, SECRET_COLLECTION_DEFAULT, label.c_str(), value.c_str(), nullptr,
-                                   &error, "folder", folder_.c_str(), "key", keyText.c_str(), nullptr);
-    return !failed(error, lastError_) && stored;
+    const gboolean stored = api->store(&kSchema, SECRET_COLLECTION_DEFAULT, label.c_str(), value.c_str(), nullptr,
+                                       &error, "folder", folder_.c_str(), "key", keyText.c_str(), nullptr);
+    return !failed(*api, error, lastError_) && stored;
 }
 
 bool Keyring::remove(std::string_view key) {
-    if (!isOpen()) return false;
+    const Secret* api = isOpen() ? loadSecret(lastError_) : nullptr;
+    if (!api) return false;
     const std::string keyText(key);
     GError* error = nullptr;
-    secret_password_clear_sync(&kSchema, nullptr, &error, "folder", folder_.c_str(), "key", keyText.c_str(),
-                               nullptr);
-    return !failed(error, lastError_);
+    api->clear(&kSchema, nullptr, &error, "folder", folder_.c_str(), "key", keyText.c_str(), nullptr);
+    return !failed(*api, error, lastError_);
 }
 
 } // namespace engine

@@ -6,7 +6,9 @@
 // Off until open() names a data folder: a test or tool that never opens it never reaches a desktop's
 // real keyring by accident. Without a session bus, or without a Secret Service on it, every call fails
 // at once with a reason (lastError) and the caller falls back to the credential file; with a bus whose
-// service hangs, a call may wait for the bus's own time-out (about 25 s).
+// service hangs, a call may wait for the bus's own time-out (about 25 s). libsecret itself is opened
+// by the first call on an open keyring; without it every call fails the same way, with the loader's
+// reason.
 //
 // Values are never logged or traced; error texts are libsecret's and carry no secret.
 // Main thread only: each call is a blocking round trip on the bus.

@@ -1,5 +1,6 @@
 #include "engine/render/Texture.h"
 
+#include "engine/assets/PixelFile.h"
 #include "engine/render/Renderer.h"
 
 #include <SDL.h>
@@ -14,7 +15,7 @@ constexpr Uint32 kPixelFormat = SDL_PIXELFORMAT_RGBA32;
 SDL_Surface* toRgba(SDL_Surface* surface) {
     if (surface->format->format == kPixelFormat) return surface;
     SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, kPixelFormat, 0);
-    SDL_FreeSurface(surface);
+    releaseSurface(surface);
     return converted;
 }
 } // namespace
@@ -51,7 +52,7 @@ Texture::Texture(SDL_Surface* surface) : surface_(surface), width_(surface->w), 
 
 Texture::~Texture() {
     releaseGpuTexture();
-    SDL_FreeSurface(surface_);
+    releaseSurface(surface_);
 }
 
 Color4B Texture::getPixel(int x, int y) const {

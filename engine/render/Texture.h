@@ -55,7 +55,7 @@ private:
     template <typename T, typename... Args> friend RefPtr<T> make(Args&&...);
     void releaseGpuTexture();
 
-    SDL_Surface* surface_ = nullptr; // owned, RGBA32
+    SDL_Surface* surface_ = nullptr; // owned (freed with releaseSurface: it may be a mapped pixel file), RGBA32
     SDL_Texture* gpu_ = nullptr;     // owned by the renderer with serial gpuOwner_
     std::uint64_t gpuOwner_ = 0;     // Renderer::serial() of gpu_'s renderer, 0 = none
     int width_ = 0;

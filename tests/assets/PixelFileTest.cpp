@@ -20,7 +20,7 @@ namespace {
 const fs::path kAssets = fs::path(OREMARSH_BINARY_DIR) / "assets";
 
 struct FreeSurface {
-    void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+    void operator()(SDL_Surface* surface) const { engine::releaseSurface(surface); }
 };
 using Surface = std::unique_ptr<SDL_Surface, FreeSurface>;
 
@@ -122,6 +122,48 @@ TEST(PixelFileTest, APictureThatCannotBeDecodedStoresNothing) {
     EXPECT_NE(error.find("notes.png"), std::string::npos);
     EXPECT_FALSE(fs::exists(notPicture.string() + ".pixels"));
     EXPECT_EQ(engine::loadPicture(notPicture), nullptr);
+}
+
+// The lines of this process's memory map that name `path`.
+int mappingsOf(const fs::path& path) {
+    std::ifstream maps("/proc/self/maps");
+    int count = 0;
+    for (std::string line; std::getline(maps, line);)
+        count += line.find(path.string()) != std::string::npos;
+    return count;
+}
+
+// A picture and its pixel file in a fresh folder, the picture loaded from them.
+class MappedPictureTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savePicture(picture_, 10);
+        std::string error;
+        ASSERT_TRUE(engine::writePixelFile(picture_, error)) << error;
+        first_.reset(engine::decodePicture(picture_));
+        loaded_.reset(engine::loadPicture(picture_));
+        ASSERT_EQ(difference(loaded_.get(), first_.get()), "");
+    }
+
+    testsupport::TempDirectory dir_;
+    const fs::path picture_ = dir_.path() / "tile.png";
+    const fs::path pixels_ = picture_.string() + ".pixels";
+    Surface first_, loaded_;
+};
+
+TEST_F(MappedPictureTest, KeepsItsPixelsWhenThePictureIsStoredAgain) {
+    savePicture(picture_, 100);
+    std::string error;
+    ASSERT_TRUE(engine::writePixelFile(picture_, error)) << error;
+    EXPECT_EQ(difference(loaded_.get(), first_.get()), "") << "a surface shown changed under the game";
+    const Surface again(engine::loadPicture(picture_));
+    EXPECT_NE(difference(again.get(), first_.get()), "") << "the new pixels are used by the next load";
+}
+
+TEST_F(MappedPictureTest, IsUnmappedWhenReleased) {
+    EXPECT_EQ(mappingsOf(pixels_), 1);
+    loaded_.reset();
+    EXPECT_EQ(mappingsOf(pixels_), 0);
 }
 
 } // namespace

@@ -107,6 +107,7 @@ TEST(IncludeRules, WrappedLibrariesAreIncludedOnlyWhereTheyMayBe) {
     const std::vector<LibraryRule> rules = {
         {"SDL", R"(#include\s+<SDL)", {"engine/"}},
         {"libcurl", R"(#include\s+<curl/)", {"engine/"}},
+        {"libsecret", R"(#include\s+<libsecret/)", {"engine/"}},
         {"Box2D", R"(#include\s+<box2d/)", {"engine/"}},
         {"msgpack-c", R"(#include\s+<msgpack)", {"engine/", "src/net/", "common/"}},
     };
