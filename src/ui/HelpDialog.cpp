@@ -15,11 +15,11 @@ constexpr float kTextFontSize = 26, kPageFontSize = 24;
 constexpr engine::Vec2 kTextCentre{390, 165};
 constexpr float kTextWidth = 680;
 constexpr float kPictureY = 300; // the middle of the picture band
-constexpr engine::Vec2 kPageNumber{390, 52};
+constexpr engine::Vec2 kPageNumber{450, 52}; // between the ok button and the next arrow
 constexpr engine::Vec2 kPreviousButton{-300, 52}, kNextButton{300, 52}, kOkButton{-130, 52}; // menu points
 constexpr float kMinerScale = 0.9f;
 
-// One page: its title and text keys, and how its picture is laid out.
+// One page's title and text keys; buildPage lays out its picture.
 struct HelpPage {
     const char* titleKey;
     const char* textKey;
@@ -44,7 +44,7 @@ engine::RefPtr<DialogHelp> DialogHelp::create() {
     dialog->addButton("bt-v", kOkButton, dialog->okAction);
     auto number = engine::Label::createWithTTF("", kFont, kPageFontSize);
     number->setColor(kContentColor);
-    number->setPosition(kPageNumber.x + 60, kPageNumber.y);
+    number->setPosition(kPageNumber);
     dialog->addChild(number);
     dialog->pageNumber = number.get();
     dialog->showPage(0);

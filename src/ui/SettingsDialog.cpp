@@ -69,8 +69,8 @@ engine::RefPtr<DialogSettings> DialogSettings::create() {
     dialog->addFullscreenRow(kFullscreenY);
     dialog->addKeyList();
     dialog->showVolumes();
-    dialog->Dialog::addButton("bt-help", kHelpButton, dialog->helpAction);
-    dialog->Dialog::addButton("bt-v", kOkButton, dialog->okAction);
+    dialog->addButton("bt-help", kHelpButton, dialog->helpAction);
+    dialog->addButton("bt-v", kOkButton, dialog->okAction);
     return dialog;
 }
 
