@@ -11,6 +11,7 @@
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/platform/Settings.h"
 #include "engine/platform/Trace.h"
+#include "scene/BaseLayer.h"
 #include "scene/MainScene.h"
 #include "ui/DialogWidget.h"
 #include "ui/HelpDialog.h"
@@ -262,6 +263,27 @@ TEST_F(SettingsDialogTest, OverAPausedPracticeMatchEveryWayOutLeadsBackToThePaus
     press({640 + 255, 124 + 110}, kDialogSettleFrames);
     press({100, 700}, kDialogSettleFrames); // a touch outside
     EXPECT_EQ(openDialogType(), dialogNumber(DialogType::PracticePause)) << "a touch outside";
+}
+
+TEST_F(SettingsDialogTest, ALanguageChosenOverAPausedMatchKeepsTheMatchAndRelabelsItOnceLeft) {
+    bootPastHelp();
+    mainScene().showLayer(ScreenName::PracticeGame);
+    step(kDialogSettleFrames);
+    BaseLayer* match = mainScene().getLayer(ScreenName::PracticeGame);
+    BaseLayer* home = mainScene().getLayer(ScreenName::Home);
+    mainScene().showDialog(DialogType::PracticePause);
+    step(kDialogSettleFrames);
+    press({640 + 255, 124 + 110}, kDialogSettleFrames);
+    press(kVietnamese, kDialogSettleFrames);
+    ASSERT_EQ(LanguageManager::_lang, LanguageManager::kVietnamese);
+    EXPECT_EQ(mainScene().getLayer(ScreenName::PracticeGame), match) << "the match in progress is kept";
+    EXPECT_TRUE(mainScene().isInCurLayer(ScreenName::PracticeGame));
+    EXPECT_NE(mainScene().getLayer(ScreenName::Home), home) << "the screens not shown are built again";
+
+    mainScene().showLayer(ScreenName::Home);
+    step(kDialogSettleFrames);
+    EXPECT_NE(mainScene().getLayer(ScreenName::PracticeGame), match) << "built again once left";
+    EXPECT_TRUE(mainScene().isInCurLayer(ScreenName::Home));
 }
 
 } // namespace
