@@ -100,7 +100,8 @@ void setUpGame(const oremarsh::Options& options, const std::string& dataDir, con
     setup.apiUrl = options.apiUrl;
     setup.firstScreen = options.screen;
     setup.store = options.store;
-    setup.language = options.lang.value_or(LanguageManager::desktopLanguage());
+    setup.language = options.lang;
+    setup.desktopLanguage = LanguageManager::desktopLanguage();
     setup.tool = options.tool;
     setup.toolLevel = options.toolLevel.value_or(DevToolConfig::kDefaultLevel);
     setup.toolOut = options.toolOut;

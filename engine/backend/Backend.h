@@ -49,6 +49,10 @@ public:
     // Window pixels (origin top left) -> design points (origin bottom left); points in the bars map
     // outside the design area.
     virtual Vec2 windowToDesign(Vec2 windowPoint) const = 0;
+    // The whole screen (true) or a window: what F11 switches in a window. Headless has no window and
+    // only keeps the state, so the game's switch can be seen working; a backend with neither ignores it.
+    virtual bool isFullscreen() const { return false; }
+    virtual void setFullscreen(bool) {}
 
     // Asks for a PNG of frame `frame` at `path`; several paths for one frame are all written.
     void requestScreenshot(std::uint64_t frame, const std::string& path) {

@@ -42,7 +42,7 @@ bool AppDelegate::setUpProcess(const ProcessSetup& setup) {
     DevToolConfig::level = setup.toolLevel;
     DevToolConfig::outPath = setup.toolOut;
 
-    LanguageManager::choose(setup.language);
+    LanguageManager::choose(setup.language.value_or(LanguageManager::storedLanguage().value_or(setup.desktopLanguage)));
     Natives::setHost(std::make_shared<DesktopHost>(setup.store)); // host calls become trace events
     return settingsRead;
 }

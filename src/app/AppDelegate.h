@@ -8,6 +8,7 @@
 #include "tools/DevTool.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 // Where the process finds its files and how the game is configured (the program fills it from the
@@ -19,7 +20,8 @@ struct ProcessSetup {
     std::string apiUrl;                       // web API base address, "" = none (offline)
     std::string firstScreen;                  // development aid: shown after home, "" = none
     StoreAnswer store = StoreAnswer::Approve; // what the sandbox store answers to a coin purchase
-    int language = LanguageManager::kEnglish;
+    std::optional<int> language;                // --lang: wins over the player's stored choice
+    int desktopLanguage = LanguageManager::kEnglish; // when neither --lang nor a stored choice names one
     DevTool tool = DevTool::None; // development aid: a tool instead of the game
     int toolLevel = DevToolConfig::kDefaultLevel;
     std::string toolOut;

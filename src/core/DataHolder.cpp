@@ -43,6 +43,7 @@ void DataHolder::loadStoredSettings() {
     bool sound = store.getBoolForKey(kSoundEnabled, kSoundEnabledDefault);
     AudioManager::SOUND_ENABLE = sound;
     AudioManager::MUSIC_ENABLE = sound;
+    AudioManager::loadVolumes();
 
     _practice.name = LanguageManager::getString("txt_miner"); // the practice miner speaks the player's language
     _practice.coin = store.getIntegerForKey(kPracticeCoin, kPracticeCoinDefault);

@@ -1,8 +1,10 @@
 #include "core/LanguageManager.h"
 
 #include "core/ResourceManager.h"
+#include "core/SettingsKeys.h"
 #include "engine/assets/FileUtils.h"
 #include "engine/assets/FontCache.h"
+#include "engine/platform/Settings.h"
 #include "engine/scene/TextLayout.h"
 
 #include <cstdlib>
@@ -62,6 +64,19 @@ std::optional<int> LanguageManager::languageOfCode(std::string_view code) {
     return std::nullopt;
 }
 
+const char* LanguageManager::codeOf(int lang) {
+    return lang == kJapanese ? "ja" : lang == kVietnamese ? "vi" : "en";
+}
+
+std::optional<int> LanguageManager::storedLanguage() {
+    return languageOfCode(engine::Settings::getInstance().getStringForKey(settings::kLanguage));
+}
+
+void LanguageManager::chooseAndStore(int lang) {
+    choose(lang);
+    engine::Settings::getInstance().setStringForKey(settings::kLanguage, codeOf(lang));
+}
+
 int LanguageManager::languageOfLocale(std::string_view locale) {
     // "ll", "ll_CC", "ll_CC.charset@modifier": the language is what comes before the first of "_.@".
     return languageOfCode(locale.substr(0, locale.find_first_of("_.@"))).value_or(kEnglish);
@@ -75,7 +90,7 @@ int LanguageManager::desktopLanguage() {
 
 void LanguageManager::choose(int lang) {
     _lang = lang;
-    engine::setLineBreakLanguage(lang == kJapanese ? "ja" : lang == kVietnamese ? "vi" : "en");
+    engine::setLineBreakLanguage(codeOf(lang));
     auto& fonts = engine::FontCache::getInstance();
     fonts.clearReplacements();
     if (lang == kJapanese) {

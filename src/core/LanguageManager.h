@@ -19,6 +19,13 @@ public:
 
     // The language of a code ("en", "vi", "ja"); nothing for any other text.
     static std::optional<int> languageOfCode(std::string_view code);
+    // The code of a language ("en", "vi", "ja").
+    static const char* codeOf(int lang);
+    // The language the player chose in the settings ("language"); nothing when none is stored or the
+    // stored value is not one of the three codes.
+    static std::optional<int> storedLanguage();
+    // Switches to `lang` (choose) and stores it as the player's choice. Main thread.
+    static void chooseAndStore(int lang);
     // The language a POSIX locale name asks for ("ja_JP.UTF-8" -> Japanese); English for the rest.
     static int languageOfLocale(std::string_view locale);
     // The desktop's language: the first of LC_ALL, LC_MESSAGES and LANG that is set, as POSIX reads them.

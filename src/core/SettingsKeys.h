@@ -27,6 +27,12 @@ inline constexpr const char* kPracticeStrength = "p_strength";
 inline constexpr const char* kPracticeClover = "p_clover";
 inline constexpr const char* kPracticeMap = "p_map";
 
+inline constexpr const char* kMusicVolume = "music_volume";     // per cent, 0 to 100
+inline constexpr const char* kEffectsVolume = "effects_volume"; // per cent, 0 to 100
+inline constexpr std::int32_t kVolumeDefault = 100;
+inline constexpr const char* kLanguage = "language"; // "en", "vi" or "ja"; missing: the desktop's
+inline constexpr const char* kHelpSeen = "help_seen"; // the how-to-play pages were offered once
+
 inline constexpr const char* kPurchaseId = "purchase_id";
 inline constexpr const char* kPurchaseMoney = "purchase_money";
 

@@ -78,6 +78,32 @@ void MainScene::addScreen(const engine::RefPtr<BaseLayer>& screen) {
     screen->setCurrentListener([this](const std::string& name) { setCurLayerName(name); });
 }
 
+void MainScene::replaceScreen(const engine::RefPtr<BaseLayer>& screen) {
+    if (BaseLayer* old = getLayer(screen->getLayerName())) {
+        old->hide(0);
+        removeChild(old);
+    }
+    addScreen(screen);
+}
+
+void MainScene::rebuildScreens(std::optional<ScreenName> kept) {
+    for (const auto& screen : parts_.buildScreens())
+        if (screenNamed(screen->getLayerName()) != kept) replaceScreen(screen);
+}
+
+void MainScene::changeLanguage(int lang) {
+    LanguageManager::chooseAndStore(lang);
+    DataHolder::_practice.name = LanguageManager::getString("txt_miner");
+    const std::optional<ScreenName> current = currentScreen();
+    const bool keepCurrent = current && *current != ScreenName::Home;
+    _staleScreen = keepCurrent ? current : std::nullopt;
+    rebuildScreens(_staleScreen);
+    if (current == ScreenName::Home) {
+        getLayer(ScreenName::Home)->show(0);
+        if (isShowDialog()) disableCurrentLayer();
+    }
+}
+
 void MainScene::initializeLayers() {
     auto toast = Toast::create("");
     addChild(toast, kNoticeDepth);
@@ -148,6 +174,10 @@ void MainScene::showLayer(ScreenName screen) {
         _chatWidget->hide(0);
         _dialogWidget->hide(0.5f);
         if (auto* current = getLayer(getCurLayerName())) current->hide(1.0f);
+        if (_staleScreen && _staleScreen != screen) {
+            _staleScreen.reset();
+            rebuildScreens(screen);
+        }
         getLayer(screen)->show(1.0f);
     });
 }
@@ -319,7 +349,10 @@ void MainScene::onTouchEnded(const engine::Touch& touch) {
 // A dialog that a touch outside closes is closed by the back key too, whatever the screen below;
 // the others leave the key to the screen.
 void MainScene::onKeyReleased(engine::KeyCode key) {
-    if (key != engine::KeyCode::Back) return;
+    if (key != engine::KeyCode::Back) {
+        _dialogWidget->takeKey(key);
+        return;
+    }
     if (_dialogWidget->dismiss()) return;
     if (BaseLayer* current = getLayer(getCurLayerName())) current->onKeyBackReleased();
 }

@@ -177,6 +177,11 @@ public:
     void onTouchEnded(const engine::Touch& touch);
     void onKeyReleased(engine::KeyCode key);
 
+    // Switches the texts to `lang` and stores the choice, then builds every screen again in it. The
+    // current screen is kept while it is a match, the room or a shop (it holds what is going on) and
+    // is built again once it is left; the home screen is replaced at once. Main thread.
+    void changeLanguage(int lang);
+
     void update(float dt) override;
     void onEnter() override;
 
@@ -230,11 +235,17 @@ private:
     void clearPendingPurchase();
     void registerTouchListener();
     void addScreen(const engine::RefPtr<BaseLayer>& screen);
+    // Takes the screen of the same name out of the scene and registers `screen` in its place.
+    void replaceScreen(const engine::RefPtr<BaseLayer>& screen);
+    // Builds the screens again in the current language; `kept` (when set) stays as it is.
+    void rebuildScreens(std::optional<ScreenName> kept);
     void runOnMain(engine::Task&& work);
     // The current screen, when one is.
     std::optional<ScreenName> currentScreen() const { return screenNamed(getCurLayerName()); }
 
     MainSceneParts parts_;
+    // A screen left in its old language by changeLanguage, built again when it is next left.
+    std::optional<ScreenName> _staleScreen;
     std::map<std::string, engine::RefPtr<BaseLayer>> _layers;
     // The same screens by enum, for the event handlers' lookups on every message; owned by _layers.
     std::array<BaseLayer*, std::size(kScreenNaming)> _screens{};

@@ -41,6 +41,12 @@ public:
 
     // A touch that ended inside the panel and on none of its buttons (the manager forwards it).
     virtual void onTouchEnded(const engine::Touch&) {}
+    // A key other than back released while this is the newest dialog; true when the dialog used it.
+    virtual bool takeKey(engine::KeyCode) { return false; }
+
+    // What a way out without a choice (a touch outside, the back key) does instead of closing the
+    // dialog; empty: it closes. Set by the dialog's builder.
+    DialogAction dismissAction;
 
     int getType() const { return dialogNumber(type); }
     bool isType(DialogType other) const { return type == other; }

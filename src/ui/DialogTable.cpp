@@ -15,6 +15,7 @@
 #include "ui/MessageDialogs.h"
 #include "ui/OpenPage.h"
 #include "ui/PracticeDialogBuilders.h"
+#include "ui/SettingsDialogBuilders.h"
 #include "ui/WebDialogBuilders.h"
 
 #include <algorithm>
@@ -95,7 +96,8 @@ engine::RefPtr<Dialog> buildRate(DialogWidget&, const DialogRequest&) {
 
 // The online match's result and leave question (4, 5) are built in MatchDialogBuilders.cpp, the
 // practice pause and result (12, 13) in PracticeDialogBuilders.cpp, the account dialogs (1, 2), the
-// coin packs (7) and the leaderboard (11) in WebDialogBuilders.cpp.
+// coin packs (7) and the leaderboard (11) in WebDialogBuilders.cpp, the settings and the help (15, 16)
+// in SettingsDialogBuilders.cpp.
 constexpr DialogKind kDialogKinds[] = {
     {DialogType::Exit, DialogGate::None, &buildExit, DialogWidget::kRestY},
     {DialogType::Login, DialogGate::Online, &buildLogin, DialogWidget::kRestY},
@@ -112,6 +114,8 @@ constexpr DialogKind kDialogKinds[] = {
     {DialogType::PracticePause, DialogGate::None, &buildPracticePause, DialogWidget::kRestY},
     {DialogType::PracticeResult, DialogGate::None, &buildPracticeResult, DialogWidget::kRestY},
     {DialogType::Rate, DialogGate::None, &buildRate, DialogWidget::kRestY},
+    {DialogType::Settings, DialogGate::None, &buildSettings, DialogWidget::kRestY},
+    {DialogType::Help, DialogGate::None, &buildHelp, DialogWidget::kRestY},
 };
 
 } // namespace

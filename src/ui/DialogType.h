@@ -19,6 +19,8 @@ enum class DialogType : int {
     PracticePause = 12,
     PracticeResult = 13,
     Rate = 14,
+    Settings = 15,
+    Help = 16,
 };
 
 constexpr int dialogNumber(DialogType type) {

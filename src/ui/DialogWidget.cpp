@@ -156,6 +156,14 @@ bool DialogWidget::dismiss() {
     if (!isVisible() || !dialog || dialog == closing_ || !dialog->canHideTouched()) return false;
     // The leave question paused the match music; closing it without a choice goes back to the match.
     if (dialog->isType(DialogType::LeaveGame)) AudioManager::playMusic(kMatchMusic, 1.0f, true);
-    hide(0);
+    if (dialog->dismissAction)
+        dialog->dismissAction();
+    else
+        hide(0);
     return true;
+}
+
+bool DialogWidget::takeKey(engine::KeyCode key) {
+    Dialog* dialog = getCurrentDialog();
+    return isVisible() && dialog && dialog != closing_ && dialog->takeKey(key);
 }

@@ -79,6 +79,8 @@ public:
     // Closes the newest dialog as a touch outside it does (the back key's way out), when that dialog
     // allows it; false, and nothing changes, otherwise.
     bool dismiss();
+    // A key other than back, for the newest dialog; true when it used the key.
+    bool takeKey(engine::KeyCode key);
 
     // The dialog that takes touches (the newest), or nullptr.
     Dialog* getCurrentDialog() const { return dialogs.empty() ? nullptr : dialogs.back().get(); }

@@ -45,6 +45,7 @@ constexpr engine::Vec2 kPlayPosition{640, 230};
 constexpr engine::Vec2 kPracticePosition{640, 100};
 constexpr engine::Vec2 kSocialPosition{25, 660};
 constexpr engine::Vec2 kSoundPosition{1255, 660};
+constexpr engine::Vec2 kSettingsPosition{1255, 540}; // under the sound switch
 constexpr engine::Vec2 kGiftPosition{25, 400};
 constexpr engine::Vec2 kRankPosition{25, 280};
 constexpr engine::Vec2 kMorePosition{25, 160};
@@ -155,6 +156,8 @@ void HomeLayer::addButtons() {
     menu->addChild(toggle);
     soundToggle = toggle.get();
 
+    addButton("bt-settings.png", kBottomRight, kSettingsPosition, &HomeLayer::onSettings);
+
     auto gift = addButton("bt-gift.png", kBottomLeft, kGiftPosition, &HomeLayer::onGift);
     gift->setVisible(false);
     addGiftMark(*gift);
@@ -220,6 +223,13 @@ void HomeLayer::show(float) {
     startLogo();
     showFilies(true);
     setVisible(true);
+    offerHelpOnce();
+}
+
+// The first start opens the how-to-play pages; they mark themselves seen when they open.
+void HomeLayer::offerHelpOnce() {
+    if (!engine::Settings::getInstance().getBoolForKey(settings::kHelpSeen, false))
+        scene().showDialog(DialogType::Help);
 }
 
 void HomeLayer::hide(float) {
@@ -287,6 +297,10 @@ void HomeLayer::onPlay() {
 
 void HomeLayer::onPractice() {
     scene().showLayer(ScreenName::PracticeShop);
+}
+
+void HomeLayer::onSettings() {
+    scene().showDialog(DialogType::Settings);
 }
 
 void HomeLayer::onSocial() {

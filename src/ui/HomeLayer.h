@@ -1,8 +1,9 @@
 #pragma once
 // HomeLayer: the "home" screen — the first screen after loading and the one a logged-out player comes
 // back to. Its buttons: play (the online entry, dialog 1, which runs the online gate), practice (the
-// practice shop), the leaderboard request, the sound switch, and the links out of the game (the maker's
-// social page, its other games in the store, a mail to support). It shows the version, a bobbing logo
+// practice shop), the leaderboard request, the sound switch, the settings (dialog 15), and the links
+// out of the game (the maker's social page, its other games in the store, a mail to support). On the
+// very first start it opens the how-to-play pages (dialog 16) once. It shows the version, a bobbing logo
 // and fifty fireflies, and turns the back key into the exit question (or the rate question once the
 // game has been launched five times and the player has not rated it).
 //
@@ -78,9 +79,11 @@ private:
     void addPracticeCaption(engine::MenuItemImage& button);
     void addGiftMark(engine::MenuItemImage& button);
     void startLogo();
+    void offerHelpOnce();
 
     void onPlay();
     void onPractice();
+    void onSettings();
     void onSocial();
     void onMoreGames();
     void onMail();

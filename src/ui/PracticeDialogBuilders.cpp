@@ -46,6 +46,7 @@ engine::RefPtr<Dialog> buildPracticePause(DialogWidget& widget, const DialogRequ
         scene().pausePracticeGame(false);
     }));
     dialog->exit(closes(widget, goTo(ScreenName::Home, true)));
+    dialog->settings(clicked([] { scene().showDialog(DialogType::Settings); }));
     return dialog;
 }
 

@@ -11,6 +11,7 @@ namespace {
 
 // Button places in the menu, whose origin is the panel's bottom centre (points).
 const engine::Vec2 kLeftButton{-220, 110}, kMiddleButton{0, 110}, kRightButton{220, 110};
+const engine::Vec2 kPauseButtons[] = {{-255, 110}, {-85, 110}, {85, 110}, {255, 110}};
 constexpr float kPauseContentRise = 10; // points above the panel's centre
 
 // Places on the result panel (points from its bottom left). The ribbons go behind the panel. From the
@@ -73,9 +74,11 @@ PracticeOutcome judgePractice(std::int32_t score, std::int32_t target) {
 engine::RefPtr<DialogPracticePause> DialogPracticePause::create() {
     auto dialog = engine::make<DialogPracticePause>();
     dialog->initializeMessage(text("dg_pause_title"), DialogType::PracticePause, text("dg_pause_content"), kPauseContentRise);
-    dialog->addButton("bt-replay", kRightButton, dialog->replayAction);
-    dialog->addButton("bt-resume", kMiddleButton, dialog->resumeAction);
-    dialog->addButton("bt-leave", kLeftButton, dialog->exitAction);
+    // Four across: leave, resume, replay as in the other dialogs, and the settings at the right end.
+    dialog->addButton("bt-replay", kPauseButtons[2], dialog->replayAction);
+    dialog->addButton("bt-resume", kPauseButtons[1], dialog->resumeAction);
+    dialog->addButton("bt-leave", kPauseButtons[0], dialog->exitAction);
+    dialog->addButton("bt-settings", kPauseButtons[3], dialog->settingsAction);
     return dialog;
 }
 

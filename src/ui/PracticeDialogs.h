@@ -28,6 +28,7 @@ public:
     void replay(const DialogAction& action) { replayAction = action; }
     void resume(const DialogAction& action) { resumeAction = action; }
     void exit(const DialogAction& action) { exitAction = action; }
+    void settings(const DialogAction& action) { settingsAction = action; }
 
 protected:
     ~DialogPracticePause() override = default;
@@ -36,6 +37,7 @@ private:
     DialogAction replayAction;
     DialogAction resumeAction;
     DialogAction exitAction;
+    DialogAction settingsAction;
 };
 
 // The practice result, type 13: the outcome title, the miner's score beside the target (the higher

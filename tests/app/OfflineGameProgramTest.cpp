@@ -61,11 +61,11 @@ std::string describe(const StoredSettings& settings) {
 }
 
 // The launch counter, the practice record and the level as they must be stored; no item outlives a
-// match, and these runs neither draw nor lose.
+// match, and these runs neither draw nor lose. The runs start with the help seen (ProgramRun).
 StoredSettings progress(int launches, int coins, int bombs, int wins, int level) {
     return {{"c_rate", launches},  {"p_coin", coins},  {"p_bomb", bombs}, {"p_win", wins},
             {"p_draw", 0},         {"p_lose", 0},      {"p_map", level},  {"p_solution", false},
-            {"p_strength", false}, {"p_clover", false}};
+            {"p_strength", false}, {"p_clover", false}, {"help_seen", true}};
 }
 
 StoredSettings withSoundOff(StoredSettings settings) {

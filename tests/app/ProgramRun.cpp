@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -32,6 +34,14 @@ std::vector<char*> pointersTo(std::vector<std::string>& texts) {
     return pointers;
 }
 
+// Only into a folder the test has not given settings of its own.
+void markHelpSeen(const std::filesystem::path& dataDir) {
+    const std::filesystem::path settings = dataDir / "settings.json";
+    if (std::filesystem::exists(settings)) return;
+    std::filesystem::create_directories(dataDir);
+    std::ofstream(settings) << R"({"help_seen": true})";
+}
+
 } // namespace
 
 RunResult runProgram(const std::filesystem::path& dir, std::vector<std::string> args,
@@ -49,6 +59,7 @@ RunResult runProgram(const std::filesystem::path& dir, std::vector<std::string> 
     if (environment.withDataDir) {
         args.push_back("--data-dir");
         args.push_back((dir / "data").string());
+        if (!environment.newPlayer) markHelpSeen(dir / "data");
     }
     std::vector<std::string> variables = environmentFor(environment);
     auto argv = pointersTo(args);

@@ -19,6 +19,9 @@ struct RunResult {
 // What the program finds around it besides its arguments.
 struct RunEnvironment {
     bool withDataDir = true; // append --data-dir <folder>/data
+    // false: a data folder with no settings yet starts with the how-to-play pages seen, so the run
+    // meets the home screen as a returning player does; true: as a new player, who is offered them.
+    bool newPlayer = false;
     // Variables set (a value) or removed (nullopt) on top of the test's own environment.
     std::map<std::string, std::optional<std::string>> variables;
 };

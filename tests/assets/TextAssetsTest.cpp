@@ -58,6 +58,10 @@ const std::set<std::string> kKeys = {
     "bt_resume", "bt_share", "bt_surrender", "txt_miner", "txt_version", "txt_loading",
     // the finish dialog's coins, an address the desktop could not open
     "txt_cannot_open", "txt_coins_earned",
+    // the settings dialog and the how-to-play pages
+    "dg_settings_title", "txt_music", "txt_effects", "txt_language", "txt_fullscreen", "txt_keys", "txt_keys_list",
+    "dg_help_hook_title", "txt_help_hook", "dg_help_values_title", "txt_help_values", "dg_help_tnt_title",
+    "txt_help_tnt", "dg_help_online_title", "txt_help_online",
 };
 // clang-format on
 

@@ -2,6 +2,8 @@
 
 #include "app/AppDelegate.h"
 #include "core/GameConfig.h"
+#include "core/SettingsKeys.h"
+#include "engine/platform/Settings.h"
 #include "engine/director/Director.h"
 #include "scene/MainScene.h"
 
@@ -15,6 +17,7 @@ void GameFixture::SetUp() {
     HeadlessFixture::SetUp();
     data_ = std::make_unique<testsupport::TempDirectory>();
     setUpProcess();
+    if (!newPlayer_) engine::Settings::getInstance().setBoolForKey(settings::kHelpSeen, true);
 }
 
 void GameFixture::TearDown() {

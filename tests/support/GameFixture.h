@@ -18,6 +18,7 @@
 #include "tests/support/TempDirectory.h"
 
 #include <memory>
+#include <optional>
 
 class MainScene;
 
@@ -38,6 +39,9 @@ protected:
     MainScene& mainScene();
     // The language the game starts in (as the program's --lang); set before SetUp.
     void startInLanguage(int lang) { language_ = lang; }
+    // The game as a new player first starts it, offering the how-to-play pages; set before SetUp.
+    // Without it the data folder starts with them seen, so a test sees the home screen as it is.
+    void startAsNewPlayer() { newPlayer_ = true; }
     AppDelegate& app() { return *app_; }
     const std::filesystem::path& dataDir() const { return data_->path(); }
 
@@ -46,7 +50,8 @@ private:
 
     std::unique_ptr<testsupport::TempDirectory> data_;
     std::unique_ptr<AppDelegate> app_;
-    int language_ = LanguageManager::kEnglish;
+    std::optional<int> language_; // none: the stored choice, else English
+    bool newPlayer_ = false;
 };
 
 } // namespace testsupport

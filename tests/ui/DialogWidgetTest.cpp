@@ -206,7 +206,7 @@ TEST_F(DialogWidgetTest, ANumberThatBuildsNothingEnablesTheScreenAtOnce) {
     goToMatchScreen();
     mainScene()._hasServerInfo = mainScene()._accessible = true;
     mainScene()._forceUpdate = 3; // the online gate lets the account dialogs through
-    for (int type : {15, -1, 1000}) {
+    for (int type : {17, -1, 1000}) {
         SCOPED_TRACE("type " + std::to_string(type));
         mainScene().showDialog(type);
         step();

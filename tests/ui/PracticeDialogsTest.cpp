@@ -24,7 +24,10 @@ namespace {
 using State = Miner::State;
 using testsupport::DialogFixture;
 
-const engine::Vec2 kLeave{-220, 110}, kResume{0, 110}, kReplayOrNext{220, 110}; // in the dialog's menu
+// In the dialog's menu: the result dialog's three buttons, and the pause dialog's (leave, resume, replay,
+// then the settings); a tap at kLeave lands on both dialogs' leave.
+const engine::Vec2 kLeave{-220, 110}, kReplayOrNext{220, 110};
+const engine::Vec2 kResume{-85, 110}, kPauseReplay{85, 110};
 constexpr engine::Vec2 kHookRest{640, 593};
 constexpr engine::Vec2 kField{640, 200}; // a tap here is a shot and hits no button
 constexpr int kFrameLimit = 3000;        // no wait of a test is longer than this
@@ -243,7 +246,7 @@ TEST_F(PracticeDialogsTest, ReplayFromThePauseGoesToTheShopWithTheItemsGone) {
     press(match().getPauseButton());
     step(kSettleFrames);
     ASSERT_EQ(shownType(), dialogNumber(DialogType::PracticePause));
-    tapInMenu(kReplayOrNext);
+    tapInMenu(kPauseReplay);
     expectScreen("pshop");
     EXPECT_FALSE(match().isVisible());
     EXPECT_FALSE(DataHolder::_practice.strength);

@@ -38,6 +38,40 @@ void glyphArrowLeft(cairo_t* cr) {
     polygon(cr, {-36, 0, -2, -32, -2, -14, 34, -14, 34, 14, -2, 14, -2, 32});
 }
 
+void glyphArrowRight(cairo_t* cr) {
+    cairo_save(cr);
+    cairo_scale(cr, -1, 1);
+    glyphArrowLeft(cr);
+    cairo_restore(cr);
+}
+
+// A cog: a ring with eight teeth round it.
+void glyphGear(cairo_t* cr) {
+    arcBand(cr, 21, 16, 0, 2 * 3.14159265358979323846);
+    for (int tooth = 0; tooth < 8; ++tooth) {
+        cairo_save(cr);
+        cairo_rotate(cr, tooth * 3.14159265358979323846 / 4);
+        roundRect(cr, -7, -38, 14, 14, 2);
+        cairo_restore(cr);
+    }
+}
+
+void glyphQuestion(cairo_t* cr) {
+    arcBand(cr, 16, 11, -3.14159265358979323846 * 1.05, 3.14159265358979323846 * 0.45);
+    bar(cr, 4, 15, 0, 22, 11);
+    roundRect(cr, -5.5, 17, 11, 12, 2);
+    ellipse(cr, 0, 36, 7, 7);
+}
+
+void glyphMinus(cairo_t* cr) {
+    roundRect(cr, -30, -7, 60, 14, 4);
+}
+
+void glyphPlus(cairo_t* cr) {
+    glyphMinus(cr);
+    roundRect(cr, -7, -30, 14, 60, 4);
+}
+
 void speakerBody(cairo_t* cr) {
     polygon(cr, {-38, -14, -20, -14, 2, -34, 2, 34, -20, 14, -38, 14});
 }
@@ -284,6 +318,7 @@ void drawMenuButtons(SpriteSheet& sheet) {
     iconTile(sheet, "bt-back", 110, 100, kButtonWood, glyphArrowLeft);
     iconTile(sheet, "bt-sound-o", 110, 100, kButtonAmber, glyphSoundOn);
     iconTile(sheet, "bt-sound-f", 110, 100, rgb(160, 120, 96), glyphSoundOff);
+    iconTile(sheet, "bt-settings", 110, 100, kButtonTeal, glyphGear);
     iconTile(sheet, "bt-face", 100, 100, kButtonBlue, glyphFriends);
     iconTile(sheet, "bt-gift", 100, 100, kButtonRed, glyphGift, Caption::None, [](cairo_t* cr) {
         cairo_rectangle(cr, -6, -22, 12, 56);
@@ -315,6 +350,12 @@ void drawDialogButtons(SpriteSheet& sheet) {
     roundButton(sheet, "bt-v", 100, kButtonGreen, glyphCheck);
     roundButton(sheet, "bt-x", 100, kButtonRed, glyphCross);
     roundButton(sheet, "bt-clear", 90, kButtonWood, glyphTrash);
+    roundButton(sheet, "bt-help", 100, kButtonBlue, glyphQuestion);
+    roundButton(sheet, "bt-minus", 64, kButtonWood, glyphMinus);
+    roundButton(sheet, "bt-plus", 64, kButtonWood, glyphPlus);
+    roundButton(sheet, "bt-page-l", 90, kButtonAmber, glyphArrowLeft);
+    roundButton(sheet, "bt-page-r", 90, kButtonAmber, glyphArrowRight);
+    labelTile(sheet, "bt-lang", 104, 56, kButtonBlue);
 }
 
 } // namespace

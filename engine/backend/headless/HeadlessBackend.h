@@ -32,8 +32,11 @@ public:
     void waitForNextFrame() override;
     // The design area is the window: window pixels are design points with y flipped.
     Vec2 windowToDesign(Vec2 windowPoint) const override;
+    bool isFullscreen() const override { return fullscreen_; }
+    void setFullscreen(bool fullscreen) override { fullscreen_ = fullscreen; }
 
 private:
+    bool fullscreen_ = false;
     std::optional<FramePacer> pacer_; // set in real-time mode only
 };
 

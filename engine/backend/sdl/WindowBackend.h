@@ -68,11 +68,11 @@ public:
     const View& getView() const { return view_; }
     // The window's size (the last windowed one while fullscreen) and state, to be kept for the next run.
     WindowPlacement getPlacement() const;
-    bool isFullscreen() const { return fullscreen_; }
+    bool isFullscreen() const override { return fullscreen_; }
     // When on, each frame first waits for the pictures asked for before it, as headless frames do, so
     // that a recorded session replays headless frame for frame. Off by default (no frame waits).
     void setWaitForPictures(bool wait) { waitForPictures_ = wait; }
-    void setFullscreen(bool fullscreen);
+    void setFullscreen(bool fullscreen) override;
 
 private:
     WindowBackend(SDL_Window* window, SDL_Renderer* renderer);
