@@ -55,6 +55,14 @@ public:
     // Stops on SIGTERM or SIGINT as well (the program; tests use stop()).
     void stopOnSignals();
 
+    // Runs `job` on the loop's thread (any thread may call): the only way another thread reaches the
+    // lobby. A job posted after the loop ended never runs.
+    void post(std::function<void()> job);
+    // Whether the loop's step ran within `limit` of now (any thread).
+    bool turnedWithin(std::chrono::milliseconds limit) const;
+    // Loop thread only: the lobby, for the operator's jobs posted with post().
+    Lobby& lobby() { return lobby_; }
+
     void send(ConnectionId connection, std::string frame) override;
     void close(ConnectionId connection) override;
 
@@ -87,6 +95,7 @@ private:
     std::set<std::pair<Lobby::Clock::time_point, ConnectionId>> lingering_; // closed, last frames unwritten, by deadline
     ConnectionId nextConnection_ = 1;
     bool stopping_ = false;
+    std::atomic<Lobby::Clock::rep> lastTurn_{0}; // steady clock ticks of the last step; read by health checks
     bool acceptStalled_ = false; // accepts fail for want of descriptors; logged once
 };
 

@@ -1,6 +1,9 @@
 #include "server/store/StoreWriter.h"
 
 #include "server/Log.h"
+#include "server/ops/Metrics.h"
+
+#include <chrono>
 
 namespace server {
 
@@ -14,14 +17,17 @@ StoreWriter::~StoreWriter() {
     }
     queued_.notify_one();
     thread_.join();
-    logLine(LogLevel::Info, "store: " + std::to_string(committedChanges_) + " changes committed in " +
-                                std::to_string(commits()) + " transactions");
+    logLine(LogLevel::Info, "store.writer_done",
+            "store: " + std::to_string(committedChanges_) + " changes committed in " + std::to_string(commits()) +
+                " transactions",
+            {{"changes", committedChanges_}, {"transactions", commits()}});
 }
 
 void StoreWriter::submit(StoreWrite change, Done done) {
     {
         std::lock_guard lock(queueMutex);
         queue_.push_back({std::move(change), std::move(done)});
+        metrics().storeQueueDepth.Set(static_cast<double>(queue_.size()));
     }
     queued_.notify_one();
 }
@@ -35,6 +41,7 @@ void StoreWriter::run() {
             queued_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
             if (queue_.empty()) return; // stopping, and all is written
             group.swap(queue_);
+            metrics().storeQueueDepth.Set(0);
         }
         commitGroup(group);
     }
@@ -58,12 +65,16 @@ void StoreWriter::commitGroup(std::deque<Job>& group) {
 
 bool StoreWriter::commit(const std::vector<const StoreWrite*>& changes) {
     try {
+        const auto start = std::chrono::steady_clock::now();
         store_.write(changes);
+        metrics().commit(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                         changes.size());
         commits_.fetch_add(1, std::memory_order_relaxed);
         committedChanges_ += changes.size();
         return true;
     } catch (const std::exception& error) {
-        logLine(LogLevel::Error, std::string("store: a write failed: ") + error.what());
+        logLine(LogLevel::Error, "store.write_failed", std::string("store: a write failed: ") + error.what(),
+                {{"error", error.what()}});
         return false;
     }
 }
