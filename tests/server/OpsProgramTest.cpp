@@ -223,6 +223,7 @@ TEST(OpsProgramTest, TheConsoleInABrowserShowsTheMatchAndEndsIt) {
     EXPECT_NE(signedIn.output.find(R"(<b id="players-online">)" + std::to_string(int(*online)) + "</b>"),
               std::string::npos);
     EXPECT_EQ(*online, 2);
+    EXPECT_NE(signedIn.output.find("<td>this server</td><td>2</td>"), std::string::npos) << "the game servers' list";
 
     const ConsoleSession session = signIn(port);
     ASSERT_FALSE(session.token.empty());
