@@ -39,7 +39,7 @@ table{border-collapse:collapse}td,th{padding:2px 8px;border-bottom:1px solid #ee
 <section><h2>Leaderboard</h2>
 <table id="top"><thead><tr><th>#</th><th>Name</th><th>Wins</th><th>Draws</th><th>Losses</th></tr></thead><tbody></tbody></table>
 </section>
-<section><h2>Last log events</h2><div id="events"></div></section>
+<section><h2>Last log events (newest first)</h2><div id="events"></div></section>
 <script>
 "use strict";
 let token = "";
@@ -77,6 +77,7 @@ function draw() {
       i === 0 ? g.moveTo(x, y) : g.lineTo(x, y);
     });
     g.stroke();
+    g.fillStyle = colour; g.fillText("max " + (Number.isInteger(top) ? top : top.toFixed(1)), 6, colour === "#2060c0" ? 14 : 28);
   }
   document.getElementById("request-rate").textContent = rates.length ? rates[rates.length - 1].toFixed(1) : "?";
 }
@@ -96,7 +97,8 @@ function showState(state) {
   });
   fill("servers", state.servers, (tr, server) => { cell(tr, server.name); cell(tr, server.players); });
   fill("top", state.top, (tr, row) => { cell(tr, row.rank); cell(tr, row.name); cell(tr, row.win); cell(tr, row.draw); cell(tr, row.lose); });
-  document.getElementById("events").textContent = state.events.map(e => JSON.stringify(e)).join("\n");
+  document.getElementById("events").textContent = state.events.slice().reverse()
+    .map(e => [e.time.slice(11, 23), e.level.padEnd(5), e.event.padEnd(24), e.msg].join("  ")).join("\n");
 }
 function refresh() {
   fetch("/console/state").then(r => r.ok ? r.json() : Promise.reject(r.status)).then(showState)
