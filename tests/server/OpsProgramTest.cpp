@@ -156,6 +156,24 @@ TEST(OpsProgramTest, AScriptedRoundShowsInTheMetricsAndEveryLogLineIsAJsonEvent)
     }
 }
 
+TEST(OpsProgramTest, ConnectionsTheServerEndsAreCountedByReason) {
+    testsupport::TempDirectory dir;
+    OpsServerProcess server(dir.path(), {"--connections-per-address", "1"});
+    ASSERT_EQ(server.failure(), "");
+    GameClient unreadable(server.gamePort());
+    ASSERT_TRUE(unreadable.send(R"({"x":1})"));
+    EXPECT_TRUE(unreadable.waitClosed());
+    GameClient first(server.gamePort());
+    GameClient beyondTheAddressLimit(server.gamePort());
+    EXPECT_TRUE(beyondTheAddressLimit.waitClosed());
+    const std::string metrics = page(server.metricsPort(), "/metrics").substr(4);
+    EXPECT_EQ(servertest::sampleOf(metrics, R"(oremarsh_game_connections_dropped_total{reason="bad_frame"})"), 1) << metrics;
+    EXPECT_EQ(servertest::sampleOf(metrics, R"(oremarsh_game_connections_dropped_total{reason="address_limit"})"), 1);
+    EXPECT_EQ(servertest::sampleOf(metrics, R"(oremarsh_game_errors_total{code="100"})").value_or(0) +
+                  servertest::sampleOf(metrics, R"(oremarsh_game_errors_total{code="101"})").value_or(0),
+              1);
+}
+
 TEST(OpsProgramTest, ReadinessFollowsTheDatabaseAndTheDrainWhileHealthStays) {
     testsupport::TempDirectory dir;
     OpsServerProcess server(dir.path(), {"--no-bots", "--console-password-file", passwordFile(dir.path()).string()});
