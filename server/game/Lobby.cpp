@@ -517,14 +517,14 @@ void Lobby::endMatches() {
         if (room->state == RoomState::Playing) endMatch(*room, std::nullopt, MatchEnd::ServerStop);
 }
 
-std::vector<RoomView> Lobby::rooms(Clock::time_point now) const {
+std::vector<RoomView> Lobby::rooms(Clock::time_point now) {
     std::vector<RoomView> views;
     for (const auto& [number, room] : rooms_) {
         RoomView& view = views.emplace_back();
         view.number = number;
         view.state = stateName(static_cast<int>(room->state));
-        for (const auto& connection : room->seats)
-            if (connection) view.players.push_back(players_.at(*connection).record.name);
+        for (int seatIndex = 0; seatIndex < 2; ++seatIndex)
+            if (const Player* player = playerAt(*room, seatIndex)) view.players.push_back(player->record.name);
         if (room->match && room->state == RoomState::Playing) {
             view.scores = {room->match->score(0), room->match->score(1)};
             view.secondsLeft = room->match->secondsLeft(now);

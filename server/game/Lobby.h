@@ -124,7 +124,7 @@ public:
     std::size_t roomCount() const { return rooms_.size(); }
 
     // The operator's view and actions. Draining starts no new match; running ones end as usual.
-    std::vector<RoomView> rooms(Clock::time_point now) const;
+    std::vector<RoomView> rooms(Clock::time_point now);
     // False when the room has no match in progress.
     bool endMatchByOperator(int roomNumber);
     void drain() { draining_ = true; }
