@@ -50,6 +50,10 @@ std::string serverUsage() {
            "  --broadcast TEXT   banner text announced by discovery\n"
            "  --gift URL         address of the gift page announced by discovery\n"
            "  --log-level L      error, info (default) or debug\n"
+           "  --log-format F     text (default) or json: one JSON object a line\n"
+           "  --metrics-port N   the operator's port: /metrics, /healthz, /readyz, /console (0: chosen by the system)\n"
+           "  --metrics-host ADDR  address the operator's port listens on (default 127.0.0.1)\n"
+           "  --console-password-file FILE  the console's password; without it there is no console\n"
            "  --exit-with-parent stop when the program that started it ends, even by a crash\n"
            "  --store-secret FILE  the secret the store signs its reports of paid purchases with\n"
            "  --sandbox-store    every purchase counts as paid at once (a server for one machine)\n"
@@ -134,6 +138,16 @@ std::optional<ServerOptions> parseServerOptions(const std::vector<std::string>& 
             options.broadcast = value;
         } else if (name == "--gift") {
             options.gift = value;
+        } else if (name == "--log-format") {
+            ok = value == "text" || value == "json";
+            if (!ok) error = "--log-format takes text or json";
+            options.logFormat = value == "json" ? LogFormat::Json : LogFormat::Text;
+        } else if (name == "--metrics-port") {
+            ok = number(0, kMaxPort, options.metricsPort);
+        } else if (name == "--metrics-host") {
+            options.metricsHost = value;
+        } else if (name == "--console-password-file") {
+            options.consolePasswordFile = value;
         } else if (name == "--log-level") {
             const auto level = readLevel(value);
             if (!level) error = "--log-level takes error, info or debug";
@@ -147,6 +161,10 @@ std::optional<ServerOptions> parseServerOptions(const std::vector<std::string>& 
     }
     if (options.sandboxStore && !options.storeSecretFile.empty()) {
         error = "--sandbox-store and --store-secret exclude each other";
+        return std::nullopt;
+    }
+    if (options.metricsPort < 0 && !options.consolePasswordFile.empty()) {
+        error = "--console-password-file needs --metrics-port";
         return std::nullopt;
     }
     return options;

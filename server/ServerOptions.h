@@ -28,6 +28,10 @@ struct ServerOptions {
     int connectionsPerAddress = 16; // of them from one client address
     int loginsPerMinute = 60;       // new game connections from one client address
     LogLevel logLevel = LogLevel::Info;
+    LogFormat logFormat = LogFormat::Text;
+    int metricsPort = -1;                 // -1: no operator's port; 0: chosen by the system
+    std::string metricsHost = "127.0.0.1"; // the operator's port listens here
+    std::filesystem::path consolePasswordFile; // empty: no console
     std::string broadcast;
     std::string gift; // address of the gift page discovery announces; empty: none
     bool exitWithParent = false; // stop when the process that started it ends, however it ends

@@ -2,11 +2,14 @@
 #include "server/ServerOptions.h"
 #include "server/game/GameServer.h"
 #include "server/store/DataFolder.h"
+#include "server/ops/OpsServer.h"
 #include "server/store/Store.h"
 #include "server/web/HttpServer.h"
 #include "server/web/WebApi.h"
 
 #include <csignal>
+#include <fstream>
+#include <memory>
 #include <cstdio>
 #include <iostream>
 #include <sys/prctl.h>
@@ -39,6 +42,31 @@ std::optional<server::Payments> paymentsOf(const server::ServerOptions& options)
     return server::Payments::signedWith(std::move(*secret));
 }
 
+// The console's password: the file's first line, or nothing with the reason printed. No file named: an
+// empty password, which means no console.
+std::optional<std::string> consolePasswordOf(const server::ServerOptions& options) {
+    if (options.consolePasswordFile.empty()) return std::string();
+    std::ifstream file(options.consolePasswordFile);
+    std::string password;
+    if (!file || !std::getline(file, password) || password.empty()) {
+        std::cerr << "oremarsh-server: --console-password-file: cannot read a password from "
+                  << options.consolePasswordFile.string() << "\n";
+        return std::nullopt;
+    }
+    return password;
+}
+
+// The operator's port when asked for: its port, 0 when not asked, -1 (printed) when it cannot listen.
+int startOps(const server::ServerOptions& options, std::unique_ptr<server::OpsServer>& ops) {
+    if (!ops) return 0;
+    std::string failure;
+    const int port = ops->listen(options.metricsHost, options.metricsPort, failure);
+    if (port < 0)
+        std::cerr << "oremarsh-server: cannot listen on " << options.metricsHost << ":" << options.metricsPort
+                  << ": " << failure << "\n";
+    return port;
+}
+
 // Every game and web connection holds a file descriptor: the soft limit (often 1,024) goes up to the
 // hard limit, the most this process may have. Where even that cannot be set, the soft one stays.
 void raiseOpenFileLimit() {
@@ -55,6 +83,8 @@ void reportListenFailure(const std::string& host, int port, const std::string& r
 int serve(const server::ServerOptions& options) {
     auto payments = paymentsOf(options);
     if (!payments) return kFailure;
+    auto consolePassword = consolePasswordOf(options);
+    if (!consolePassword) return kFailure;
     // Held until the server ends: no second server writes into the same folder meanwhile.
     const server::DataFolder data(options.dataDir.empty() ? server::defaultDataDir() : options.dataDir);
     const auto database = data.path() / kDatabaseFile;
@@ -86,18 +116,27 @@ int serve(const server::ServerOptions& options) {
         reportListenFailure(options.host, options.webPort, webFailure);
         return kFailure;
     }
+    std::unique_ptr<server::OpsServer> ops;
+    if (options.metricsPort >= 0) ops = std::make_unique<server::OpsServer>(game, store, std::move(*consolePassword));
+    const int metricsPort = startOps(options, ops);
+    if (metricsPort < 0) return kFailure;
     // Whoever reads the ports line may send SIGTERM at once: it must stop the server, not kill it.
     game.stopOnSignals();
-    std::printf("{\"web\":%d,\"game\":%d}\n", webPort, gamePort);
+    if (ops) {
+        std::printf("{\"web\":%d,\"game\":%d,\"metrics\":%d}\n", webPort, gamePort, metricsPort);
+    } else {
+        std::printf("{\"web\":%d,\"game\":%d}\n", webPort, gamePort); // what the game reads
+    }
     std::fflush(stdout);
     game.run(); // until SIGTERM, or the database lost: matches end, connections close
+    if (ops) ops->stop();
     web.stop();
     if (game.databaseLost()) {
-        server::logLine(server::LogLevel::Error,
+        server::logLine(server::LogLevel::Error, "server.database_lost",
                         "stopped: the database file was deleted or replaced, nothing can be saved");
         return kFailure;
     }
-    server::logLine(server::LogLevel::Info, "stopped");
+    server::logLine(server::LogLevel::Info, "server.stopped", "stopped");
     return 0;
 }
 } // namespace
@@ -114,6 +153,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     server::setLogLevel(options->logLevel);
+    server::setLogFormat(options->logFormat);
     if (options->exitWithParent && !followParent()) return kFailure;
     raiseOpenFileLimit();
     try {

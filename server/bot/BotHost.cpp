@@ -1,6 +1,7 @@
 #include "server/bot/BotHost.h"
 
 #include "server/Log.h"
+#include "server/ops/Metrics.h"
 
 #include <array>
 #include <string_view>
@@ -69,7 +70,8 @@ void BotHost::joined(ConnectionId connection, const std::string& token, bool com
         return;
     }
     const std::string name = found->second->name();
-    logLine(LogLevel::Info, "game: bot " + name + " joins");
+    logLine(LogLevel::Info, "game.bot_joins", "game: bot " + name + " joins", {{"name", name}});
+    metrics().botsSeated.Increment();
     lobby_.onConnected(connection, now, WhenAlone::Leaves);
     lobby_.onFrame(connection, loginBody(name, token), now);
 }

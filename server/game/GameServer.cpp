@@ -2,6 +2,7 @@
 
 #include "common/net/RecvStream.h"
 #include "server/Log.h"
+#include "server/ops/Metrics.h"
 
 #include <array>
 #include <cerrno>
@@ -91,8 +92,10 @@ void GameServer::acceptFailed(const asio::error_code& error) {
                                 (code == EMFILE || code == ENFILE || code == ENOBUFS || code == ENOMEM);
     if (!outOfResources) return accept();
     if (!acceptStalled_)
-        logLine(LogLevel::Error, "game: cannot accept connections (" + error.message() + "); trying again every " +
-                                     std::to_string(kAcceptRetry.count()) + " ms");
+        logLine(LogLevel::Error, "game.accept_stalled",
+                "game: cannot accept connections (" + error.message() + "); trying again every " +
+                    std::to_string(kAcceptRetry.count()) + " ms",
+                {{"error", error.message()}});
     acceptStalled_ = true;
     acceptTimer_.expires_after(kAcceptRetry);
     acceptTimer_.async_wait([this](const asio::error_code& cancelled) {
@@ -105,19 +108,24 @@ void GameServer::admit(asio::ip::tcp::socket socket) {
     const auto peer = socket.remote_endpoint(ignored);
     const auto now = Lobby::Clock::now();
     if (connections_.size() >= limits_.total) {
-        logLine(LogLevel::Info, "game: connection refused, the server is full");
+        logLine(LogLevel::Info, "game.server_full", "game: connection refused, the server is full");
+        metrics().dropped(DropReason::ServerFull);
         return socket.close(ignored);
     }
     if (!addresses_.admit(peer.address(), now)) {
-        logLine(LogLevel::Debug, "game: connection refused, its address has too many or came too often");
+        logLine(LogLevel::Debug, "game.address_limit",
+                "game: connection refused, its address has too many or came too often");
+        metrics().dropped(DropReason::AddressLimit);
         return socket.close(ignored);
     }
     socket.set_option(asio::ip::tcp::no_delay(true), ignored);
     auto connection = std::make_shared<Connection>(std::move(socket), nextConnection_++, peer.address());
     connection->stream.reserveStartCapacity();
     connections_.emplace(connection->id, connection);
-    logLine(LogLevel::Info, "game: connection " + std::to_string(connection->id) + " from " +
-                                peer.address().to_string() + ":" + std::to_string(peer.port()));
+    logLine(LogLevel::Info, "game.connection",
+            "game: connection " + std::to_string(connection->id) + " from " + peer.address().to_string() + ":" +
+                std::to_string(peer.port()),
+            {{"connection", connection->id}, {"address", peer.address().to_string()}, {"port", peer.port()}});
     lobby_.onConnected(connection->id, now);
     read(connection);
 }
@@ -128,6 +136,7 @@ void GameServer::read(const std::shared_ptr<Connection>& connection) {
             if (error) return finish(connection);
             connection->stream.append(connection->readBuffer.data(), count);
             connection->stream.onRecvData([&](std::string_view body) {
+                metrics().framesReceived.Increment();
                 lobby_.onFrame(connection->id, body, Lobby::Clock::now());
                 return !connection->closing;
             });
@@ -146,6 +155,7 @@ void GameServer::send(ConnectionId id, std::string frame) {
     connection->queuedBytes += frame.size();
     if (connection->queuedBytes > limits_.queuedBytes) return dropSlowReader(connection);
     connection->queued.push_back(std::move(frame));
+    metrics().framesSent.Increment();
     if (connection->flushing) return;
     // Every frame sent for this socket until the loop's next turn goes out in the same write.
     connection->flushing = true;
@@ -156,7 +166,9 @@ void GameServer::send(ConnectionId id, std::string frame) {
 // loop's next turn. A write in flight keeps its own frames until its completion: closing the socket
 // ends it with an error, and only then are they freed.
 void GameServer::dropSlowReader(const std::shared_ptr<Connection>& connection) {
-    logLine(LogLevel::Info, "game: connection " + std::to_string(connection->id) + " does not read; dropped");
+    logLine(LogLevel::Info, "game.slow_reader", "game: connection " + std::to_string(connection->id) + " does not read; dropped",
+            {{"connection", connection->id}});
+    metrics().dropped(DropReason::SlowReader);
     connection->closing = true;
     connection->queued.clear();
     connection->queuedBytes = connection->writingBytes;
@@ -217,14 +229,17 @@ void GameServer::finish(const std::shared_ptr<Connection>& connection) {
     asio::error_code ignored;
     connection->socket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
     connection->socket.close(ignored);
-    logLine(LogLevel::Info, "game: connection " + std::to_string(connection->id) + " closed");
+    logLine(LogLevel::Info, "game.connection_closed", "game: connection " + std::to_string(connection->id) + " closed",
+            {{"connection", connection->id}});
     lobby_.onClosed(connection->id, Lobby::Clock::now());
     if (stopping_ && connections_.empty()) io_.stop(); // the last frames are out: no need to wait longer
 }
 
 void GameServer::tick() {
     const auto now = Lobby::Clock::now();
+    lastTurn_.store(now.time_since_epoch().count(), std::memory_order_relaxed);
     lobby_.step(now);
+    lobby_.publishGauges();
     bots_.step(now);
     addresses_.forgetSettled(now);
     endLingering(now);
@@ -237,7 +252,7 @@ void GameServer::tick() {
 void GameServer::shutdown() {
     if (stopping_) return;
     stopping_ = true;
-    logLine(LogLevel::Info, "game: stopping");
+    logLine(LogLevel::Info, "game.stopping", "game: stopping");
     asio::error_code ignored;
     acceptor_.close(ignored);
     stepTimer_.cancel();
@@ -257,6 +272,15 @@ void GameServer::closeEveryone() {
     graceTimer_.expires_after(kShutdownGrace);
     graceTimer_.async_wait([this](const asio::error_code&) { io_.stop(); });
     if (connections_.empty()) io_.stop();
+}
+
+void GameServer::post(std::function<void()> job) {
+    asio::post(io_, std::move(job));
+}
+
+bool GameServer::turnedWithin(std::chrono::milliseconds limit) const {
+    const Lobby::Clock::time_point last{Lobby::Clock::duration(lastTurn_.load(std::memory_order_relaxed))};
+    return Lobby::Clock::now() - last < limit;
 }
 
 } // namespace server

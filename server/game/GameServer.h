@@ -58,6 +58,14 @@ public:
     // True when run() ended because the database file was lost.
     bool databaseLost() const { return databaseLost_; }
 
+    // Runs `job` on the loop's thread (any thread may call): the only way another thread reaches the
+    // lobby. A job posted after the loop ended never runs.
+    void post(std::function<void()> job);
+    // Whether the loop's step ran within `limit` of now (any thread).
+    bool turnedWithin(std::chrono::milliseconds limit) const;
+    // Loop thread only: the lobby, for the operator's jobs posted with post().
+    Lobby& lobby() { return lobby_; }
+
     void send(ConnectionId connection, std::string frame) override;
     void close(ConnectionId connection) override;
 
@@ -90,6 +98,7 @@ private:
     std::set<std::pair<Lobby::Clock::time_point, ConnectionId>> lingering_; // closed, last frames unwritten, by deadline
     ConnectionId nextConnection_ = 1;
     bool stopping_ = false;
+    std::atomic<Lobby::Clock::rep> lastTurn_{0}; // steady clock ticks of the last step; read by health checks
     bool acceptStalled_ = false; // accepts fail for want of descriptors; logged once
     bool databaseLost_ = false;
 };

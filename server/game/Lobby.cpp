@@ -30,6 +30,24 @@ bool changesSomething(const Request& request, bool inMatch) {
     return !std::holds_alternative<ShootRequest>(request) && !std::holds_alternative<ScanTntsRequest>(request) &&
            !std::holds_alternative<EmotionRequest>(request) && !std::holds_alternative<LeaveGameRequest>(request);
 }
+
+// The request's label in the metrics: its code, or its kind; never anything the client chose.
+std::string requestLabel(const Request& request) {
+    if (const auto* plain = std::get_if<PlainRequest>(&request)) return std::to_string(static_cast<int>(plain->code));
+    static constexpr std::array<const char*, std::variant_size_v<Request>> kinds{
+        "rejected", "login", "plain", "shopping_done", "purchase", "chat",
+        "ignore_timeout", "shoot", "scan_tnts", "emotion", "leave_game"};
+    return kinds[request.index()];
+}
+
+double secondsSince(Lobby::Clock::time_point start) {
+    return std::chrono::duration<double>(Lobby::Clock::now() - start).count();
+}
+
+const char* stateName(int state) {
+    static constexpr std::array<const char*, 4> names{"open", "countdown", "playing", "saving"};
+    return names[static_cast<std::size_t>(state)];
+}
 } // namespace
 
 // One two-seat room; the match's events go to the seated players' connections.
@@ -72,16 +90,22 @@ void Lobby::onFrame(ConnectionId connection, std::string_view body, Clock::time_
     if (session == sessions_.end()) return; // dropped already; its last bytes are ignored
     if (holdWhileSaving({connection, HeldKind::Frame, std::string(body)})) return;
     try {
-        dispatch(connection, body, parseRequest(body), now);
+        const Request request = parseRequest(body);
+        dispatch(connection, body, request, now);
+        metrics().request(requestLabel(request), secondsSince(now));
     } catch (const std::exception& error) {
         // The store failed; the player hears of it and keeps the connection.
-        logLine(LogLevel::Error, std::string("game: a request failed: ") + error.what());
+        logLine(LogLevel::Error, "game.request_failed", std::string("game: a request failed: ") + error.what(),
+                {{"error", error.what()}});
         outbox_.send(connection, eventFrame(EventCode::SystemError));
     }
 }
 
 void Lobby::dispatch(ConnectionId connection, std::string_view body, const Request& request, Clock::time_point now) {
-    if (const auto* rejected = std::get_if<Rejected>(&request)) return reject(connection, rejected->error, now);
+    if (const auto* rejected = std::get_if<Rejected>(&request)) {
+        metrics().dropped(DropReason::BadFrame);
+        return reject(connection, rejected->error, now);
+    }
     Session& session = sessions_.at(connection);
     if (const auto* loginRequest = std::get_if<LoginRequest>(&request)) {
         if (session.loggedIn) return reject(connection, ErrorCode::InvalidRequest, now);
@@ -153,17 +177,22 @@ void Lobby::plain(Player& player, RequestCode code, Clock::time_point now) {
 void Lobby::login(ConnectionId connection, const LoginRequest& request, Clock::time_point now) {
     const auto account = store_.accountOfToken(request.token, Store::Clock::now());
     if (!account || !sameName(*account, request.name)) {
-        logLine(LogLevel::Info, "game: refused a login as " + printable(request.name) + " (unknown or expired session)");
+        logLine(LogLevel::Info, "game.login_refused",
+                "game: refused a login as " + printable(request.name) + " (unknown or expired session)",
+                {{"name", request.name}});
         return reject(connection, ErrorCode::InvalidRequest, now);
     }
     if (const auto older = byName_.find(nameKey(*account)); older != byName_.end()) {
-        logLine(LogLevel::Info, "game: " + *account + " logged in again; the older connection is dropped");
+        logLine(LogLevel::Info, "game.login_again", "game: " + *account + " logged in again; the older connection is dropped",
+                {{"name", *account}});
         reject(older->second, ErrorCode::DuplicatedPlayer, now);
     }
     auto record = store_.loadRecord(*account);
     if (!record) return reject(connection, ErrorCode::InvalidRequest, now);
     if (const std::int64_t coins = store_.creditPurchases(*record); coins > 0) { // paid for while away
-        logLine(LogLevel::Info, "game: " + record->name + " credited " + std::to_string(coins));
+        logLine(LogLevel::Info, "game.credited", "game: " + record->name + " credited " + std::to_string(coins),
+                {{"name", record->name}, {"coins", coins}});
+        metrics().purchase("credited");
         store_.save({*record}, nullptr);
     }
     Session& session = sessions_.at(connection);
@@ -175,7 +204,8 @@ void Lobby::login(ConnectionId connection, const LoginRequest& request, Clock::t
     player.record = *record;
     player.token = request.token;
     player.status = SeatStatus::Shopping;
-    logLine(LogLevel::Info, "game: " + player.record.name + " logged in");
+    logLine(LogLevel::Info, "game.login", "game: " + player.record.name + " logged in", {{"name", player.record.name}});
+    metrics().logins.Increment();
     send(player, stateFrame(player.record));
     const Prices& prices = config_.prices;
     send(player, eventFrame(EventCode::ItemPrices, {prices.bomb, prices.clover, prices.solution, prices.strength}));
@@ -232,6 +262,7 @@ void Lobby::ready(Player& player, Clock::time_point now) {
     const Player* first = playerAt(room, 0);
     const Player* second = playerAt(room, 1);
     if (!first || !second || first->status != SeatStatus::Ready || second->status != SeatStatus::Ready) return;
+    if (draining_) return; // both wait, ready, until the operator's drain ends with the process
     room.state = RoomState::Countdown;
     room.countdownEnds = now + config_.countdown;
     toRoom(room, eventFrame(EventCode::Countdown, {static_cast<int>(config_.countdown.count())}));
@@ -247,15 +278,18 @@ void Lobby::startMatch(Room& room, Clock::time_point now) {
     const int seconds = config_.matchSeconds > 0 ? config_.matchSeconds : level.time;
     room.match = std::make_unique<Match>(level, seconds, std::array{first.record, second.record}, room,
                                          config_.pulledGrace, config_.pulledEarlyShare);
-    logLine(LogLevel::Info, "game: room " + std::to_string(room.number) + " starts a match: " + first.record.name +
-                                " against " + second.record.name);
+    logLine(LogLevel::Info, "game.match_started",
+            "game: room " + std::to_string(room.number) + " starts a match: " + first.record.name + " against " +
+                second.record.name,
+            {{"room", room.number}, {"first", first.record.name}, {"second", second.record.name}});
+    metrics().matchesStarted.Increment();
     toRoom(room, screenFrame(ScreenCode::Match));
     room.match->begin(now);
 }
 
 // The records are queued and the room waits (Saving) until they are committed; the players' records
 // are the new ones at once, as the next save and a login meanwhile must see them.
-void Lobby::endMatch(Room& room, std::optional<int> winner) {
+void Lobby::endMatch(Room& room, std::optional<int> winner, MatchEnd how) {
     const MatchOutcome outcome = room.match->outcome(winner);
     room.state = RoomState::Saving;
     for (int seatIndex = 0; seatIndex < 2; ++seatIndex) {
@@ -264,8 +298,11 @@ void Lobby::endMatch(Room& room, std::optional<int> winner) {
             player->record = outcome.records[static_cast<std::size_t>(seatIndex)];
         }
     }
-    logLine(LogLevel::Info, "game: room " + std::to_string(room.number) + " match over, " +
-                                std::to_string(outcome.scores[0]) + " to " + std::to_string(outcome.scores[1]));
+    logLine(LogLevel::Info, "game.match_over",
+            "game: room " + std::to_string(room.number) + " match over, " + std::to_string(outcome.scores[0]) + " to " +
+                std::to_string(outcome.scores[1]),
+            {{"room", room.number}, {"first_score", outcome.scores[0]}, {"second_score", outcome.scores[1]}});
+    metrics().matchEnded(!outcome.winner, how);
     store_.save({outcome.records.begin(), outcome.records.end()},
                 [this, number = room.number, outcome](bool committed) { matchSaved(number, outcome, committed); });
 }
@@ -277,7 +314,8 @@ void Lobby::matchSaved(int roomNumber, const MatchOutcome& outcome, bool committ
     if (committed) {
         room.match->announce(outcome);
     } else {
-        logLine(LogLevel::Error, "game: room " + std::to_string(roomNumber) + ": the match's records are not saved");
+        logLine(LogLevel::Error, "game.match_not_saved",
+                "game: room " + std::to_string(roomNumber) + ": the match's records are not saved", {{"room", roomNumber}});
         toRoom(room, eventFrame(EventCode::SystemError));
     }
     room.match.reset();
@@ -294,7 +332,8 @@ bool Lobby::holdWhileSaving(Held held) {
     const auto found = players_.find(held.connection);
     if (found == players_.end() || found->second.room == 0) return false;
     Room& room = roomOf(found->second);
-    if (room.state == RoomState::Playing && held.kind != HeldKind::Frame) endMatch(room, 1 - found->second.seat);
+    if (room.state == RoomState::Playing && held.kind != HeldKind::Frame)
+        endMatch(room, 1 - found->second.seat, MatchEnd::Leave);
     if (room.state != RoomState::Saving) return false;
     if (withinHoldLimit(room, held)) room.held.push_back(std::move(held));
     return true;
@@ -307,8 +346,10 @@ bool Lobby::withinHoldLimit(Room& room, const Held& held) {
     if (bytes > kMaxHeldBytes) return false;
     bytes += sizeof(Held) + held.body.size();
     if (bytes <= kMaxHeldBytes) return true;
-    logLine(LogLevel::Info, "game: connection " + std::to_string(held.connection) +
-                                " sent too much while its match's end is saved; dropped");
+    logLine(LogLevel::Info, "game.held_frames_cap",
+            "game: connection " + std::to_string(held.connection) + " sent too much while its match's end is saved; dropped",
+            {{"connection", held.connection}});
+    metrics().dropped(DropReason::HeldFrames);
     room.held.push_back({held.connection, HeldKind::Dropped, {}});
     outbox_.close(held.connection);
     return false;
@@ -360,7 +401,9 @@ void Lobby::purchase(Player& player) {
     std::string answer =
         eventFrame(EventCode::PurchaseResult, {credited > 0, clientCoins(player.record.coin), std::string(kNoMessage)});
     if (credited == 0) return answerAfterSaves(player, std::move(answer));
-    logLine(LogLevel::Info, "game: " + player.record.name + " credited " + std::to_string(credited));
+    logLine(LogLevel::Info, "game.credited", "game: " + player.record.name + " credited " + std::to_string(credited),
+            {{"name", player.record.name}, {"coins", credited}});
+    metrics().purchase("credited");
     // The match's copy of the record becomes the record at its end: it must hold the coins too.
     if (Match* match = matchOf(player)) match->addCoins(player.seat, credited);
     store_.save({player.record}, answerWhenSaved(player.connection, std::move(answer)));
@@ -385,7 +428,7 @@ void Lobby::leaveGame(Player& player, LeaveMode mode) {
     Room& room = roomOf(player);
     if (room.state != RoomState::Playing) return;
     if (mode == LeaveMode::Surrender) toRoom(room, eventFrame(EventCode::Surrender, {player.seat}));
-    endMatch(room, 1 - player.seat);
+    endMatch(room, 1 - player.seat, mode == LeaveMode::Surrender ? MatchEnd::Surrender : MatchEnd::Leave);
     // Looking for another competitor once the end is out, as a client does after a match.
     if (mode == LeaveMode::FindAnother) room.held.push_back({player.connection, HeldKind::Frame, requestBody(RequestCode::LeaveRoom)});
 }
@@ -422,6 +465,7 @@ void Lobby::leaveRoom(Player& player, Clock::time_point now) {
 }
 
 void Lobby::reject(ConnectionId connection, ErrorCode error, Clock::time_point now) {
+    metrics().gameError(static_cast<int>(error));
     outbox_.send(connection, errorFrame(error));
     drop(connection, now);
 }
@@ -430,7 +474,8 @@ void Lobby::drop(ConnectionId connection, Clock::time_point now) {
     if (holdWhileSaving({connection, HeldKind::Dropped, {}})) return;
     const auto found = players_.find(connection);
     if (found != players_.end()) {
-        logLine(LogLevel::Info, "game: " + found->second.record.name + " left");
+        logLine(LogLevel::Info, "game.left", "game: " + found->second.record.name + " left",
+                {{"name", found->second.record.name}});
         forget(found, now);
     }
     if (sessions_.erase(connection) > 0) outbox_.close(connection);
@@ -440,7 +485,8 @@ void Lobby::onClosed(ConnectionId connection, Clock::time_point now) {
     if (holdWhileSaving({connection, HeldKind::Closed, {}})) return;
     const auto found = players_.find(connection);
     if (found != players_.end()) {
-        logLine(LogLevel::Info, "game: " + found->second.record.name + "'s connection ended");
+        logLine(LogLevel::Info, "game.connection_ended", "game: " + found->second.record.name + "'s connection ended",
+                {{"name", found->second.record.name}});
         forget(found, now);
     }
     sessions_.erase(connection);
@@ -462,6 +508,7 @@ void Lobby::step(Clock::time_point now) {
     }
     for (const auto& [connection, idle] : expired) {
         if (idle) outbox_.send(connection, eventFrame(EventCode::TimeOut));
+        metrics().dropped(idle ? DropReason::Idle : DropReason::LoginDeadline);
         drop(connection, now);
     }
     std::vector<Room*> rooms;
@@ -477,13 +524,52 @@ void Lobby::stepRoom(Room& room, Clock::time_point now) {
             room.state = RoomState::Open;
         }
     } else if (room.state == RoomState::Playing && room.match->step(now)) {
-        endMatch(room, std::nullopt);
+        endMatch(room, std::nullopt, MatchEnd::Clock);
     }
 }
 
 void Lobby::endMatches() {
     for (auto& [number, room] : rooms_)
-        if (room->state == RoomState::Playing) endMatch(*room, std::nullopt);
+        if (room->state == RoomState::Playing) endMatch(*room, std::nullopt, MatchEnd::ServerStop);
+}
+
+std::vector<RoomView> Lobby::rooms(Clock::time_point now) {
+    std::vector<RoomView> views;
+    for (const auto& [number, room] : rooms_) {
+        RoomView& view = views.emplace_back();
+        view.number = number;
+        view.state = stateName(static_cast<int>(room->state));
+        for (int seatIndex = 0; seatIndex < 2; ++seatIndex)
+            if (const Player* player = playerAt(*room, seatIndex)) view.players.push_back(player->record.name);
+        if (room->match && room->state == RoomState::Playing) {
+            view.scores = {room->match->score(0), room->match->score(1)};
+            view.secondsLeft = room->match->secondsLeft(now);
+        }
+    }
+    return views;
+}
+
+bool Lobby::endMatchByOperator(int roomNumber) {
+    const auto found = rooms_.find(roomNumber);
+    if (found == rooms_.end() || found->second->state != RoomState::Playing) return false;
+    logLine(LogLevel::Info, "ops.end_match", "ops: the operator ends the match of room " + std::to_string(roomNumber),
+            {{"room", roomNumber}});
+    endMatch(*found->second, std::nullopt, MatchEnd::Operator);
+    return true;
+}
+
+void Lobby::publishGauges() const {
+    Metrics& m = metrics();
+    m.playersOnline.Set(static_cast<double>(players_.size()));
+    m.connectionsLoggedIn.Set(static_cast<double>(players_.size()));
+    m.connectionsConnected.Set(static_cast<double>(sessions_.size() - players_.size()));
+    std::array<int, 4> byState{};
+    for (const auto& [number, room] : rooms_) ++byState[static_cast<std::size_t>(room->state)];
+    m.roomsOpen.Set(byState[0]);
+    m.roomsCountdown.Set(byState[1]);
+    m.roomsPlaying.Set(byState[2]);
+    m.roomsSaving.Set(byState[3]);
+    m.draining.Set(draining_ ? 1 : 0);
 }
 
 void Lobby::shutdown(Clock::time_point now) {

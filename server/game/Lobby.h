@@ -34,6 +34,7 @@
 #include "common/game/MapLayout.h"
 #include "server/game/Match.h"
 #include "server/game/Protocol.h"
+#include "server/ops/Metrics.h"
 #include "server/store/GameStore.h"
 
 #include <array>
@@ -85,6 +86,15 @@ struct LobbyConfig {
 // What a player does once its competitor has left the room.
 enum class WhenAlone { Waits, Leaves };
 
+// One room as the operator's console shows it.
+struct RoomView {
+    int number = 0;
+    std::vector<std::string> players; // names, by seat
+    std::string state;                // open, countdown, playing, saving
+    std::array<int, 2> scores{};      // while a match is on
+    int secondsLeft = 0;              // while a match is on
+};
+
 // The players, rooms and matches of one game server.
 class Lobby {
 public:
@@ -112,6 +122,15 @@ public:
 
     std::size_t playersOnline() const { return players_.size(); }
     std::size_t roomCount() const { return rooms_.size(); }
+
+    // The operator's view and actions. Draining starts no new match; running ones end as usual.
+    std::vector<RoomView> rooms(Clock::time_point now);
+    // False when the room has no match in progress.
+    bool endMatchByOperator(int roomNumber);
+    void drain() { draining_ = true; }
+    bool draining() const { return draining_; }
+    // Sets the gauges of players, connections and rooms (the loop's step).
+    void publishGauges() const;
 
 private:
     enum class SeatStatus { None = 0, Shopping = 1, Ready = 2, Playing = 3 };
@@ -156,13 +175,14 @@ private:
     Match* matchOf(const Player& player);
 
     void reject(ConnectionId connection, ErrorCode error, Clock::time_point now);
+    void expire(ConnectionId connection, DropReason reason, Clock::time_point now);
     void drop(ConnectionId connection, Clock::time_point now);
     void seat(Player& player, int excludedRoom, Clock::time_point now);
     void leaveRoom(Player& player, Clock::time_point now);
     void findAnother(Player& player, Clock::time_point now);
     void ready(Player& player, Clock::time_point now);
     void startMatch(Room& room, Clock::time_point now);
-    void endMatch(Room& room, std::optional<int> winner);
+    void endMatch(Room& room, std::optional<int> winner, MatchEnd how);
     void matchSaved(int roomNumber, const MatchOutcome& outcome, bool committed);
     bool holdWhileSaving(Held held);
     bool withinHoldLimit(Room& room, const Held& held);
@@ -190,6 +210,7 @@ private:
     std::map<int, std::unique_ptr<Room>> rooms_; // by room number; a room's address never moves
     // The rooms where one player sits, longest wait first: matchmaking never scans every room.
     std::set<std::pair<Clock::time_point, int>> lonely_;
+    bool draining_ = false;
 };
 
 } // namespace server

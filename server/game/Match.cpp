@@ -120,7 +120,8 @@ void Match::freeOverdueHook(int seatIndex, Clock::time_point now) {
     holder.hook = HookState::Swinging;
     if (holder.onHook) objects_[*holder.onHook].state = ObjectState::Gone;
     holder.onHook.reset();
-    logLine(LogLevel::Info, "game: " + holder.record.name + "'s hook had no pulled in time; it swings again");
+    logLine(LogLevel::Info, "game.hook_overdue", "game: " + holder.record.name + "'s hook had no pulled in time; it swings again",
+            {{"name", holder.record.name}});
 }
 
 void Match::shoot(int seatIndex, const ShootRequest& shot, Clock::time_point now) {
@@ -158,9 +159,10 @@ void Match::pulled(int seatIndex, Clock::time_point now) {
     if (now < soonestBack(puller)) {
         puller.hook = HookState::Held;
         const auto early = std::chrono::duration_cast<std::chrono::milliseconds>(soonestBack(puller) - now);
-        logLine(LogLevel::Info, "game: " + puller.record.name + "'s pulled came " +
-                                    std::to_string(early.count()) +
-                                    " ms before an honest hook could be back; held until then");
+        logLine(LogLevel::Info, "game.pulled_early",
+                "game: " + puller.record.name + "'s pulled came " + std::to_string(early.count()) +
+                    " ms before an honest hook could be back; held until then",
+                {{"name", puller.record.name}, {"early_ms", early.count()}});
         return;
     }
     bringBack(seatIndex);

@@ -104,6 +104,7 @@ public:
     void announce(const MatchOutcome& outcome);
 
     int score(int seat) const { return seats_[static_cast<std::size_t>(seat)].score; }
+    int secondsLeft(Clock::time_point now) const;
     // Ids of the objects not yet taken or destroyed, in map order.
     std::vector<std::string> leftIds() const;
 
@@ -140,7 +141,6 @@ private:
     std::vector<std::size_t> reachOf(std::size_t tnt) const;
     void award(int seat, std::size_t object);
     void awardBag(int seat, const MatchObject& bag);
-    int secondsLeft(Clock::time_point now) const;
     Seat& seat(int index) { return seats_[static_cast<std::size_t>(index)]; }
 
     MMap level_;

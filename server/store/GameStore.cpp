@@ -25,8 +25,10 @@ std::int64_t GameStore::creditPurchases(PlayerRecord& record) {
     for (const ConfirmedPurchase& purchase : purchases) {
         if (unsaved.credited.count(purchase.id) > 0) continue;
         if (purchase.coins < 0 || purchase.coins > kMaxCoins - record.coin - coins) {
-            logLine(LogLevel::Info, "game: a purchase of " + std::to_string(purchase.coins) + " coins waits: " +
-                                        record.name + " would hold more than " + std::to_string(kMaxCoins));
+            logLine(LogLevel::Info, "game.credit_waits",
+                    "game: a purchase of " + std::to_string(purchase.coins) + " coins waits: " + record.name +
+                        " would hold more than " + std::to_string(kMaxCoins),
+                    {{"name", record.name}, {"coins", purchase.coins}});
             continue;
         }
         unsaved.credited.insert(purchase.id);
@@ -87,7 +89,8 @@ void GameStore::rollBack(Unsaved& unsaved) {
     unsaved.resume = true;
     unsaved.credited.clear();
     unsaved.record = *committed;
-    logLine(LogLevel::Error, "game: " + committed->name + "'s record goes back to the one last saved");
+    logLine(LogLevel::Error, "game.record_rolled_back",
+            "game: " + committed->name + "'s record goes back to the one last saved", {{"name", committed->name}});
     if (rolledBack_) rolledBack_(*committed);
 }
 

@@ -1,6 +1,9 @@
 #include "server/store/StoreWriter.h"
 
 #include "server/Log.h"
+#include "server/ops/Metrics.h"
+
+#include <chrono>
 
 namespace server {
 
@@ -15,14 +18,17 @@ StoreWriter::~StoreWriter() {
     queued_.notify_one();
     thread_.join();
     if (committedChanges_ > 0) // a server that could not start wrote nothing: its one line is the reason
-        logLine(LogLevel::Info, "store: " + std::to_string(committedChanges_) + " changes committed in " +
-                                    std::to_string(commits()) + " transactions");
+        logLine(LogLevel::Info, "store.writer_done",
+                "store: " + std::to_string(committedChanges_) + " changes committed in " +
+                    std::to_string(commits()) + " transactions",
+                {{"changes", committedChanges_}, {"transactions", commits()}});
 }
 
 void StoreWriter::submit(StoreWrite change, Done done) {
     {
         std::lock_guard lock(queueMutex);
         queue_.push_back({std::move(change), std::move(done)});
+        metrics().storeQueueDepth.Set(static_cast<double>(queue_.size()));
     }
     queued_.notify_one();
 }
@@ -36,6 +42,7 @@ void StoreWriter::run() {
             const bool woken = queued_.wait_for(lock, kFileCheck, [this] { return stopping_ || !queue_.empty(); });
             if (woken && queue_.empty()) return; // stopping, and all is written
             group.swap(queue_);
+            metrics().storeQueueDepth.Set(0);
         }
         if (group.empty()) {
             checkFile();
@@ -91,7 +98,10 @@ void StoreWriter::refuse(const StoreWrite& change, std::set<std::string>& refuse
 
 bool StoreWriter::commit(const std::vector<const StoreWrite*>& changes) {
     try {
+        const auto start = std::chrono::steady_clock::now();
         store_.write(changes);
+        metrics().commit(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                         changes.size());
         commits_.fetch_add(1, std::memory_order_relaxed);
         committedChanges_ += changes.size();
         return true;
@@ -99,7 +109,8 @@ bool StoreWriter::commit(const std::vector<const StoreWrite*>& changes) {
         reportLost(error.what());
         return false;
     } catch (const std::exception& error) {
-        logLine(LogLevel::Error, std::string("store: a write failed: ") + error.what());
+        logLine(LogLevel::Error, "store.write_failed", std::string("store: a write failed: ") + error.what(),
+                {{"error", error.what()}});
         return false;
     }
 }
@@ -115,7 +126,7 @@ void StoreWriter::checkFile() {
 void StoreWriter::reportLost(const std::string& why) {
     if (reportedLost_) return;
     reportedLost_ = true;
-    logLine(LogLevel::Error, "store: " + why + "; nothing more can be written");
+    logLine(LogLevel::Error, "store.lost", "store: " + why + "; nothing more can be written");
     if (lost_) post_(lost_);
 }
 

@@ -37,6 +37,7 @@ struct HttpResponse {
     int status = 200;
     std::string body;
     std::string content_type;
+    std::vector<std::pair<std::string, std::string>> headers; // more headers: our own text, never a peer's
 
     void set_content(std::string content, std::string_view type);
 };

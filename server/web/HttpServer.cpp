@@ -67,6 +67,10 @@ void HttpServer::Get(std::string path, Handler handler) {
     getRoutes_[std::move(path)] = std::move(handler);
 }
 
+void HttpServer::observe(Observer observer) {
+    observer_ = std::move(observer);
+}
+
 void HttpServer::Post(std::string path, Handler handler) {
     postRoutes_[std::move(path)] = std::move(handler);
 }
@@ -124,7 +128,7 @@ void HttpServer::accept() {
             return accept();
         }
         // Out of descriptors, most likely: make room and try again shortly rather than spin.
-        logLine(LogLevel::Debug, "web: cannot accept: " + error.message());
+        logLine(LogLevel::Debug, "web.accept_failed", "web: cannot accept: " + error.message(), {{"error", error.message()}});
         closeLongestIdle();
         acceptPause_.expires_after(kAcceptPause);
         acceptPause_.async_wait([this](const asio::error_code& waited) {
@@ -136,7 +140,7 @@ void HttpServer::accept() {
 void HttpServer::admit(asio::ip::tcp::socket socket) {
     asio::error_code ignored;
     if (connections_.size() >= limits_.maxConnections && !closeLongestIdle()) {
-        logLine(LogLevel::Debug, "web: connection refused, every one is busy");
+        logLine(LogLevel::Debug, "web.busy", "web: connection refused, every one is busy");
         socket.close(ignored);
         return;
     }
@@ -158,7 +162,8 @@ bool HttpServer::closeLongestIdle() {
         if (waiting && (!longest || connection->idleSince < longest->idleSince)) longest = connection;
     }
     if (!longest) return false;
-    logLine(LogLevel::Debug, "web: connection " + std::to_string(longest->id) + " closed for a new one");
+    logLine(LogLevel::Debug, "web.idle_closed", "web: connection " + std::to_string(longest->id) + " closed for a new one",
+            {{"connection", longest->id}});
     finish(longest);
     return true;
 }
@@ -212,21 +217,25 @@ void HttpServer::dispatch(const ConnectionPtr& connection, HttpRequest request) 
     if (route == routes.end()) {
         HttpResponse missing;
         missing.status = knownMethod(request.method) ? kNotFound : kNotImplemented;
+        if (observer_) observer_("other", missing.status, 0.0);
         return answer(connection->id, missing, request.keepAlive, withBody);
     }
     // The routes are not changed after listen(), so the worker may read the handler in place.
     const Handler* handler = &route->second;
-    asio::post(workers_, [this, id = connection->id, handler, withBody, request = std::move(request)] {
+    const std::string* path = &route->first;
+    asio::post(workers_, [this, id = connection->id, handler, path, withBody, request = std::move(request)] {
         if (stopping_) return;
+        const auto start = Clock::now();
         HttpResponse response;
         try {
             (*handler)(request, response);
         } catch (const std::exception& e) {
-            logLine(LogLevel::Error, std::string("web: ") + e.what());
-            response = HttpResponse{kServerError, {}, {}};
+            logLine(LogLevel::Error, "web.handler_failed", std::string("web: ") + e.what(), {{"error", e.what()}});
+            response = HttpResponse{kServerError, {}, {}, {}};
         } catch (...) {
-            response = HttpResponse{kServerError, {}, {}};
+            response = HttpResponse{kServerError, {}, {}, {}};
         }
+        if (observer_) observer_(*path, response.status, std::chrono::duration<double>(Clock::now() - start).count());
         asio::post(io_, [this, id, withBody, keepAlive = request.keepAlive, response = std::move(response)] {
             answer(id, response, keepAlive, withBody);
         });
@@ -272,8 +281,9 @@ void HttpServer::linger(const ConnectionPtr& connection) {
 }
 
 void HttpServer::refuse(const ConnectionPtr& connection, int status) {
-    logLine(LogLevel::Debug, "web: connection " + std::to_string(connection->id) + " refused with " +
-                                 std::to_string(status));
+    logLine(LogLevel::Debug, "web.refused", "web: connection " + std::to_string(connection->id) + " refused with " +
+                                                std::to_string(status),
+            {{"connection", connection->id}, {"status", status}});
     HttpResponse refusal;
     refusal.status = status;
     write(connection, serializeResponse(refusal, false), false);

@@ -41,6 +41,9 @@ namespace server {
 class HttpServer {
 public:
     using Handler = std::function<void(const HttpRequest&, HttpResponse&)>;
+    // Told of every answer: the route's path ("other" for none), the status and the handler's time in
+    // seconds. Called on the worker and loop threads; set before listen().
+    using Observer = std::function<void(std::string_view path, int status, double seconds)>;
 
     struct Limits {
         std::size_t maxConnections = 512;
@@ -62,6 +65,7 @@ public:
     // throws answers 500 (logged).
     void Get(std::string path, Handler handler);
     void Post(std::string path, Handler handler);
+    void observe(Observer observer);
 
     // Binds `host`:`port` (0: chosen by the system) and starts the loop. Returns the bound port, or -1
     // with `reason` saying why ("in use", "not an IP address", or the system's own words).
@@ -91,6 +95,7 @@ private:
 
     Limits limits_;
     std::map<std::string, Handler> getRoutes_, postRoutes_;
+    Observer observer_;
     asio::io_context io_;
     asio::ip::tcp::acceptor acceptor_{io_};
     asio::steady_timer acceptPause_{io_};

@@ -2,6 +2,7 @@
 
 #include "common/net/JsonText.h"
 #include "server/Log.h"
+#include "server/ops/Metrics.h"
 #include "server/store/Passwords.h"
 #include "server/web/Bodies.h"
 #include "server/web/HttpServer.h"
@@ -124,7 +125,7 @@ HttpServer::Limits webLimits() {
 }
 
 void answerNotDone(HttpResponse& response, const std::string& what, const std::exception& error) {
-    logLine(LogLevel::Error, "web: " + what + " not done, the store cannot write: " + error.what());
+    logLine(LogLevel::Error, "web.not_done", "web: " + what + " not done, the store cannot write: " + error.what());
     response.status = kUnavailable;
     answerCode(response, kCodeNotDone);
 }
@@ -147,6 +148,7 @@ WebApi::WebApi(Store& store, Discovery discovery, WebApiRules rules)
     : store_(store), discovery_(std::move(discovery)), payments_(std::move(rules.payments)),
       limits_(store, rules.limits), http_(std::make_unique<HttpServer>(webLimits())) {
     routes();
+    http_->observe([](std::string_view path, int status, double seconds) { metrics().webRequest(path, status, seconds); });
 }
 
 WebApi::~WebApi() {
@@ -221,21 +223,28 @@ void WebApi::registration(const HttpRequest& request, HttpResponse& response) {
     } catch (const std::exception& error) {
         return answerNotDone(response, "registration of " + account->name, error);
     }
-    logLine(LogLevel::Info, "web: registration of " + account->name + (created ? "" : " refused: name taken"));
+    logLine(LogLevel::Info, created ? "web.registered" : "web.registration_refused",
+            "web: registration of " + account->name + (created ? "" : " refused: name taken"), {{"name", account->name}});
     answerCode(response, static_cast<int>(created ? AccountCode::Success : AccountCode::Existed));
 }
 
 void WebApi::login(const HttpRequest& request, HttpResponse& response) {
     const auto account = acceptAccountBody(request.body, response);
     if (!account) return;
-    if (limits_.loginWaits(account->name, request.remote_addr, Store::Clock::now()))
+    if (limits_.loginWaits(account->name, request.remote_addr, Store::Clock::now())) {
+        metrics().loginRefused(LoginRefusal::OverLimit);
         return answerCode(response, static_cast<int>(AccountCode::OverLimit));
+    }
     const auto found = store_.findAccount(account->name);
     // An unknown name costs the hash a known one does: the time of the answer tells nothing.
     if (!verifyPassword(found ? found->first : dummyPasswordHash(), account->password) || !found) {
         limits_.loginFailed(account->name, request.remote_addr, Store::Clock::now());
-        logLine(LogLevel::Info,
-                found ? "web: wrong password for " + found->second : std::string("web: unknown name"));
+        metrics().loginRefused(found ? LoginRefusal::WrongPassword : LoginRefusal::UnknownName);
+        if (found)
+            logLine(LogLevel::Info, "web.wrong_password", "web: wrong password for " + found->second,
+                    {{"name", found->second}});
+        else
+            logLine(LogLevel::Info, "web.unknown_name", "web: unknown name");
         return answerCode(response,
                           static_cast<int>(found ? AccountCode::InvalidPass : AccountCode::NotExist));
     }
@@ -247,7 +256,7 @@ void WebApi::login(const HttpRequest& request, HttpResponse& response) {
     } catch (const std::exception& error) {
         return answerNotDone(response, "login of " + registeredName, error);
     }
-    logLine(LogLevel::Info, "web: login of " + registeredName);
+    logLine(LogLevel::Info, "web.login", "web: login of " + registeredName, {{"name", registeredName}});
     answer(response, JsonObject()
                          .number("code", kCodeSuccess)
                          .text("acc", registeredName)
@@ -268,7 +277,8 @@ void WebApi::purchaseRequest(const HttpRequest& request, HttpResponse& response)
     }
     if (!payments_.open()) return answerCode(response, kCodeFailed); // no store to pay through
     const std::string id = store_.openPurchase(*name);
-    logLine(LogLevel::Info, "web: purchase opened for " + *name);
+    logLine(LogLevel::Info, "web.purchase_opened", "web: purchase opened for " + *name, {{"name", *name}});
+    metrics().purchase("opened");
     answer(response, JsonObject().number("code", kCodeSuccess).text("id", id).done());
 }
 
@@ -286,10 +296,15 @@ void WebApi::purchaseConfirm(const HttpRequest& request, HttpResponse& response)
     if (!paid.known ||
         store_.confirmPurchase(confirm->name, confirm->id, *paid.pack, coins) != ConfirmResult::Confirmed) {
         // A repeated or unknown confirmation credits nothing; the client then drops its pending copy.
-        logLine(LogLevel::Info, "web: purchase confirmation refused for " + confirm->name);
+        logLine(LogLevel::Info, "web.purchase_refused", "web: purchase confirmation refused for " + confirm->name,
+                {{"name", confirm->name}});
+        metrics().purchase("refused");
         return answerCode(response, kCodeFailed);
     }
-    logLine(LogLevel::Info, "web: purchase confirmed for " + confirm->name + ", " + std::to_string(coins) + " coins");
+    logLine(LogLevel::Info, "web.purchase_confirmed",
+            "web: purchase confirmed for " + confirm->name + ", " + std::to_string(coins) + " coins",
+            {{"name", confirm->name}, {"coins", coins}});
+    metrics().purchase("confirmed");
     answer(response, JsonObject().number("code", kCodeSuccess).number("money", coins).done());
 }
 
@@ -298,7 +313,8 @@ void WebApi::storePaid(const HttpRequest& request, HttpResponse& response) {
                                                 request.get_header_value(Payments::kSignatureHeader),
                                                 Store::Clock::now());
     if (const auto* why = std::get_if<ReportRefusal>(&checked)) {
-        logLine(LogLevel::Info, std::string("web: store report refused: ") + refusalOf(*why).error);
+        logLine(LogLevel::Info, "web.store_report_refused", std::string("web: store report refused: ") + refusalOf(*why).error,
+                {{"reason", refusalOf(*why).error}});
         return refuse(response, refusalOf(*why));
     }
     const StoreReport& report = std::get<StoreReport>(checked);
@@ -311,7 +327,9 @@ void WebApi::storePaid(const HttpRequest& request, HttpResponse& response) {
     case ReportResult::AlreadyRecorded:
         break;
     }
-    logLine(LogLevel::Info, "web: the store reported a purchase paid, pack " + std::to_string(report.pack));
+    logLine(LogLevel::Info, "web.store_report_paid",
+            "web: the store reported a purchase paid, pack " + std::to_string(report.pack), {{"pack", report.pack}});
+    metrics().purchase("reported_paid");
     answerCode(response, kCodeSuccess);
 }
 

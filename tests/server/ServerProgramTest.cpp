@@ -157,7 +157,11 @@ TEST(ServerProgramTest, HelpAndMistakes) {
                                "--address-login-tries N",
                                "--registrations-per-hour N",
                                "--connections-per-address N",
-                               "--logins-per-minute N"})
+                               "--logins-per-minute N",
+                               "--log-format F",
+                               "--metrics-port N",
+                               "--metrics-host ADDR",
+                               "--console-password-file FILE"})
         EXPECT_NE(help.output.find(option), std::string::npos) << option;
     const std::pair<std::vector<std::string>, const char*> mistakes[] = {
         {{"--web-port", "x"}, "--web-port takes a number from 0 to 65535"},
@@ -175,6 +179,9 @@ TEST(ServerProgramTest, HelpAndMistakes) {
         {{"--registrations-per-hour", "x"}, "--registrations-per-hour takes a number from 0 to 100000"},
         {{"--store-secret"}, "--store-secret needs a value"},
         {{"--sandbox-store", "--store-secret", "s"}, "--sandbox-store and --store-secret exclude each other"},
+        {{"--log-format", "xml"}, "--log-format takes text or json"},
+        {{"--metrics-port", "65536"}, "--metrics-port takes a number from 0 to 65535"},
+        {{"--console-password-file", "pw"}, "--console-password-file needs --metrics-port"},
         {{"--fly", "1"}, "unknown option --fly"},
     };
     for (const auto& [arguments, message] : mistakes) {
