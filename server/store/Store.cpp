@@ -178,15 +178,20 @@ Store::Store(const std::filesystem::path& file, StoreAccess access, std::int64_t
     }
 }
 
-// The file is made (0600) or opened for writing by us first, so that a folder or a file the server
-// may not write is reported with the system's reason, not as SQLite's "unable to open" or as a
-// connection that quietly opened read-only.
+// A missing file is made (0600) by us first, and an existing one checked for writing, so that a folder
+// or a file the server may not write is reported with the system's reason, not as SQLite's "unable
+// to open" or as a connection that quietly opened read-only. An existing file is never opened and
+// closed here: closing a descriptor drops every POSIX lock this process holds on the file, the
+// locks of the connections already open on it included.
 void Store::open(StoreAccess access) {
     const bool writing = access == StoreAccess::ReadWrite;
     if (writing) {
-        const int descriptor = ::open(file_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kFileMode);
-        if (descriptor < 0) throw std::runtime_error("store: cannot write " + file_.string() + ": " + systemReason(errno));
-        ::close(descriptor);
+        const int descriptor = ::open(file_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kFileMode);
+        if (descriptor >= 0) {
+            ::close(descriptor); // new: no connection has it open yet
+        } else if (errno != EEXIST || ::faccessat(AT_FDCWD, file_.c_str(), W_OK, AT_EACCESS) != 0) {
+            throw std::runtime_error("store: cannot write " + file_.string() + ": " + systemReason(errno));
+        }
     }
     const int mode = writing ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
     if (sqlite3_open_v2(file_.c_str(), &db_, mode | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
