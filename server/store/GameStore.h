@@ -37,9 +37,9 @@ public:
     using Done = StoreWriter::Done;
     using RolledBack = std::function<void(const PlayerRecord& committed)>;
 
-    // Opens the writer's connection (creating the file and its tables) and the loop's read-only one.
-    // `lost` runs on the loop once the database file is found deleted or replaced (StoreWriter.h).
-    GameStore(const std::filesystem::path& file, StoreWriter::Post post, std::function<void()> lost = {});
+    // Opens the writer's connection (creating the database and its tables) and the loop's read-only
+    // one. `lost` runs on the loop once the database file is found deleted or replaced (StoreWriter.h).
+    GameStore(const StoreAddress& database, StoreWriter::Post post, std::function<void()> lost = {});
 
     std::optional<std::string> accountOfToken(const std::string& token, Store::Clock::time_point now);
     std::optional<PlayerRecord> loadRecord(const std::string& name);
@@ -78,7 +78,7 @@ private:
     void rollBack(Unsaved& unsaved);
 
     StoreWriter writer_; // first: it creates the file the reader opens
-    Store reader_;
+    std::unique_ptr<Store> reader_;
     std::map<std::string, Unsaved> unsaved_; // by nameKey()
     RolledBack rolledBack_;
 };

@@ -4,8 +4,8 @@
 
 namespace server {
 
-StoreWriter::StoreWriter(const std::filesystem::path& file, Post post, std::function<void()> lost)
-    : store_(file), post_(std::move(post)), lost_(std::move(lost)), thread_([this] { run(); }) {}
+StoreWriter::StoreWriter(const StoreAddress& database, Post post, std::function<void()> lost)
+    : store_(openStore(database)), post_(std::move(post)), lost_(std::move(lost)), thread_([this] { run(); }) {}
 
 StoreWriter::~StoreWriter() {
     {
@@ -91,7 +91,7 @@ void StoreWriter::refuse(const StoreWrite& change, std::set<std::string>& refuse
 
 bool StoreWriter::commit(const std::vector<const StoreWrite*>& changes) {
     try {
-        store_.write(changes);
+        store_->write(changes);
         commits_.fetch_add(1, std::memory_order_relaxed);
         committedChanges_ += changes.size();
         return true;
@@ -106,7 +106,7 @@ bool StoreWriter::commit(const std::vector<const StoreWrite*>& changes) {
 
 void StoreWriter::checkFile() {
     try {
-        store_.checkFile();
+        store_->checkFile();
     } catch (const StoreFileLost& error) {
         reportLost(error.what());
     }

@@ -3,7 +3,7 @@
 
 #include "server/web/AttemptLimits.h"
 
-#include "server/store/Store.h"
+#include "server/store/SqliteStore.h"
 #include "tests/support/TempDirectory.h"
 
 #include <gtest/gtest.h>
@@ -29,13 +29,13 @@ TEST(AttemptLimitsTest, FailuresOutliveARestartAndAreForgottenADayAfterTheLast) 
         .accountFailures = 2, .addressFailures = 0, .registrationsPerHour = 0};
     const auto start = AttemptLimits::Clock::now();
     {
-        server::Store store(file);
+        server::SqliteStore store(file);
         AttemptLimits limits(store, numbers);
         limits.loginFailed("alice", "10.1.2.3", start);
         EXPECT_FALSE(limits.loginWaits("alice", "10.1.2.3", start));
         limits.loginFailed("ALICE", "10.1.2.3", start + 10ms);
     }
-    server::Store store(file);
+    server::SqliteStore store(file);
     AttemptLimits limits(store, numbers);
     EXPECT_TRUE(limits.loginWaits("alice", "10.9.9.9", start + 900ms)) << "counted by name, kept on disk";
     EXPECT_FALSE(limits.loginWaits("bob", "10.1.2.3", start + 900ms)) << "no address limit set";
@@ -56,7 +56,7 @@ TEST(AttemptLimitsTest, FailuresOutliveARestartAndAreForgottenADayAfterTheLast) 
 
 TEST(AttemptLimitsTest, AnAddressCountsRegistrationsForAnHourAndFailuresOfEveryName) {
     testsupport::TempDirectory folder;
-    server::Store store(folder.path() / "oremarsh.db");
+    server::SqliteStore store(folder.path() / "oremarsh.db");
     AttemptLimits limits(store, {.accountFailures = 100, .addressFailures = 2, .registrationsPerHour = 2});
     const auto start = AttemptLimits::Clock::now();
     EXPECT_TRUE(limits.admitRegistration("10.1.2.3", start));

@@ -413,7 +413,7 @@ TEST(ServerProgramTest, ASaveQueuedAtSigtermIsCommittedAndAnsweredBeforeTheServe
     EXPECT_TRUE(alice.waitFor(R"({"r":104,"d":[true,900,2,false,false,false]})"));
     EXPECT_TRUE(alice.waitClosed());
     EXPECT_EQ(server->stop(), 0);
-    const auto stored = server::Store(dir.path() / "oremarsh.db").loadRecord("alice");
+    const auto stored = server::SqliteStore(dir.path() / "oremarsh.db").loadRecord("alice");
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->coin, 900);
     EXPECT_EQ(stored->bomb, 2);
@@ -527,7 +527,7 @@ TEST(ServerProgramTest, TheDataIsPrivateAndAFolderThatExistsKeepsItsMode) {
 
 // A valid database of the current schema at `file`, then `sql` run on it.
 void makeDatabase(const std::filesystem::path& file, const char* sql = "") {
-    { server::Store store(file); }
+    { server::SqliteStore store(file); }
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
     EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
@@ -588,7 +588,7 @@ TEST(ServerProgramTest, StartFailuresNameTheFileOrPortAndTheReason) {
              makeDatabase(folder / "oremarsh.db", "PRAGMA user_version = 9");
              return std::pair{std::vector<std::string>{},
                               std::vector<std::string>{(folder / "oremarsh.db").string(), "schema version is 9",
-                                                       "this server's " + std::to_string(server::Store::kSchemaVersion)}};
+                                                       "this server's " + std::to_string(server::SqliteStore::kSchemaVersion)}};
          }},
         {"game port in use",
          [](const auto&, auto&, TakenPort& port) -> Setup {

@@ -2,7 +2,7 @@
 // and outside text never changes what a statement does.
 
 #include "server/store/Passwords.h"
-#include "server/store/Store.h"
+#include "server/store/SqliteStore.h"
 #include "tests/support/TempDirectory.h"
 
 #include <fstream>
@@ -15,7 +15,7 @@ TEST(StoreTest, EverythingCommittedSurvivesAReopen) {
     const auto file = folder.path() / "oremarsh.db";
     std::string token, purchase;
     {
-        server::Store store(file);
+        server::SqliteStore store(file);
         ASSERT_TRUE(store.createAccount("alice", "hash"));
         auto record = *store.loadRecord("alice");
         record.win = 3;
@@ -28,7 +28,7 @@ TEST(StoreTest, EverythingCommittedSurvivesAReopen) {
         purchase = store.openPurchase("alice");
         ASSERT_EQ(store.confirmPurchase("alice", purchase, 1, 1000), server::ConfirmResult::Confirmed);
     }
-    server::Store store(file);
+    server::SqliteStore store(file);
     const auto record = store.loadRecord("ALICE");
     ASSERT_TRUE(record);
     EXPECT_EQ(record->name, "alice");
@@ -53,7 +53,7 @@ TEST(StoreTest, EverythingCommittedSurvivesAReopen) {
 
 TEST(StoreTest, QuotesAndSqlInNamesAreJustText) {
     testsupport::TempDirectory folder;
-    server::Store store(folder.path() / "oremarsh.db");
+    server::SqliteStore store(folder.path() / "oremarsh.db");
     const std::string sly = "x'; DROP TABLE accounts; --";
     EXPECT_TRUE(store.createAccount(sly, "hash"));
     EXPECT_TRUE(store.createAccount("bob", "hash"));
@@ -66,7 +66,7 @@ TEST(StoreTest, QuotesAndSqlInNamesAreJustText) {
 // and push nobody down: a player with losses only is ranked right after the others.
 TEST(StoreTest, OnlyAccountsWithAFinishedMatchAreRanked) {
     testsupport::TempDirectory folder;
-    server::Store store(folder.path() / "oremarsh.db");
+    server::SqliteStore store(folder.path() / "oremarsh.db");
     struct Account {
         std::string name;
         int win, draw, lose;
@@ -100,7 +100,7 @@ TEST(StoreTest, AFileThatIsNotADatabaseIsReportedByName) {
     const auto file = folder.path() / "oremarsh.db";
     std::ofstream(file) << "this is not a database, it is a text file of some length to be sure";
     try {
-        server::Store store(file);
+        server::SqliteStore store(file);
         FAIL() << "opened a text file";
     } catch (const std::runtime_error& error) {
         EXPECT_NE(std::string(error.what()).find(file.string()), std::string::npos) << error.what();
@@ -137,13 +137,13 @@ TEST(StoreTest, ChangesToAFileDeletedOrReplacedAreRefused) {
         SCOPED_TRACE(replace ? "replaced" : "deleted");
         testsupport::TempDirectory folder;
         const auto file = folder.path() / "oremarsh.db";
-        server::Store store(file);
+        server::SqliteStore store(file);
         ASSERT_TRUE(store.createAccount("alice", "hash"));
         server::StoreWrite save;
         save.records = {*store.loadRecord("alice")};
         if (replace) {
             const auto other = folder.path() / "other.db";
-            { server::Store made(other); }
+            { server::SqliteStore made(other); }
             std::filesystem::rename(other, file);
         } else {
             std::filesystem::remove(file);

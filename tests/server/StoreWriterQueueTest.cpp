@@ -53,7 +53,7 @@ protected:
     }
     testsupport::TempDirectory folder;
     const std::filesystem::path file = folder.path() / "oremarsh.db";
-    server::Store web{file};
+    server::SqliteStore web{file};
     Results results;
 };
 
@@ -107,7 +107,7 @@ TEST_F(StoreWriterQueueTest, EverythingQueuedIsCommittedBeforeTheWriterGoes) {
         for (int i = 0; i < kChanges; ++i) writer.submit(saving("alice", i), results.doneFor(i));
     }
     EXPECT_EQ(results.waitFor(kChanges).size(), std::size_t{kChanges});
-    EXPECT_EQ(server::Store(file).loadRecord("alice")->coin, kChanges - 1);
+    EXPECT_EQ(server::SqliteStore(file).loadRecord("alice")->coin, kChanges - 1);
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // is issued, a logout on the game port ends its token, and a file of the older schema (tokens in
 // clear) is brought up to date with its accounts kept and its tokens dropped.
 
-#include "server/store/Store.h"
+#include "server/store/SqliteStore.h"
 #include "tests/server/ServerRig.h"
 #include "tests/support/TempDirectory.h"
 
@@ -39,7 +39,7 @@ void execute(const std::filesystem::path& database, const char* sql) {
 TEST(TokensTest, OnlyDigestsAreKeptAndExpiredTokensGoWhenANewOneIsIssued) {
     testsupport::TempDirectory folder;
     const auto file = folder.path() / "oremarsh.db";
-    server::Store store(file);
+    server::SqliteStore store(file);
     ASSERT_TRUE(store.createAccount("alice", "hash"));
     const auto now = server::Store::Clock::now();
     const std::string expired = store.issueToken("alice", now - std::chrono::seconds(1));
@@ -92,8 +92,8 @@ TEST(TokensTest, AFileOfTheOlderSchemaKeepsItsAccountsAndDropsItsClearTokens) {
         INSERT INTO tokens VALUES ('clear-token', 'alice', 99999999999);
         INSERT INTO purchases VALUES ('p1', 'alice', 1, 1000, 'confirmed');
     )sql");
-    server::Store store(file);
-    EXPECT_EQ(queryText(file, "PRAGMA user_version"), std::to_string(server::Store::kSchemaVersion));
+    server::SqliteStore store(file);
+    EXPECT_EQ(queryText(file, "PRAGMA user_version"), std::to_string(server::SqliteStore::kSchemaVersion));
     const auto record = store.loadRecord("alice");
     ASSERT_TRUE(record);
     EXPECT_EQ(record->coin, 1234);
