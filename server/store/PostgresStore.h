@@ -17,6 +17,7 @@
 #include <mutex>
 
 struct pg_conn;
+struct pg_result;
 
 namespace server {
 
@@ -57,6 +58,10 @@ private:
     void insertPurchase(const std::string& id, const std::string& name) override;
     // One statement with its values bound as text; throws with the database's message on failure.
     Result query(const char* sql, const std::vector<std::string>& values = {});
+    // Statements of our own with nothing bound, several in one text.
+    void runScript(const char* sql);
+    // The result, or a throw with the database's message when the statement failed.
+    Result checked(pg_result* result);
     // Runs `body` between BEGIN and COMMIT, rolling back when it throws.
     template <typename Body>
     auto transaction(Body&& body);

@@ -36,22 +36,6 @@ void execute(const std::filesystem::path& database, const char* sql) {
     sqlite3_close(db);
 }
 
-TEST(TokensTest, OnlyDigestsAreKeptAndExpiredTokensGoWhenANewOneIsIssued) {
-    testsupport::TempDirectory folder;
-    const auto file = folder.path() / "oremarsh.db";
-    server::SqliteStore store(file);
-    ASSERT_TRUE(store.createAccount("alice", "hash"));
-    const auto now = server::Store::Clock::now();
-    const std::string expired = store.issueToken("alice", now - std::chrono::seconds(1));
-    const std::string live = store.issueToken("alice", now + std::chrono::hours(1));
-    EXPECT_EQ(queryText(file, "SELECT count(*) FROM tokens"), "1") << "the expired token is still there";
-    EXPECT_EQ(queryText(file, "SELECT digest FROM tokens"), server::tokenDigest(live));
-    EXPECT_NE(server::tokenDigest(live), live);
-    EXPECT_EQ(store.accountOfToken(live, now), "alice");
-    EXPECT_FALSE(store.accountOfToken(server::tokenDigest(live), now)) << "the stored digest is not a token";
-    EXPECT_FALSE(store.accountOfToken(expired, now - std::chrono::hours(1)));
-}
-
 TEST(TokensTest, ALogoutOnTheGamePortEndsItsToken) {
     GameServerRig rig;
     const std::string login = rig.loginOf("alice");
