@@ -116,8 +116,15 @@ PostgresStore::Result PostgresStore::query(const char* sql, const std::vector<st
     std::vector<const char*> pointers;
     pointers.reserve(values.size());
     for (const std::string& value : values) pointers.push_back(value.c_str());
-    PGresult* result =
-        PQexecParams(db_, sql, static_cast<int>(values.size()), nullptr, pointers.data(), nullptr, nullptr, 0);
+    return checked(
+        PQexecParams(db_, sql, static_cast<int>(values.size()), nullptr, pointers.data(), nullptr, nullptr, 0));
+}
+
+void PostgresStore::runScript(const char* sql) {
+    checked(PQexec(db_, sql));
+}
+
+PostgresStore::Result PostgresStore::checked(PGresult* result) {
     const ExecStatusType status = PQresultStatus(result);
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return Result(result);
     std::string reason = result ? PQresultErrorMessage(result) : PQerrorMessage(db_);
@@ -165,7 +172,7 @@ void PostgresStore::setUp() {
         if (version > kSchemaVersion)
             throw std::runtime_error("its schema version is " + std::to_string(version) +
                                      ", newer than this server's " + std::to_string(kSchemaVersion));
-        query(kSchema);
+        runScript(kSchema);
         query("INSERT INTO schema_version (version) VALUES ($1) "
               "ON CONFLICT (only_row) DO UPDATE SET version = excluded.version",
               {number(kSchemaVersion)});
