@@ -145,6 +145,19 @@ TEST_P(StoreDatabaseTest, TheFirstReportOfAPurchaseStandsAndANonceIsUsedOnce) {
         << "forgotten once older than the limit";
 }
 
+// A change that fails part-way leaves nothing of itself: its token, written before the credit that
+// fails, is not kept either.
+TEST_P(StoreDatabaseTest, AChangeIsCommittedWholeOrNotAtAll) {
+    auto store = database.open();
+    ASSERT_TRUE(store->createAccount("alice", "hash"));
+    server::StoreWrite change;
+    change.token = server::StoreWrite::Token{"a token", "alice", server::Store::Clock::now() + std::chrono::hours(1)};
+    change.credited = {store->openPurchase("alice")}; // requested, never confirmed
+    EXPECT_THROW(store->write({&change}), std::runtime_error);
+    EXPECT_FALSE(store->accountOfToken("a token", server::Store::Clock::now()));
+    EXPECT_TRUE(store->createAccount("bob", "hash")) << "the connection is usable after the rollback";
+}
+
 // A database whose schema is newer than this server's is refused, naming both versions.
 TEST_P(StoreDatabaseTest, ANewerSchemaIsRefusedNamingBothVersions) {
     database.open();
