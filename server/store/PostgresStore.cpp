@@ -124,13 +124,15 @@ void PostgresStore::runScript(const char* sql) {
     checked(PQexec(db_, sql));
 }
 
+// Only the primary message: the detail may quote a row's values (a token's digest, a purchase id).
 PostgresStore::Result PostgresStore::checked(PGresult* result) {
     const ExecStatusType status = PQresultStatus(result);
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return Result(result);
-    std::string reason = result ? PQresultErrorMessage(result) : PQerrorMessage(db_);
+    const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    std::string reason = primary ? primary : PQerrorMessage(db_);
     PQclear(result);
     while (!reason.empty() && reason.back() == '\n') reason.pop_back();
-    throw std::runtime_error("store: " + reason);
+    throw std::runtime_error(reason);
 }
 
 template <typename Body>
@@ -265,7 +267,7 @@ void PostgresStore::apply(const StoreWrite& change) {
                                     "(state = 'confirmed' OR (state = 'credited' AND credited_by = $2))",
                                     {id, connectionId_});
         if (marked.changed() != 1)
-            throw std::runtime_error("purchase " + id + " was never confirmed, or another server credited it");
+            throw std::runtime_error("a purchase credited was never confirmed, or another server credited it");
     }
     for (const PlayerRecord& record : change.records)
         query("UPDATE accounts SET coin = $1, bomb = $2, clover = $3, strength = $4, solution = $5, "

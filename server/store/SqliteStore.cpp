@@ -334,7 +334,7 @@ void SqliteStore::apply(const StoreWrite& change) {
     for (const std::string& id : change.credited) {
         Statement mark(*this, kMarkCredited);
         mark.bind(0, id).run();
-        if (sqlite3_changes(db_) != 1) throw std::runtime_error("purchase " + id + " was never confirmed");
+        if (sqlite3_changes(db_) != 1) throw std::runtime_error("a purchase credited was never confirmed");
     }
     for (const PlayerRecord& record : change.records) {
         Statement update(*this, kSaveRecord);

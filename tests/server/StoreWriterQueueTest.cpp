@@ -86,6 +86,7 @@ TEST_P(StoreWriterQueueTest, AChangeThatFailsFailsAloneInItsGroup) {
     bad[1].what = "a credit of a purchase never confirmed";
     bad[1].change.credited = {requested};
     bad[1].change.records.push_back({"alice", 5000});
+    testing::internal::CaptureStderr(); // the failures are logged: never with a purchase id or a token
     for (Bad& failing : bad) {
         SCOPED_TRACE(failing.what);
         Results seen;
@@ -100,6 +101,10 @@ TEST_P(StoreWriterQueueTest, AChangeThatFailsFailsAloneInItsGroup) {
         EXPECT_EQ(web.loadRecord("alice")->coin, 7);
         EXPECT_EQ(web.loadRecord("bob")->coin, 8);
     }
+    const std::string logged = testing::internal::GetCapturedStderr();
+    EXPECT_NE(logged.find("a write failed"), std::string::npos) << logged;
+    for (const std::string& secret : {requested, token, server::tokenDigest(token)})
+        EXPECT_EQ(logged.find(secret), std::string::npos) << logged;
 }
 
 TEST_P(StoreWriterQueueTest, EverythingQueuedIsCommittedBeforeTheWriterGoes) {
