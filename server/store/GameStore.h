@@ -1,7 +1,8 @@
 #pragma once
 // GameStore: the store as the game loop uses it. Reads go to a read-only connection of the loop's own
-// (they never wait for a commit); changes go to the store writer, and each change's completion comes
-// back on the loop saying whether it is committed, so an answer that says "done" is sent only then.
+// (they never wait for a commit; over PostgreSQL each is still a round trip on the loop's thread);
+// changes go to the store writer, and each change's completion comes back on the loop saying whether
+// it is committed, so an answer that says "done" is sent only then.
 //
 // Records not yet committed: from a record's save until its last queued save commits, the record is
 // kept here and loadRecord() answers with it, so a player who logs in again meanwhile gets their

@@ -89,6 +89,7 @@ std::string PostgresCluster::connectionTo(const std::string& database) const {
 
 void PostgresCluster::administer(const std::string& sql) const {
     PGconn* connection = PQconnectdb(connectionTo("postgres").c_str());
+    PQsetNoticeProcessor(connection, [](void*, const char*) {}, nullptr); // "does not exist, skipping"
     PGresult* result = PQexec(connection, sql.c_str());
     const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK || PQresultStatus(result) == PGRES_TUPLES_OK;
     const std::string reason = ok ? "" : PQerrorMessage(connection);
@@ -106,7 +107,7 @@ PostgresDatabase::PostgresDatabase() {
 
 PostgresDatabase::~PostgresDatabase() {
     try {
-        PostgresCluster::shared().administer("DROP DATABASE " + name_ + " WITH (FORCE)");
+        PostgresCluster::shared().administer("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
     } catch (const std::exception&) {
         // The cluster goes at the program's end with everything in it.
     }

@@ -49,6 +49,11 @@ std::string BackendDatabase::query(const std::string& sql) const {
     return first;
 }
 
+void BackendDatabase::remove() const {
+    if (postgres_) PostgresCluster::shared().administer("DROP DATABASE " + postgres_->name() + " WITH (FORCE)");
+    else std::filesystem::remove(address().file);
+}
+
 BackendWriteLock::BackendWriteLock(const BackendDatabase& database) {
     const server::StoreAddress address = database.address();
     if (!address.isPostgres()) {

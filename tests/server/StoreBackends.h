@@ -36,6 +36,8 @@ public:
     // Runs `sql` on a connection of its own, outside the store: the first column of its first row
     // ("" when it has none). A failure fails the test.
     std::string query(const std::string& sql) const;
+    // Takes the database away under its open connections: the file deleted, or the database dropped.
+    void remove() const;
 
 private:
     testsupport::TempDirectory folder_;

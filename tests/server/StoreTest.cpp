@@ -158,6 +158,14 @@ TEST_P(StoreDatabaseTest, AChangeIsCommittedWholeOrNotAtAll) {
     EXPECT_TRUE(store->createAccount("bob", "hash")) << "the connection is usable after the rollback";
 }
 
+// The readiness check: the database answers while it is there, and no longer once it is gone.
+TEST_P(StoreDatabaseTest, APingAnswersWhileTheDatabaseIsThere) {
+    auto store = database.open();
+    EXPECT_TRUE(store->ping());
+    database.remove();
+    EXPECT_FALSE(store->ping());
+}
+
 // A database whose schema is newer than this server's is refused, naming both versions.
 TEST_P(StoreDatabaseTest, ANewerSchemaIsRefusedNamingBothVersions) {
     database.open();
