@@ -92,14 +92,13 @@ std::string describePostgres(const std::string& connection) {
 }
 
 PostgresStore::PostgresStore(const std::string& connection, StoreAccess access, std::int64_t startCoins)
-    : described_(describePostgres(connection)), connectionId_(randomToken().substr(0, 24)),
-      startCoins_(startCoins) {
+    : described_(describePostgres(connection)), readOnly_(access == StoreAccess::ReadOnly),
+      connectionId_(randomToken().substr(0, 24)), startCoins_(startCoins) {
     db_ = PQconnectdb(connection.c_str());
     try {
         if (PQstatus(db_) != CONNECTION_OK) throw std::runtime_error(PQerrorMessage(db_));
-        query("SET client_min_messages = warning"); // no notice for every table that exists already
-        if (access == StoreAccess::ReadOnly) query("SET default_transaction_read_only = on");
-        else setUp();
+        setSession();
+        if (access == StoreAccess::ReadWrite) setUp();
     } catch (const std::exception& error) {
         PQfinish(db_);
         std::string reason = error.what();
@@ -159,7 +158,13 @@ void PostgresStore::reconnectWhenBroken() {
     if (PQstatus(db_) == CONNECTION_OK) return;
     PQreset(db_);
     if (PQstatus(db_) != CONNECTION_OK) throw std::runtime_error("store: " + described_ + " is out of reach");
-    query("SET client_min_messages = warning");
+    setSession();
+}
+
+// A new session starts with the server's defaults: these are set again after every reconnect.
+void PostgresStore::setSession() {
+    query("SET client_min_messages = warning"); // no notice for every table that exists already
+    if (readOnly_) query("SET default_transaction_read_only = on");
 }
 
 // Inside one transaction under the schema lock: an older database is brought up to kSchemaVersion

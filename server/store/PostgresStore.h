@@ -66,11 +66,13 @@ private:
     template <typename Body>
     auto transaction(Body&& body);
     void reconnectWhenBroken();
+    void setSession();
     void setUp();
     bool insertAccount(const std::string& name, const std::string& passwordHash);
     void apply(const StoreWrite& change);
 
     std::string described_;  // the database, for messages
+    bool readOnly_;
     std::mutex storeMutex;   // guards db_; never held across a call out of the store
     pg_conn* db_ = nullptr;
     std::string connectionId_; // this connection's mark on the purchases it credits

@@ -205,6 +205,22 @@ TEST(PostgresStoreTest, APurchaseIsCreditedByOneServerOnly) {
     EXPECT_TRUE(second.confirmedPurchases("alice").empty());
 }
 
+// A connection the database ended (a restart, a cut): the call that meets it fails, and the next one
+// connects again and finds everything there, the read-only connection still read-only.
+TEST(PostgresStoreTest, AConnectionTheDatabaseEndedIsOpenedAgainByTheNextCall) {
+    servertest::BackendDatabase database(StoreBackend::Postgres);
+    auto writer = database.open();
+    ASSERT_TRUE(writer->createAccount("alice", "hash"));
+    server::PostgresStore reader(database.address().connection, server::StoreAccess::ReadOnly);
+    database.query("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                   "WHERE datname = current_database() AND pid <> pg_backend_pid()");
+    EXPECT_THROW(writer->findAccount("alice"), std::runtime_error);
+    EXPECT_TRUE(writer->findAccount("alice"));
+    EXPECT_THROW(reader.loadRecord("alice"), std::runtime_error);
+    EXPECT_EQ(reader.loadRecord("alice")->coin, server::Store::kStartCoins);
+    EXPECT_THROW(reader.createAccount("bob", "hash"), std::runtime_error) << "read-only after the reconnect";
+}
+
 // Servers that start together on an empty database set its schema up one at a time.
 TEST(PostgresStoreTest, ServersStartingTogetherShareOneSchema) {
     servertest::PostgresDatabase shared;
