@@ -13,10 +13,6 @@ StoreAddress StoreAddress::postgres(std::string connection) {
     return address;
 }
 
-std::string StoreAddress::describe() const {
-    return isPostgres() ? describePostgres(connection) : file.string();
-}
-
 Store::Store() {
     if (sodium_init() < 0) throw std::runtime_error("store: libsodium cannot start");
 }

@@ -63,8 +63,6 @@ struct StoreAddress {
     static StoreAddress postgres(std::string connection);
 
     bool isPostgres() const { return !connection.empty(); }
-    // The file, or the connection string without its password (for messages).
-    std::string describe() const;
 
     std::filesystem::path file; // SQLite; empty for PostgreSQL
     std::string connection;     // PostgreSQL; empty for SQLite
