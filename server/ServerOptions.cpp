@@ -37,6 +37,8 @@ std::string serverUsage() {
            "  --game-port N      port of the game server (0, the default: chosen by the system)\n"
            "  --host ADDR        address both listen on and discovery announces (default 127.0.0.1)\n"
            "  --data DIR         folder of the database (default: the user's data directory)\n"
+           "  --database CONN    a PostgreSQL database instead, by its libpq connection string\n"
+           "                     (\"host=... dbname=...\"); several servers may share it\n"
            "  --match-seconds N  length of a match, 1 to 86400 (default: each level's own time)\n"
            "  --first-level N    built-in level of the first match, 0 to 25 (default 0)\n"
            "  --idle-seconds N   a player who sends nothing this long is dropped (default 300)\n"
@@ -134,6 +136,10 @@ std::optional<ServerOptions> parseServerOptions(const std::vector<std::string>& 
             options.host = value;
         } else if (name == "--data") {
             options.dataDir = value;
+        } else if (name == "--database") {
+            ok = !value.empty();
+            if (!ok) error = "--database takes a PostgreSQL connection string";
+            options.database = value;
         } else if (name == "--broadcast") {
             options.broadcast = value;
         } else if (name == "--gift") {
@@ -158,6 +164,10 @@ std::optional<ServerOptions> parseServerOptions(const std::vector<std::string>& 
             ok = false;
         }
         if (!ok) return std::nullopt;
+    }
+    if (!options.dataDir.empty() && !options.database.empty()) {
+        error = "--data and --database exclude each other";
+        return std::nullopt;
     }
     if (options.sandboxStore && !options.storeSecretFile.empty()) {
         error = "--sandbox-store and --store-secret exclude each other";

@@ -18,6 +18,7 @@ struct ServerOptions {
     int webPort = 0;                // 0: chosen by the system
     int gamePort = 0;
     std::filesystem::path dataDir; // empty: the user's data directory
+    std::string database;          // a PostgreSQL connection string; empty: SQLite in dataDir
     int matchSeconds = 0;          // 0: each level's own time
     int firstLevel = 0;
     int idleSeconds = 300;

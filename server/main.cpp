@@ -85,10 +85,13 @@ int serve(const server::ServerOptions& options) {
     if (!payments) return kFailure;
     auto consolePassword = consolePasswordOf(options);
     if (!consolePassword) return kFailure;
-    // Held until the server ends: no second server writes into the same folder meanwhile.
-    const server::DataFolder data(options.dataDir.empty() ? server::defaultDataDir() : options.dataDir);
-    const auto database = data.path() / kDatabaseFile;
-    server::Store store(database); // the web API's connection; the game server opens its own two
+    // Held until the server ends: no second server writes into the same folder meanwhile. A
+    // PostgreSQL database is meant to be shared by several servers: no folder is taken then.
+    std::optional<server::DataFolder> data;
+    if (options.database.empty()) data.emplace(options.dataDir.empty() ? server::defaultDataDir() : options.dataDir);
+    const server::StoreAddress database = data ? server::StoreAddress(data->path() / kDatabaseFile)
+                                               : server::StoreAddress::postgres(options.database);
+    const auto store = server::openStore(database); // the web API's connection; the game server opens its own two
 
     server::LobbyConfig config;
     config.matchSeconds = options.matchSeconds;
@@ -108,7 +111,7 @@ int serve(const server::ServerOptions& options) {
         reportListenFailure(options.host, options.gamePort, server::listenFailureReason(error));
         return kFailure;
     }
-    server::WebApi web(store, {options.host, gamePort, options.broadcast, options.gift},
+    server::WebApi web(*store, {options.host, gamePort, options.broadcast, options.gift},
                        {std::move(*payments), options.accountLimits});
     std::string webFailure;
     const int webPort = web.start(options.host, options.webPort, webFailure);
@@ -117,7 +120,7 @@ int serve(const server::ServerOptions& options) {
         return kFailure;
     }
     std::unique_ptr<server::OpsServer> ops;
-    if (options.metricsPort >= 0) ops = std::make_unique<server::OpsServer>(game, store, std::move(*consolePassword));
+    if (options.metricsPort >= 0) ops = std::make_unique<server::OpsServer>(game, *store, std::move(*consolePassword));
     const int metricsPort = startOps(options, ops);
     if (metricsPort < 0) return kFailure;
     // Whoever reads the ports line may send SIGTERM at once: it must stop the server, not kill it.

@@ -18,7 +18,7 @@
 #include "common/net/RecvStream.h"
 #include "server/bot/BotPlayer.h"
 #include "server/store/Passwords.h"
-#include "server/store/Store.h"
+#include "server/store/SqliteStore.h"
 
 #include <algorithm>
 #include <asio.hpp>
@@ -481,7 +481,7 @@ int main(int argc, char** argv) {
     // Accounts and tokens of the players that skip the web API.
     std::vector<std::pair<std::string, std::string>> accounts;
     {
-        server::Store store(database);
+        server::SqliteStore store(database);
         const std::string hash = server::hashPassword(kPassword).value_or("");
         for (int i = options->webPlayers; i < options->players; ++i) {
             char name[16];

@@ -28,7 +28,7 @@ struct GameServer::Connection {
     bool closing = false;  // no more frames taken; the socket closes once the queue is written
 };
 
-GameServer::GameServer(const std::filesystem::path& database, LobbyConfig config, BotConfig bots,
+GameServer::GameServer(const StoreAddress& database, LobbyConfig config, BotConfig bots,
                        ConnectionLimits limits)
     : store_(
           database, [this](std::function<void()> completion) { asio::post(io_, std::move(completion)); },

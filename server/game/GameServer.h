@@ -43,8 +43,8 @@ public:
     static constexpr std::chrono::seconds kShutdownGrace{2};     // for the last frames to go out
     static constexpr std::chrono::milliseconds kAcceptRetry{100}; // while no file descriptor is free
 
-    // Opens `database` (creating it and its tables when missing). Throws as Store does.
-    GameServer(const std::filesystem::path& database, LobbyConfig config, BotConfig bots = {},
+    // Opens `database` (creating it and its tables when missing). Throws as openStore() does.
+    GameServer(const StoreAddress& database, LobbyConfig config, BotConfig bots = {},
                ConnectionLimits limits = {});
     ~GameServer();
 

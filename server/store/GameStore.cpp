@@ -4,21 +4,21 @@
 
 namespace server {
 
-GameStore::GameStore(const std::filesystem::path& file, StoreWriter::Post post, std::function<void()> lost)
-    : writer_(file, std::move(post), std::move(lost)), reader_(file, StoreAccess::ReadOnly) {}
+GameStore::GameStore(const StoreAddress& database, StoreWriter::Post post, std::function<void()> lost)
+    : writer_(database, std::move(post), std::move(lost)), reader_(openStore(database, StoreAccess::ReadOnly)) {}
 
 std::optional<std::string> GameStore::accountOfToken(const std::string& token, Store::Clock::time_point now) {
-    return reader_.accountOfToken(token, now);
+    return reader_->accountOfToken(token, now);
 }
 
 std::optional<PlayerRecord> GameStore::loadRecord(const std::string& name) {
     const auto found = unsaved_.find(nameKey(name));
     if (found != unsaved_.end()) return found->second.record;
-    return reader_.loadRecord(name);
+    return reader_->loadRecord(name);
 }
 
 std::int64_t GameStore::creditPurchases(PlayerRecord& record) {
-    const auto purchases = reader_.confirmedPurchases(record.name);
+    const auto purchases = reader_->confirmedPurchases(record.name);
     if (purchases.empty()) return 0;
     Unsaved& unsaved = unsaved_.try_emplace(nameKey(record.name)).first->second;
     std::int64_t coins = 0;
@@ -83,7 +83,7 @@ void GameStore::saved(const std::vector<Queued>& queued, const std::vector<std::
 // The file holds what was last committed of the record: the saves still queued were made before this
 // point or are refused, so nothing after the rolled-back record is on its way.
 void GameStore::rollBack(Unsaved& unsaved) {
-    const auto committed = reader_.loadRecord(unsaved.record.name);
+    const auto committed = reader_->loadRecord(unsaved.record.name);
     if (!committed) return;
     ++unsaved.generation;
     unsaved.resume = true;

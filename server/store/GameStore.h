@@ -1,7 +1,8 @@
 #pragma once
 // GameStore: the store as the game loop uses it. Reads go to a read-only connection of the loop's own
-// (they never wait for a commit); changes go to the store writer, and each change's completion comes
-// back on the loop saying whether it is committed, so an answer that says "done" is sent only then.
+// (they never wait for a commit; over PostgreSQL each is still a round trip on the loop's thread);
+// changes go to the store writer, and each change's completion comes back on the loop saying whether
+// it is committed, so an answer that says "done" is sent only then.
 //
 // Records not yet committed: from a record's save until its last queued save commits, the record is
 // kept here and loadRecord() answers with it, so a player who logs in again meanwhile gets their
@@ -37,9 +38,9 @@ public:
     using Done = StoreWriter::Done;
     using RolledBack = std::function<void(const PlayerRecord& committed)>;
 
-    // Opens the writer's connection (creating the file and its tables) and the loop's read-only one.
-    // `lost` runs on the loop once the database file is found deleted or replaced (StoreWriter.h).
-    GameStore(const std::filesystem::path& file, StoreWriter::Post post, std::function<void()> lost = {});
+    // Opens the writer's connection (creating the database and its tables) and the loop's read-only
+    // one. `lost` runs on the loop once the database file is found deleted or replaced (StoreWriter.h).
+    GameStore(const StoreAddress& database, StoreWriter::Post post, std::function<void()> lost = {});
 
     std::optional<std::string> accountOfToken(const std::string& token, Store::Clock::time_point now);
     std::optional<PlayerRecord> loadRecord(const std::string& name);
@@ -78,7 +79,7 @@ private:
     void rollBack(Unsaved& unsaved);
 
     StoreWriter writer_; // first: it creates the file the reader opens
-    Store reader_;
+    std::unique_ptr<Store> reader_;
     std::map<std::string, Unsaved> unsaved_; // by nameKey()
     RolledBack rolledBack_;
 };

@@ -1,54 +1,40 @@
 #pragma once
-// Store: the server's database — accounts, session tokens, records and purchases, the store's reports
-// of paid purchases and the web API's counted tries — in one SQLite file (WAL mode, full sync) under
-// the data folder. Every statement is prepared with bound values; nothing from outside is ever spliced
-// into SQL text. A call returns only after its change is committed, so an
-// answer that says "done" is never sent for something a restart would lose.
+// Store: the server's database as every part of the server uses it — accounts, session tokens,
+// records and purchases, the store's reports of paid purchases and the web API's counted tries. Two
+// databases implement it with the same tables and rules: SQLite (SqliteStore.h, one file under the
+// data folder) and PostgreSQL (PostgresStore.h, a database several servers may share). openStore()
+// picks one by its address.
 //
-// Session tokens are kept only as their SHA-256 digests: the file never holds what a client could log
-// in with. Expired ones are deleted when a new one is issued; a logout deletes its own.
+// Every statement is prepared with bound values; nothing from outside is ever spliced into SQL text.
+// A call returns only after its change is committed, so an answer that says "done" is never sent for
+// something a restart would lose. Session tokens are kept only as their SHA-256 digests.
 //
-// The file and its WAL and shared-memory files are created 0600 (SQLite gives the other two the
-// database's mode). The schema carries a version (PRAGMA user_version): an older file is brought up
-// to date in one transaction on open, a newer one is refused.
-//
-// The file's identity (device and inode) is taken on open and checked before every write: a database
-// deleted or replaced while the server runs would otherwise take every change into a file that is
-// gone, and answer success. Such a write throws StoreFileLost instead.
-//
-// One Store is one connection. The program opens three: the web API's (its threads share it behind
-// `storeMutex`; each call is short), the store writer's (StoreWriter.h: the game loop's changes, on a
-// thread of its own) and the game loop's read-only one, so that a read on the loop never waits for a
-// commit's fsync (WAL lets readers go on while one connection writes). Writers on different
-// connections take turns; each waits up to kBusyTimeout for the other.
+// One Store is one connection; a call may come from any thread (each implementation serializes its
+// own calls). The program opens three: the web API's, the store writer's (StoreWriter.h) and the game
+// loop's read-only one (GameStore.h).
 //
 // It does not hash passwords (Passwords.h does, off the game loop) and knows no protocol.
 
 #include "server/store/Records.h"
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <sys/types.h>
-#include <unordered_map>
 #include <vector>
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace server {
 
-// The database file is no longer the one opened: deleted, or another file put in its place.
+// The database is no longer the one opened (the SQLite file deleted or replaced): nothing can be kept.
 class StoreFileLost : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
-// How a connection may use the file.
+// How a connection may use the database.
 enum class StoreAccess { ReadWrite, ReadOnly };
 
 // What recording the store's report of a paid purchase did.
@@ -71,95 +57,92 @@ struct FailureCount {
     std::chrono::system_clock::time_point last;
 };
 
-// Accounts, tokens, records and purchases in one database file.
+// Where the database is: a SQLite file, or a PostgreSQL database by its libpq connection string.
+struct StoreAddress {
+    StoreAddress(std::filesystem::path sqliteFile) : file(std::move(sqliteFile)) {}
+    static StoreAddress postgres(std::string connection);
+
+    bool isPostgres() const { return !connection.empty(); }
+
+    std::filesystem::path file; // SQLite; empty for PostgreSQL
+    std::string connection;     // PostgreSQL; empty for SQLite
+};
+
+// Accounts, tokens, records and purchases in one database.
 class Store {
 public:
     using Clock = std::chrono::system_clock;
 
-    // Opens (creating when missing) `file` and its tables; ReadOnly opens a file that exists, with its
-    // tables. Throws std::runtime_error naming the file and the system's reason when it cannot be
-    // opened, written (ReadWrite) or set up, and when its schema is newer than kSchemaVersion.
-    explicit Store(const std::filesystem::path& file, StoreAccess access = StoreAccess::ReadWrite,
-                   std::int64_t startCoins = kStartCoins);
-    ~Store();
+    static constexpr std::int64_t kStartCoins = 1000; // coins of a new account
+
+    virtual ~Store() = default;
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
 
-    static constexpr std::int64_t kStartCoins = 1000; // coins of a new account
-    static constexpr int kBusyTimeout = 5000; // milliseconds another connection's write lock is waited for
-    // 1: tokens kept as digests (0, before it: in clear; they are dropped on the way up).
-    static constexpr int kSchemaVersion = 1;
-
-    // False when the name is taken (names compare without regard to letter case).
-    bool createAccount(const std::string& name, const std::string& passwordHash);
+    // False when the name is taken (names compare without regard to ASCII letter case).
+    virtual bool createAccount(const std::string& name, const std::string& passwordHash) = 0;
     // The stored hash and the name as it was registered; nothing for an unknown name.
-    std::optional<std::pair<std::string, std::string>> findAccount(const std::string& name);
+    virtual std::optional<std::pair<std::string, std::string>> findAccount(const std::string& name) = 0;
 
     // A new random token for the account, valid until `expires`; tokens expired by now are deleted.
     std::string issueToken(const std::string& name, Clock::time_point expires);
     // The account a token belongs to, while it has not expired at `now`.
-    std::optional<std::string> accountOfToken(const std::string& token, Clock::time_point now);
+    virtual std::optional<std::string> accountOfToken(const std::string& token, Clock::time_point now) = 0;
 
-    std::optional<PlayerRecord> loadRecord(const std::string& name);
-    // Applies every change in order in one transaction: all are committed, or none and it throws.
-    void write(const std::vector<const StoreWrite*>& changes);
+    virtual std::optional<PlayerRecord> loadRecord(const std::string& name) = 0;
+    // Applies every change in order in one transaction: all are committed, or none and it throws. A
+    // credited purchase id must be confirmed, or credited before by this connection (a record's saves
+    // carry its credits until one commits); one credited by another connection fails the change.
+    virtual void write(const std::vector<const StoreWrite*>& changes) = 0;
 
-    // The first `count` accounts by wins (then fewer losses, then name), and one account's row. Only
-    // accounts with a finished match are ranked: the others are left out of the list, and their own
-    // row has rank 0.
-    std::vector<RankRow> topPlayers(int count);
-    std::optional<RankRow> rankOf(const std::string& name);
+    // The first `count` accounts by wins (then fewer losses, then name key), and one account's row.
+    // Only accounts with a finished match are ranked: the others are left out of the list, and their
+    // own row has rank 0.
+    virtual std::vector<RankRow> topPlayers(int count) = 0;
+    virtual std::optional<RankRow> rankOf(const std::string& name) = 0;
 
     // A new purchase id for the account, in state requested.
     std::string openPurchase(const std::string& name);
     // Marks the account's purchase paid for `coins` (credited later by the game server).
-    ConfirmResult confirmPurchase(const std::string& name, const std::string& id, int pack, std::int64_t coins);
-    // The account's purchases confirmed and not yet credited. Crediting one is a write: its coins go
-    // into the record saved in the same change that marks it credited.
-    std::vector<ConfirmedPurchase> confirmedPurchases(const std::string& name);
+    virtual ConfirmResult confirmPurchase(const std::string& name, const std::string& id, int pack,
+                                          std::int64_t coins) = 0;
+    // The account's purchases confirmed and not yet credited, oldest first. Crediting one is a write:
+    // its coins go into the record saved in the same change that marks it credited.
+    virtual std::vector<ConfirmedPurchase> confirmedPurchases(const std::string& name) = 0;
 
     // The store's reports of paid purchases (the web API's connection only).
-    ReportResult reportPaid(const std::string& id, int pack);
-    PaymentState paymentOf(const std::string& name, const std::string& id);
+    virtual ReportResult reportPaid(const std::string& id, int pack) = 0;
+    virtual PaymentState paymentOf(const std::string& name, const std::string& id) = 0;
     // Keeps a report's nonce, seen at `now`; false when it was kept before. Nonces seen before
     // `forgetBefore` are dropped first.
-    bool useNonce(const std::string& nonce, Clock::time_point now, Clock::time_point forgetBefore);
+    virtual bool useNonce(const std::string& nonce, Clock::time_point now, Clock::time_point forgetBefore) = 0;
 
     // Failed tries under a key (an account's or an address's), kept so that a restart does not reset
     // them. Adding one first forgets every key whose last failure came before `forgetBefore`.
-    FailureCount failures(const std::string& key);
-    void addFailure(const std::string& key, Clock::time_point now, Clock::time_point forgetBefore);
-    void clearFailures(const std::string& key);
+    virtual FailureCount failures(const std::string& key) = 0;
+    virtual void addFailure(const std::string& key, Clock::time_point now, Clock::time_point forgetBefore) = 0;
+    virtual void clearFailures(const std::string& key) = 0;
     // Counts a registration from `address` at `now`, unless `limit` were counted since `since`: false
     // then, and nothing counted.
-    bool admitRegistration(const std::string& address, Clock::time_point now, Clock::time_point since,
-                           int limit);
-    // Throws StoreFileLost once the file at the opened path is not the one opened (any thread).
-    void checkFile() const;
+    virtual bool admitRegistration(const std::string& address, Clock::time_point now, Clock::time_point since,
+                                   int limit) = 0;
 
-private:
-    class Statement;
-    struct FileId {
-        dev_t device = 0;
-        ino_t inode = 0;
-    };
-    void open(StoreAccess access);
-    void close();
-    void execute(const char* sql);
-    void setUp();
-    void migrate();
-    bool insertAccount(const std::string& name, const std::string& passwordHash);
-    void insertToken(const std::string& token, const std::string& name, Clock::time_point expires);
-    void apply(const StoreWrite& change);
+    // Throws StoreFileLost once the database is not the one opened (any thread). A database on a
+    // server is never lost this way: a dropped connection is opened again by the next call.
+    virtual void checkFile() const = 0;
+    // True when the database answers a trivial query now (a readiness check; any thread).
+    virtual bool ping() = 0;
 
-    std::filesystem::path file_;
-    std::mutex storeMutex; // guards db_, statements_ and every statement; never held across a call out of the store
-    sqlite3* db_ = nullptr;
-    // Prepared once for the connection's life, by the address of their SQL text (each a constant).
-    std::unordered_map<const char*, sqlite3_stmt*> statements_;
-    FileId opened_;
-    std::int64_t startCoins_;
+protected:
+    Store(); // throws when libsodium cannot start (tokens and ids are drawn from it)
+    virtual void insertPurchase(const std::string& id, const std::string& name) = 0;
 };
+
+// Opens a connection to the database at `address` (creating its tables when missing, for ReadWrite).
+// Throws std::runtime_error naming the database and the reason when it cannot be opened or set up,
+// and when its schema is newer than this server's.
+std::unique_ptr<Store> openStore(const StoreAddress& address, StoreAccess access = StoreAccess::ReadWrite,
+                                 std::int64_t startCoins = Store::kStartCoins);
 
 // 32 random bytes as 64 lower-case hex digits (libsodium's generator).
 std::string randomToken();

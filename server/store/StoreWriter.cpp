@@ -7,8 +7,8 @@
 
 namespace server {
 
-StoreWriter::StoreWriter(const std::filesystem::path& file, Post post, std::function<void()> lost)
-    : store_(file), post_(std::move(post)), lost_(std::move(lost)), thread_([this] { run(); }) {}
+StoreWriter::StoreWriter(const StoreAddress& database, Post post, std::function<void()> lost)
+    : store_(openStore(database)), post_(std::move(post)), lost_(std::move(lost)), thread_([this] { run(); }) {}
 
 StoreWriter::~StoreWriter() {
     {
@@ -99,7 +99,7 @@ void StoreWriter::refuse(const StoreWrite& change, std::set<std::string>& refuse
 bool StoreWriter::commit(const std::vector<const StoreWrite*>& changes) {
     try {
         const auto start = std::chrono::steady_clock::now();
-        store_.write(changes);
+        store_->write(changes);
         metrics().commit(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
                          changes.size());
         commits_.fetch_add(1, std::memory_order_relaxed);
@@ -117,7 +117,7 @@ bool StoreWriter::commit(const std::vector<const StoreWrite*>& changes) {
 
 void StoreWriter::checkFile() {
     try {
-        store_.checkFile();
+        store_->checkFile();
     } catch (const StoreFileLost& error) {
         reportLost(error.what());
     }

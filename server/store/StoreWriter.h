@@ -9,7 +9,7 @@
 // A failed save refuses its records' names: a later save of any of them fails untried (it was made
 // from the record that failed) until a change names it in `resumed` (the loop has rolled it back).
 //
-// The database file lost (deleted or replaced: Store.h) is noticed by the first write after it, or
+// The database file lost (deleted or replaced: SqliteStore.h) is noticed by the first write after it, or
 // within kFileCheck while nothing is written: it is logged once and `lost` is posted; every write
 // after it fails.
 //
@@ -41,9 +41,9 @@ public:
 
     static constexpr std::chrono::seconds kFileCheck{1}; // the file's identity, checked this often when idle
 
-    // Opens its own connection to `file` (creating the file and its tables). Throws as Store does.
-    // `lost` (may be empty) is posted once when the file is found lost.
-    StoreWriter(const std::filesystem::path& file, Post post, std::function<void()> lost = {});
+    // Opens its own connection to the database (creating it and its tables). Throws as openStore()
+    // does. `lost` (may be empty) is posted once when the file is found lost.
+    StoreWriter(const StoreAddress& database, Post post, std::function<void()> lost = {});
     ~StoreWriter();
     StoreWriter(const StoreWriter&) = delete;
     StoreWriter& operator=(const StoreWriter&) = delete;
@@ -68,7 +68,7 @@ private:
     void checkFile();
     void reportLost(const std::string& why);
 
-    Store store_; // the writer thread's connection
+    std::unique_ptr<Store> store_; // the writer thread's connection
     Post post_;
     std::function<void()> lost_;
     bool reportedLost_ = false;       // writer thread only

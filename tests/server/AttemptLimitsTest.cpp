@@ -1,10 +1,9 @@
-// The limits on tries over a real store file, on a clock the test sets: how long a login waits after
+// The limits on tries over both databases (a real SQLite file, a fresh PostgreSQL database), on a clock the test sets: how long a login waits after
 // each failure, that a restart keeps the count, and when failures are forgotten.
 
 #include "server/web/AttemptLimits.h"
 
-#include "server/store/Store.h"
-#include "tests/support/TempDirectory.h"
+#include "tests/server/StoreBackends.h"
 
 #include <gtest/gtest.h>
 
@@ -22,21 +21,24 @@ TEST(AttemptLimitsTest, TheWaitDoublesFromOneSecondUpToFifteenMinutes) {
     EXPECT_EQ(AttemptLimits::waitAfter(100, 0), 0ms) << "0 allowed: no limit";
 }
 
-TEST(AttemptLimitsTest, FailuresOutliveARestartAndAreForgottenADayAfterTheLast) {
-    testsupport::TempDirectory folder;
-    const auto file = folder.path() / "oremarsh.db";
+class AttemptLimitsStoreTest : public servertest::StoreBackendTest {};
+
+INSTANTIATE_TEST_SUITE_P(Databases, AttemptLimitsStoreTest, testing::ValuesIn(servertest::kStoreBackends),
+                         servertest::backendName);
+
+TEST_P(AttemptLimitsStoreTest, FailuresOutliveARestartAndAreForgottenADayAfterTheLast) {
     const server::AccountLimits numbers{
         .accountFailures = 2, .addressFailures = 0, .registrationsPerHour = 0};
     const auto start = AttemptLimits::Clock::now();
     {
-        server::Store store(file);
-        AttemptLimits limits(store, numbers);
+        const auto store = database.open();
+        AttemptLimits limits(*store, numbers);
         limits.loginFailed("alice", "10.1.2.3", start);
         EXPECT_FALSE(limits.loginWaits("alice", "10.1.2.3", start));
         limits.loginFailed("ALICE", "10.1.2.3", start + 10ms);
     }
-    server::Store store(file);
-    AttemptLimits limits(store, numbers);
+    const auto store = database.open();
+    AttemptLimits limits(*store, numbers);
     EXPECT_TRUE(limits.loginWaits("alice", "10.9.9.9", start + 900ms)) << "counted by name, kept on disk";
     EXPECT_FALSE(limits.loginWaits("bob", "10.1.2.3", start + 900ms)) << "no address limit set";
     EXPECT_FALSE(limits.loginWaits("alice", "10.1.2.3", start + 1011ms));
@@ -54,10 +56,9 @@ TEST(AttemptLimitsTest, FailuresOutliveARestartAndAreForgottenADayAfterTheLast) 
         << "a success clears the name";
 }
 
-TEST(AttemptLimitsTest, AnAddressCountsRegistrationsForAnHourAndFailuresOfEveryName) {
-    testsupport::TempDirectory folder;
-    server::Store store(folder.path() / "oremarsh.db");
-    AttemptLimits limits(store, {.accountFailures = 100, .addressFailures = 2, .registrationsPerHour = 2});
+TEST_P(AttemptLimitsStoreTest, AnAddressCountsRegistrationsForAnHourAndFailuresOfEveryName) {
+    const auto store = database.open();
+    AttemptLimits limits(*store, {.accountFailures = 100, .addressFailures = 2, .registrationsPerHour = 2});
     const auto start = AttemptLimits::Clock::now();
     EXPECT_TRUE(limits.admitRegistration("10.1.2.3", start));
     EXPECT_TRUE(limits.admitRegistration("10.1.2.3", start + 1s));

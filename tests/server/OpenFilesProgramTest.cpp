@@ -103,7 +103,7 @@ TEST(OpenFilesProgramTest, WithoutAFreeDescriptorTheGamePortWaitsSaysSoAndTakesC
     testsupport::TempDirectory data;
     std::string login;
     {
-        server::Store store(data.path() / "oremarsh.db");
+        server::SqliteStore store(data.path() / "oremarsh.db");
         store.createAccount("alice", "not a real hash");
         login = R"({"o":"1","u":"alice","s":")" +
                 store.issueToken("alice", server::Store::Clock::now() + std::chrono::hours(1)) + R"("})";

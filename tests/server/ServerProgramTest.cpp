@@ -2,6 +2,8 @@
 // over HTTP and the game port, SIGTERM in the middle of a match, and the totals after a restart.
 
 #include "app/LocalServer.h"
+#include "server/store/PostgresStore.h"
+#include "tests/server/PostgresCluster.h"
 #include "tests/server/ServerRig.h"
 #include "tests/server/StoreSigning.h"
 #include "tests/support/TempDirectory.h"
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <iostream>
+#include <libpq-fe.h>
 #include <linux/fs.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -139,6 +142,7 @@ TEST(ServerProgramTest, HelpAndMistakes) {
                                "--game-port N",
                                "--host ADDR",
                                "--data DIR",
+                               "--database CONN",
                                "--match-seconds N",
                                "--first-level N",
                                "--idle-seconds N",
@@ -174,6 +178,8 @@ TEST(ServerProgramTest, HelpAndMistakes) {
         {{"--connections-per-address", "0"}, "--connections-per-address takes a number from 1"},
         {{"--logins-per-minute", "many"}, "--logins-per-minute takes a number from 1 to 1000000"},
         {{"--data"}, "--data needs a value"},
+        {{"--database", ""}, "--database takes a PostgreSQL connection string"},
+        {{"--data", "d", "--database", "dbname=x"}, "--data and --database exclude each other"},
         {{"--login-tries", "0"}, "--login-tries takes a number from 1 to 1000"},
         {{"--address-login-tries", "-1"}, "--address-login-tries takes a number from 0 to 100000"},
         {{"--registrations-per-hour", "x"}, "--registrations-per-hour takes a number from 0 to 100000"},
@@ -420,7 +426,7 @@ TEST(ServerProgramTest, ASaveQueuedAtSigtermIsCommittedAndAnsweredBeforeTheServe
     EXPECT_TRUE(alice.waitFor(R"({"r":104,"d":[true,900,2,false,false,false]})"));
     EXPECT_TRUE(alice.waitClosed());
     EXPECT_EQ(server->stop(), 0);
-    const auto stored = server::Store(dir.path() / "oremarsh.db").loadRecord("alice");
+    const auto stored = server::SqliteStore(dir.path() / "oremarsh.db").loadRecord("alice");
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->coin, 900);
     EXPECT_EQ(stored->bomb, 2);
@@ -534,7 +540,7 @@ TEST(ServerProgramTest, TheDataIsPrivateAndAFolderThatExistsKeepsItsMode) {
 
 // A valid database of the current schema at `file`, then `sql` run on it.
 void makeDatabase(const std::filesystem::path& file, const char* sql = "") {
-    { server::Store store(file); }
+    { server::SqliteStore store(file); }
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
     EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
@@ -595,7 +601,7 @@ TEST(ServerProgramTest, StartFailuresNameTheFileOrPortAndTheReason) {
              makeDatabase(folder / "oremarsh.db", "PRAGMA user_version = 9");
              return std::pair{std::vector<std::string>{},
                               std::vector<std::string>{(folder / "oremarsh.db").string(), "schema version is 9",
-                                                       "this server's " + std::to_string(server::Store::kSchemaVersion)}};
+                                                       "this server's " + std::to_string(server::SqliteStore::kSchemaVersion)}};
          }},
         {"game port in use",
          [](const auto&, auto&, TakenPort& port) -> Setup {
@@ -671,6 +677,82 @@ TEST(ServerProgramTest, ADatabaseDeletedOrReplacedWhileRunningStopsTheServer) {
         EXPECT_NE(server.output().find("oremarsh.db was deleted or replaced while the server ran"), std::string::npos)
             << server.output();
     }
+}
+
+// The server over a PostgreSQL database: accounts and tokens from its web API, a login, a shop visit
+// and a match on its game port, and the match's totals in the database once SIGTERM has ended it.
+TEST(ServerProgramTest, OverPostgresAPlayersLoginShopVisitAndMatchAreKept) {
+    servertest::PostgresDatabase database;
+    ServerProcess server({"--database", database.connection(), "--no-bots"});
+    ASSERT_TRUE(server.waitForPorts()) << server.output();
+    httplib::Client web("127.0.0.1", server.webPort());
+    const std::string aliceToken = registerAndLogIn(web, "alice");
+    const std::string bobToken = registerAndLogIn(web, "bob");
+    {
+        GameClient alice(server.gamePort()), bob(server.gamePort());
+        ASSERT_TRUE(alice.send(loginRequest("alice", aliceToken)));
+        ASSERT_TRUE(alice.waitFor(R"({"h":2})"));
+        ASSERT_TRUE(bob.send(loginRequest("bob", bobToken)));
+        ASSERT_TRUE(bob.waitFor(R"({"h":2})"));
+        ASSERT_TRUE(alice.send(R"({"r":102,"d":"2`false`false`false"})"));
+        EXPECT_TRUE(alice.waitFor(R"({"r":104,"d":[true,900,2,)")) << "two bombs bought and saved";
+        ASSERT_TRUE(alice.send(R"({"r":100})"));
+        ASSERT_TRUE(bob.send(R"({"r":100})"));
+        ASSERT_TRUE(alice.waitFor(R"({"r":203})"));
+        ASSERT_TRUE(bob.waitFor(R"({"r":203})"));
+        EXPECT_EQ(server.stop(), 0) << server.output();
+        EXPECT_TRUE(bob.waitFor(R"({"r":209)")) << "the interrupted match ends by its scores";
+    }
+    server::PostgresStore store(database.connection());
+    for (const char* name : {"alice", "bob"}) {
+        const auto record = store.loadRecord(name);
+        ASSERT_TRUE(record) << name;
+        EXPECT_EQ(record->win + record->draw + record->lose, 1) << name;
+    }
+    EXPECT_EQ(store.loadRecord("alice")->coin, 900);
+}
+
+// Two servers on one database: a purchase confirmed once is credited by the first server alice logs in
+// on, and not again by the second.
+TEST(ServerProgramTest, TwoServersOnOneDatabaseCreditAConfirmedPurchaseOnce) {
+    servertest::PostgresDatabase database;
+    ServerProcess first({"--database", database.connection(), "--no-bots"});
+    ServerProcess second({"--database", database.connection(), "--no-bots"});
+    ASSERT_TRUE(first.waitForPorts()) << first.output();
+    ASSERT_TRUE(second.waitForPorts()) << second.output();
+    server::PostgresStore store(database.connection());
+    ASSERT_TRUE(store.createAccount("alice", "not a real hash"));
+    const std::string token = store.issueToken("alice", server::Store::Clock::now() + std::chrono::hours(1));
+    const std::string id = store.openPurchase("alice");
+    ASSERT_EQ(store.confirmPurchase("alice", id, 2, 3000), server::ConfirmResult::Confirmed);
+    {
+        GameClient alice(first.gamePort());
+        ASSERT_TRUE(alice.send(loginRequest("alice", token)));
+        EXPECT_TRUE(alice.waitFor(R"({"s":[4000,)")) << "credited at the login";
+        EXPECT_EQ(first.stop(), 0) << "its save committed before it ends";
+    }
+    GameClient alice(second.gamePort());
+    ASSERT_TRUE(alice.send(loginRequest("alice", token)));
+    EXPECT_TRUE(alice.waitFor(R"({"s":[4000,)")) << "not credited again";
+    EXPECT_EQ(second.stop(), 0);
+    EXPECT_EQ(store.loadRecord("alice")->coin, 4000);
+    EXPECT_TRUE(store.confirmedPurchases("alice").empty());
+}
+
+// A PostgreSQL database whose schema is newer than this server's: exit 1, naming both versions.
+TEST(ServerProgramTest, OverPostgresANewerSchemaStopsTheStart) {
+    servertest::PostgresDatabase database;
+    { server::PostgresStore made(database.connection()); }
+    PGconn* connection = PQconnectdb(database.connection().c_str());
+    PQclear(PQexec(connection, "UPDATE schema_version SET version = 7"));
+    PQfinish(connection);
+    const auto run = runServer({"--database", database.connection(), "--no-bots"});
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("schema version is 7"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("this server's " + std::to_string(server::PostgresStore::kSchemaVersion)),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("{\"web\""), std::string::npos) << "nothing was opened";
 }
 
 } // namespace

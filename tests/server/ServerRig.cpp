@@ -131,7 +131,7 @@ server::LobbyConfig GameServerRig::quickConfig() {
 }
 
 GameServerRig::GameServerRig(server::LobbyConfig config, server::BotConfig bots, server::ConnectionLimits limits) {
-    store_ = std::make_unique<server::Store>(database());
+    store_ = std::make_unique<server::SqliteStore>(database());
     game_ = std::make_unique<server::GameServer>(database(), config, bots, limits);
     std::error_code error;
     port_ = game_->listen("127.0.0.1", 0, error);

@@ -9,7 +9,7 @@
 //   ASSERT_TRUE(alice.waitFor(R"({"h":2})"));
 
 #include "server/game/GameServer.h"
-#include "server/store/Store.h"
+#include "server/store/SqliteStore.h"
 #include "tests/support/TempDirectory.h"
 
 #include <chrono>

@@ -1,10 +1,9 @@
-// The store writer on a real database file: changes queued while another connection holds the write
-// lock go out in order, grouped into fewer transactions; a change that fails fails alone; whatever is
+// The store writer on both databases (a real SQLite file, a fresh PostgreSQL database): changes queued
+// while another connection holds the tables locked go out in order, grouped into fewer transactions; a change that fails fails alone; whatever is
 // queued when the writer goes is committed.
 
 #include "server/store/StoreWriter.h"
-#include "tests/server/ServerRig.h"
-#include "tests/support/TempDirectory.h"
+#include "tests/server/StoreBackends.h"
 
 #include <condition_variable>
 #include <gtest/gtest.h>
@@ -12,7 +11,7 @@
 
 namespace {
 
-using servertest::WriteLock;
+using WriteLock = servertest::BackendWriteLock;
 
 // Completions as they come from the writer's thread: which change, and whether it was committed.
 class Results {
@@ -45,22 +44,25 @@ server::StoreWrite saving(const std::string& name, int coin) {
     return change;
 }
 
-class StoreWriterQueueTest : public testing::Test {
+class StoreWriterQueueTest : public servertest::StoreBackendTest {
 protected:
     StoreWriterQueueTest() {
         web.createAccount("alice", "x");
         web.createAccount("bob", "x");
     }
-    testsupport::TempDirectory folder;
-    const std::filesystem::path file = folder.path() / "oremarsh.db";
-    server::Store web{file};
+    const server::StoreAddress file = database.address();
+    std::unique_ptr<server::Store> opened = database.open();
+    server::Store& web = *opened;
     Results results;
 };
 
-TEST_F(StoreWriterQueueTest, InterleavedSavesOfTwoPlayersKeepTheirOrderInFewerTransactions) {
+INSTANTIATE_TEST_SUITE_P(Databases, StoreWriterQueueTest, testing::ValuesIn(servertest::kStoreBackends),
+                         servertest::backendName);
+
+TEST_P(StoreWriterQueueTest, InterleavedSavesOfTwoPlayersKeepTheirOrderInFewerTransactions) {
     constexpr int kChanges = 10;
     server::StoreWriter writer(file, results.post());
-    WriteLock lock(file);
+    WriteLock lock(database);
     for (int i = 0; i < kChanges; ++i) writer.submit(saving(i % 2 ? "bob" : "alice", 100 + i), results.doneFor(i));
     lock.release();
     const auto seen = results.waitFor(kChanges);
@@ -71,7 +73,7 @@ TEST_F(StoreWriterQueueTest, InterleavedSavesOfTwoPlayersKeepTheirOrderInFewerTr
     EXPECT_EQ(web.loadRecord("bob")->coin, 109);
 }
 
-TEST_F(StoreWriterQueueTest, AChangeThatFailsFailsAloneInItsGroup) {
+TEST_P(StoreWriterQueueTest, AChangeThatFailsFailsAloneInItsGroup) {
     const std::string token = web.issueToken("alice", server::Store::Clock::now() + std::chrono::hours(1));
     const std::string requested = web.openPurchase("alice");
     struct Bad {
@@ -84,11 +86,12 @@ TEST_F(StoreWriterQueueTest, AChangeThatFailsFailsAloneInItsGroup) {
     bad[1].what = "a credit of a purchase never confirmed";
     bad[1].change.credited = {requested};
     bad[1].change.records.push_back({"alice", 5000});
+    testing::internal::CaptureStderr(); // the failures are logged: never with a purchase id or a token
     for (Bad& failing : bad) {
         SCOPED_TRACE(failing.what);
         Results seen;
         server::StoreWriter writer(file, seen.post());
-        WriteLock lock(file);
+        WriteLock lock(database);
         writer.submit(saving("alice", 7), seen.doneFor(0));
         writer.submit(std::move(failing.change), seen.doneFor(1));
         writer.submit(saving("bob", 8), seen.doneFor(2));
@@ -98,16 +101,20 @@ TEST_F(StoreWriterQueueTest, AChangeThatFailsFailsAloneInItsGroup) {
         EXPECT_EQ(web.loadRecord("alice")->coin, 7);
         EXPECT_EQ(web.loadRecord("bob")->coin, 8);
     }
+    const std::string logged = testing::internal::GetCapturedStderr();
+    EXPECT_NE(logged.find("a write failed"), std::string::npos) << logged;
+    for (const std::string& secret : {requested, token, server::tokenDigest(token)})
+        EXPECT_EQ(logged.find(secret), std::string::npos) << logged;
 }
 
-TEST_F(StoreWriterQueueTest, EverythingQueuedIsCommittedBeforeTheWriterGoes) {
+TEST_P(StoreWriterQueueTest, EverythingQueuedIsCommittedBeforeTheWriterGoes) {
     constexpr int kChanges = 50;
     {
         server::StoreWriter writer(file, results.post());
         for (int i = 0; i < kChanges; ++i) writer.submit(saving("alice", i), results.doneFor(i));
     }
     EXPECT_EQ(results.waitFor(kChanges).size(), std::size_t{kChanges});
-    EXPECT_EQ(server::Store(file).loadRecord("alice")->coin, kChanges - 1);
+    EXPECT_EQ(database.open()->loadRecord("alice")->coin, kChanges - 1);
 }
 
 } // namespace

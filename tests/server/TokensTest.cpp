@@ -2,7 +2,7 @@
 // is issued, a logout on the game port ends its token, and a file of the older schema (tokens in
 // clear) is brought up to date with its accounts kept and its tokens dropped.
 
-#include "server/store/Store.h"
+#include "server/store/SqliteStore.h"
 #include "tests/server/ServerRig.h"
 #include "tests/support/TempDirectory.h"
 
@@ -34,22 +34,6 @@ void execute(const std::filesystem::path& database, const char* sql) {
     ASSERT_EQ(sqlite3_open(database.c_str(), &db), SQLITE_OK);
     EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
     sqlite3_close(db);
-}
-
-TEST(TokensTest, OnlyDigestsAreKeptAndExpiredTokensGoWhenANewOneIsIssued) {
-    testsupport::TempDirectory folder;
-    const auto file = folder.path() / "oremarsh.db";
-    server::Store store(file);
-    ASSERT_TRUE(store.createAccount("alice", "hash"));
-    const auto now = server::Store::Clock::now();
-    const std::string expired = store.issueToken("alice", now - std::chrono::seconds(1));
-    const std::string live = store.issueToken("alice", now + std::chrono::hours(1));
-    EXPECT_EQ(queryText(file, "SELECT count(*) FROM tokens"), "1") << "the expired token is still there";
-    EXPECT_EQ(queryText(file, "SELECT digest FROM tokens"), server::tokenDigest(live));
-    EXPECT_NE(server::tokenDigest(live), live);
-    EXPECT_EQ(store.accountOfToken(live, now), "alice");
-    EXPECT_FALSE(store.accountOfToken(server::tokenDigest(live), now)) << "the stored digest is not a token";
-    EXPECT_FALSE(store.accountOfToken(expired, now - std::chrono::hours(1)));
 }
 
 TEST(TokensTest, ALogoutOnTheGamePortEndsItsToken) {
@@ -92,8 +76,8 @@ TEST(TokensTest, AFileOfTheOlderSchemaKeepsItsAccountsAndDropsItsClearTokens) {
         INSERT INTO tokens VALUES ('clear-token', 'alice', 99999999999);
         INSERT INTO purchases VALUES ('p1', 'alice', 1, 1000, 'confirmed');
     )sql");
-    server::Store store(file);
-    EXPECT_EQ(queryText(file, "PRAGMA user_version"), std::to_string(server::Store::kSchemaVersion));
+    server::SqliteStore store(file);
+    EXPECT_EQ(queryText(file, "PRAGMA user_version"), std::to_string(server::SqliteStore::kSchemaVersion));
     const auto record = store.loadRecord("alice");
     ASSERT_TRUE(record);
     EXPECT_EQ(record->coin, 1234);

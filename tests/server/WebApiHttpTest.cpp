@@ -2,6 +2,7 @@
 // the account rules of registration and login and their limits on tries, the leaderboard, purchases
 // checked against the session token, and the store's signed reports of paid purchases.
 
+#include "server/store/SqliteStore.h"
 #include "server/web/WebApi.h"
 #include "tests/server/StoreSigning.h"
 #include "tests/support/TempDirectory.h"
@@ -18,7 +19,7 @@ protected:
     static constexpr const char* kSecret = "a secret of the store and the server, 42 bytes";
 
     void SetUp() override {
-        store = std::make_unique<server::Store>(folder.path() / "oremarsh.db");
+        store = std::make_unique<server::SqliteStore>(folder.path() / "oremarsh.db");
         serve({server::Payments::sandbox(), {}});
     }
     void TearDown() override { web->stop(); }

@@ -16,10 +16,12 @@ TempDirectory::TempDirectory() {
 }
 
 TempDirectory::~TempDirectory() {
-    // Tests take permissions away to simulate unreadable files; give them back so removal works.
+    // Tests take permissions away to simulate unreadable files; give them back so removal works. A
+    // link is left alone: chmod would change what it points to (a system library, /dev/zero).
     std::error_code ignored;
     for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
          it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+        if (it->is_symlink(ignored)) continue;
         ::chmod(it->path().c_str(), it->is_directory(ignored) ? 0700 : 0600);
     }
     std::filesystem::remove_all(path_, ignored);
