@@ -3,7 +3,7 @@
 #include "engine/input/EventListener.h"
 #include "engine/platform/Trace.h"
 #include "engine/scene/Scene.h"
-#include "tools/GameLayerTest.h"
+#include "tools/MapPreview.h"
 #include "tools/MapLayer.h"
 
 #include <cstdio>
