@@ -16,10 +16,11 @@
 // Depth of the children: a game controller's focus 4; toast, broadcast and busy indicator 3; dialog 2;
 // chat 1; screens 0.
 //
-// The scene knows its screens only as BaseLayer: the screens and dialogs call the scene, so what the
-// scene needs of a particular one (building it, its own calls) comes from the start-up code that knows
-// their types, as MainSceneParts (app/GameScreens.cpp). Its overlays call it through hooks, never
-// directly.
+// The screens and dialogs call the scene. The scene registers its screens as BaseLayer: building them
+// and its calls on the home screen, the chat marks and the practice match come from the start-up code,
+// as MainSceneParts (app/GameScreens.cpp). It builds its overlays itself, and its server-event rows
+// reach the room, shop and match screens through getScreen<T>. The overlays call it through hooks,
+// never directly.
 
 #include "core/Guarded.h"
 #include "core/Records.h"
