@@ -24,9 +24,9 @@ bool anyEmpty(const std::vector<std::string>& texts) {
     return false;
 }
 
-// The account becomes the session's before the answer: a failed login leaves it for the next try.
 using FormSubmit = void (*)(const std::vector<std::string>& fields, const HttpAsker& asker);
 
+// The account becomes the session's before the answer: a failed login leaves it for the next try.
 void sendAccount(HttpUtils::Type kind, const char* path, const std::string& account,
                  const std::string& password, const HttpAsker& asker) {
     DataHolder::_userName.set(account);
