@@ -176,8 +176,9 @@ void MainScene::onLoginHttp(const std::string& body, const HttpAsker& asker) {
 
 // A dialog that closed while its request was out is left alone, and so is what took its place.
 void MainScene::closeAskingDialog(const HttpAsker& asker) {
-    const bool askerUp = !asker.dialog || (!asker.alive.expired() &&
-                                           _dialogWidget->getCurrentDialog() == asker.dialog && isShowDialog());
+    const bool askerUp =
+        !asker.dialog ||
+        (!asker.alive.expired() && _dialogWidget->getCurrentDialog() == asker.dialog && isShowDialog());
     if (askerUp) _dialogWidget->hide(0.5f);
 }
 

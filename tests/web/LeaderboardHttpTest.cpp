@@ -133,7 +133,8 @@ TEST_F(LeaderboardHttpTest, TwoRequestsInFlightAreEachAnsweredToTheirOwnHandler)
     ASSERT_TRUE(waitForRequests(2)); // start-up's discovery, and this one held
     answerWith(200, answer(R"([["Goldfinder",40,2,5]])", R"(["Me",7,1,3,57])"));
     mainScene().submitHttp(engine::HttpMethod::Get, HttpUtils::Type::TopPlayers,
-                           HttpUtils::apiAddress(HttpUtils::kClientPath), {}, HttpUtils::topPlayersQuery("Me"));
+                           HttpUtils::apiAddress(HttpUtils::kClientPath), {},
+                           HttpUtils::topPlayersQuery("Me"));
     releaseHeldRequests();
     ASSERT_TRUE(waitForAnswers(before + 2));
     step(kSettleFrames);
