@@ -14,14 +14,12 @@
 #include "engine/platform/Settings.h"
 #include "engine/platform/Trace.h"
 #include "engine/scene/Scene.h"
-#include "net/HttpUtils.h"
 
 #include <memory>
 
 void AppDelegate::resetProcessState() {
     DataHolder::reset();
     AudioManager::reset();
-    HttpUtils::reset();
     GameConfig::reset();
     DevToolConfig::reset();
     ResourceManager::getInstance().reset();

@@ -41,8 +41,8 @@ public:
     // (Settings::lastError says why) and everything else is set up as usual.
     static bool setUpProcess(const ProcessSetup& setup);
     // Step 1 alone, for test rigs that build a part of the game without launching it: every owner of
-    // process-wide statics resets them (DataHolder, AudioManager's switches, HttpUtils's kind,
-    // GameConfig, DevToolConfig, ResourceManager's counters), and the process counts as set up.
+    // process-wide statics resets them (DataHolder, AudioManager's switches, GameConfig,
+    // DevToolConfig, ResourceManager's counters), and the process counts as set up.
     static void resetProcessState();
 
     bool applicationDidFinishLaunching() override;

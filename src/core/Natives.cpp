@@ -1,3 +1,5 @@
+// Natives: the game's calls to the host activity and its purchase result (see Natives.h).
+
 #include "core/Natives.h"
 
 #include "core/Guarded.h"

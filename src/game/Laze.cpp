@@ -1,3 +1,5 @@
+// Laze: the aiming laser, an invisible shot-line box (see Laze.h).
+
 #include "game/Laze.h"
 
 #include "engine/physics/PhysicsBody.h"

@@ -30,9 +30,6 @@ std::string buildBody(std::initializer_list<std::pair<std::string_view, std::str
 }
 } // namespace
 
-HttpUtils::Type HttpUtils::_type = HttpUtils::Type::GameInfo;
-bool HttpUtils::typeSet_ = false;
-
 std::string HttpUtils::apiAddress(std::string_view path) {
     assert(Startup::isSetUp() && "a web address before start-up: the base address is not configured yet");
     std::string_view base = GameConfig::apiBaseUrl;

@@ -6,17 +6,14 @@
 // API's decision, not ours).
 //
 // What it does not do: send anything (MainScene::submitHttp does, through the engine's HTTP client)
-// or read answers. The request kind is one process-wide value: the kind of the request sent last,
-// which is how an answer is routed (one request is outstanding at a time: the busy indicator blocks
-// input until its answer). Main thread only.
+// or read answers; each request carries its own kind to its answer. No state: any thread.
 
-#include <cassert>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
 
-// The web API client's shared state and text helpers.
+// The web API's request kinds, paths and text helpers.
 class HttpUtils {
 public:
     // The kind of a web API request; traces show it by these numbers.
@@ -35,21 +32,6 @@ public:
     static constexpr const char* kSignUpPath = "/v1/id/reg/";
     static constexpr const char* kPurchaseRequestPath = "/v1/purchase/reqs/";
     static constexpr const char* kPurchaseConfirmPath = "/v1/purchase/conf/";
-
-    static void setType(Type type) {
-        _type = type;
-        typeSet_ = true;
-    }
-    // The kind of the request sent last; asking before any request was sent is a programming error.
-    static Type getType() {
-        assert(typeSet_ && "HttpUtils::getType before any request set the kind");
-        return _type;
-    }
-    // No request sent yet, as in a fresh process.
-    static void reset() {
-        _type = Type::GameInfo;
-        typeSet_ = false;
-    }
 
     // The configured base address joined with `path`, one "/" between them; "" when no base address
     // is configured (the game then plays offline: every request is answered as "no answer").
@@ -78,8 +60,4 @@ public:
     // The one header line of the purchase requests: "signature:" and the session token. A secret:
     // never traced or logged.
     static std::string signatureHeader(std::string_view token);
-
-private:
-    static Type _type;    // kind of the request sent last
-    static bool typeSet_; // a request has set _type
 };

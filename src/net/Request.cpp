@@ -1,21 +1,30 @@
 #include "net/Request.h"
 
-#include <string>
+#include <msgpack.hpp>
 #include <type_traits>
 
 namespace {
 constexpr std::size_t kRequestBufferCapacity = 8192; // bytes; far above any request of the game
 constexpr std::string_view kHiddenSecret = "***";
 
-void packText(msgpack::packer<msgpack::sbuffer>& packer, std::string_view text) {
+// The packer's output stream: appends to a text.
+struct TextStream {
+    std::string& bytes;
+    void write(const char* data, std::size_t size) { bytes.append(data, size); }
+};
+using Packer = msgpack::packer<TextStream>;
+
+void packText(Packer& packer, std::string_view text) {
     packer.pack_str(static_cast<std::uint32_t>(text.size()));
     packer.pack_str_body(text.data(), static_cast<std::uint32_t>(text.size()));
 }
 } // namespace
 
-msgpack::sbuffer packRequest(std::initializer_list<RequestPair> pairs) {
-    msgpack::sbuffer buffer(kRequestBufferCapacity);
-    msgpack::packer<msgpack::sbuffer> packer(buffer);
+std::string packRequest(std::initializer_list<RequestPair> pairs) {
+    std::string buffer;
+    buffer.reserve(kRequestBufferCapacity);
+    TextStream stream{buffer};
+    Packer packer(stream);
     packer.pack_map(static_cast<std::uint32_t>(pairs.size()));
     for (const RequestPair& pair : pairs) {
         packText(packer, pair.key_);

@@ -4,13 +4,14 @@
 //
 // Every key is a one-letter text. Values are 32-bit integers, booleans or texts (written with their
 // byte length, zero bytes included). It does not send anything; SocketClient does. Any thread.
+// MessagePack stays in Request.cpp: the screens that include the socket client never see it.
 
 #include "common/net/RequestCode.h"
 #include "engine/platform/Trace.h"
 
 #include <cstdint>
 #include <initializer_list>
-#include <msgpack.hpp>
+#include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
@@ -32,7 +33,7 @@ private:
     using Value = std::variant<std::int32_t, bool, std::string_view>;
     RequestPair(std::string_view key, Value value, bool secret) : key_(key), value_(value), secret_(secret) {}
 
-    friend msgpack::sbuffer packRequest(std::initializer_list<RequestPair> pairs);
+    friend std::string packRequest(std::initializer_list<RequestPair> pairs);
     friend std::vector<engine::TraceField> requestTraceFields(std::initializer_list<RequestPair> pairs);
 
     std::string_view key_;
@@ -40,8 +41,8 @@ private:
     bool secret_;
 };
 
-// One map of the pairs in the order given, in a fresh buffer.
-msgpack::sbuffer packRequest(std::initializer_list<RequestPair> pairs);
+// One map of the pairs in the order given: the MessagePack bytes.
+std::string packRequest(std::initializer_list<RequestPair> pairs);
 
 // The pairs as the fields of the "send" trace event, secrets written as "***".
 std::vector<engine::TraceField> requestTraceFields(std::initializer_list<RequestPair> pairs);

@@ -3,8 +3,8 @@
 #include "net/SocketClient.h"
 
 void SocketClient::sendRequest(std::initializer_list<RequestPair> pairs) {
-    const msgpack::sbuffer body = packRequest(pairs);
-    if (sendMessage(std::string_view(body.data(), body.size()))) {
+    const std::string body = packRequest(pairs);
+    if (sendMessage(body)) {
         engine::Trace::emit("send", requestTraceFields(pairs));
     }
 }

@@ -16,10 +16,11 @@
 // Depth of the children: a game controller's focus 4; toast, broadcast and busy indicator 3; dialog 2;
 // chat 1; screens 0.
 //
-// The scene knows its screens only as BaseLayer: the screens and dialogs call the scene, so what the
-// scene needs of a particular one (building it, its own calls) comes from the start-up code that knows
-// their types, as MainSceneParts (app/GameScreens.cpp). Its overlays call it through hooks, never
-// directly.
+// The screens and dialogs call the scene. The scene registers its screens as BaseLayer: building them
+// and its calls on the home screen, the chat marks and the practice match come from the start-up code,
+// as MainSceneParts (app/GameScreens.cpp). It builds its overlays itself, and its server-event rows
+// reach the room, shop and match screens through getScreen<T>. The overlays call it through hooks,
+// never directly.
 
 #include "core/Guarded.h"
 #include "core/Records.h"
@@ -54,6 +55,7 @@ struct HttpResponse;
 
 class BaseLayer;
 class Broadcast;
+class Dialog;
 class EventData;
 class MessageDocument;
 class ChatWidget;
@@ -72,6 +74,15 @@ struct MainSceneParts {
     std::function<void()> chatMarksOff;                 // the shop's and the room's chat-message marks off
     std::function<void(bool on)> giftMark;              // the home screen's gift mark
     std::function<void(bool pause)> practiceMatchPause; // stops or restarts the practice match
+};
+
+// The dialog a web request was sent from, as its answer sees it. `dialog` is looked at only while
+// `alive` has not expired: the dialog manager frees a dialog once it has slid out.
+struct HttpAsker {
+    const Dialog* dialog = nullptr; // nullptr: the request was not sent from a dialog
+    std::weak_ptr<const void> alive;
+
+    static HttpAsker of(const Dialog& dialog);
 };
 
 // The game's main scene layer and its screen registry.
@@ -133,17 +144,21 @@ public:
 
     // --- web API (main thread; the answers arrive on the main thread too) ---
     // Sends one request: GET carries `text` as its query, POST, PUT and DELETE as the body. The busy
-    // indicator shows until the answer, which onSubmitHttp routes by `kind`. An address that is not
-    // http(s), as when no web API is configured, is answered at once as "no answer".
+    // indicator shows until the answer, which goes to onSubmitHttp with this request's own `kind` and
+    // `asker`, whatever was sent since. An address that is not http(s), as when no web API is
+    // configured, is answered at once as "no answer".
     void submitHttp(engine::HttpMethod method, HttpUtils::Type kind, const std::string& address,
-                    const std::vector<std::string>& headers, const std::string& text);
-    void onSubmitHttp(const engine::HttpResponse& response);
+                    const std::vector<std::string>& headers, const std::string& text,
+                    const HttpAsker& asker = {});
+    // The answer (or the failure) of one request of `kind`, sent from `asker`.
+    void onSubmitHttp(HttpUtils::Type kind, const engine::HttpResponse& response, const HttpAsker& asker);
     // Server discovery: at start-up, and again from the reconnect dialog.
     void pingServer();
     void onGameInfoHttp(const std::string& body);
-    // Login: a success keeps the account and the token, stores the name and the password, and connects
-    // to the discovered game server (or, with none known yet, asks for the reconnect dialog).
-    void onLoginHttp(const std::string& body);
+    // Login: a success closes the dialog that asked (when it is still the one up; a request sent from
+    // no dialog closes the newest), keeps the account and the token, stores the name and the password,
+    // and connects to the discovered game server (or, with none known yet, asks for the reconnect dialog).
+    void onLoginHttp(const std::string& body, const HttpAsker& asker = {});
     // Registration: a success opens the login dialog, prefilled with the account just made.
     void onSignUpHttp(const std::string& body);
     // The top players: a success replaces the list (and the own row, when the answer has one) and
@@ -230,7 +245,8 @@ private:
     void initialize();
     void initializeLayers();
     void applyGift(const std::string& gift);
-    void routeAnswer(HttpUtils::Type kind, const std::string& body);
+    void routeAnswer(HttpUtils::Type kind, const std::string& body, const HttpAsker& asker);
+    void closeAskingDialog(const HttpAsker& asker);
     void connectToGameServer();
     void clearPendingPurchase();
     void registerTouchListener();

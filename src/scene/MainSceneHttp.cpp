@@ -1,8 +1,9 @@
 // MainScene's web API client: sending a request, routing its answer by kind, and server discovery.
 //
 // Requests go out from the main thread through the engine's HTTP client; answers (and failures) come
-// back on the main thread, so the discovery state needs no lock. One request is outstanding at a time:
-// the busy indicator blocks all input until its answer, and the answer is routed by the kind sent last.
+// back on the main thread, so the discovery state needs no lock. Each answer carries the kind and the
+// asker of its own request: the busy indicator keeps the player from sending a second request, but one
+// sent without a player action (discovery, a purchase confirmation) may overlap another.
 
 #include "core/DataHolder.h"
 #include "core/SettingsKeys.h"
@@ -43,9 +44,13 @@ template <std::size_t N> void toastCode(MainScene& scene, const CodeText (&table
 
 } // namespace
 
+HttpAsker HttpAsker::of(const Dialog& dialog) {
+    return {&dialog, dialog.lifetime()};
+}
+
 void MainScene::submitHttp(engine::HttpMethod method, HttpUtils::Type kind, const std::string& address,
-                           const std::vector<std::string>& headers, const std::string& text) {
-    HttpUtils::setType(kind);
+                           const std::vector<std::string>& headers, const std::string& text,
+                           const HttpAsker& asker) {
     showProgress();
     if (!HttpUtils::isWebAddress(address)) {
         // No request can go there. Answered here and now rather than through the worker, so the busy
@@ -53,7 +58,7 @@ void MainScene::submitHttp(engine::HttpMethod method, HttpUtils::Type kind, cons
         engine::HttpResponse none;
         none.error = "no web API address";
         none.failure = engine::HttpFailure::NoConnection;
-        onSubmitHttp(none);
+        onSubmitHttp(kind, none, asker);
         return;
     }
     engine::HttpRequest request;
@@ -65,15 +70,17 @@ void MainScene::submitHttp(engine::HttpMethod method, HttpUtils::Type kind, cons
         request.url = address;
         request.body = text;
     }
+    // The closure may be dropped on the worker thread at shut-down, so it holds no counted pointer.
     engine::HttpClient::getInstance().send(
-        std::move(request), [this, alive = std::weak_ptr(liveToken_)](const engine::HttpResponse& r) {
-            if (!alive.expired()) onSubmitHttp(r);
+        std::move(request),
+        [this, kind, asker, alive = std::weak_ptr(liveToken_)](const engine::HttpResponse& r) {
+            if (!alive.expired()) onSubmitHttp(kind, r, asker);
         });
 }
 
-void MainScene::onSubmitHttp(const engine::HttpResponse& response) {
+void MainScene::onSubmitHttp(HttpUtils::Type kind, const engine::HttpResponse& response,
+                             const HttpAsker& asker) {
     hideProgress();
-    const HttpUtils::Type kind = HttpUtils::getType();
     // Kind, status and why it failed only: bodies carry tokens and account data. Every failure shows
     // the same toast; the trace keeps the real reason.
     std::vector<engine::TraceField> fields = {{"kind", static_cast<int>(kind)}, {"status", response.status}};
@@ -85,7 +92,7 @@ void MainScene::onSubmitHttp(const engine::HttpResponse& response) {
     }
     switch (response.status) {
     case kStatusOk:
-        routeAnswer(kind, response.body);
+        routeAnswer(kind, response.body, asker);
         return;
     case kStatusServerError:
         showToastText("txt_system_error");
@@ -98,12 +105,12 @@ void MainScene::onSubmitHttp(const engine::HttpResponse& response) {
     }
 }
 
-void MainScene::routeAnswer(HttpUtils::Type kind, const std::string& body) {
+void MainScene::routeAnswer(HttpUtils::Type kind, const std::string& body, const HttpAsker& asker) {
     switch (kind) {
     case HttpUtils::Type::GameInfo:
         return onGameInfoHttp(body);
     case HttpUtils::Type::Login:
-        return onLoginHttp(body);
+        return onLoginHttp(body, asker);
     case HttpUtils::Type::SignUp:
         return onSignUpHttp(body);
     case HttpUtils::Type::TopPlayers:
@@ -155,16 +162,24 @@ void MainScene::applyGift(const std::string& gift) {
     if (isInCurLayer(ScreenName::Home) && parts_.giftMark) parts_.giftMark(announced);
 }
 
-void MainScene::onLoginHttp(const std::string& body) {
+void MainScene::onLoginHttp(const std::string& body, const HttpAsker& asker) {
     const std::optional<MAccountAnswer> answer = parseAccountAnswer(body, true);
     if (!answer) return showToastText("txt_failed_parse_data");
     if (answer->code != kWebSuccess) return toastCode(*this, kLoginFailures, answer->code);
-    _dialogWidget->hide(0.5f);
+    closeAskingDialog(asker);
     DataHolder::_userName.set(answer->acc);
     DataHolder::_signature.set(answer->signature);
     engine::Settings::getInstance().setStringForKey(settings::kUserName, answer->acc);
     DataHolder::savePassword(DataHolder::_userPass); // what was typed, now known to be right
     connectToGameServer();
+}
+
+// A dialog that closed while its request was out is left alone, and so is what took its place.
+void MainScene::closeAskingDialog(const HttpAsker& asker) {
+    const bool askerUp =
+        !asker.dialog ||
+        (!asker.alive.expired() && _dialogWidget->getCurrentDialog() == asker.dialog && isShowDialog());
+    if (askerUp) _dialogWidget->hide(0.5f);
 }
 
 // The busy indicator stays up from here until the game server's first message (or the disconnection

@@ -3,8 +3,8 @@
 #include "engine/input/EventListener.h"
 #include "engine/platform/Trace.h"
 #include "engine/scene/Scene.h"
-#include "tools/GameLayerTest.h"
 #include "tools/MapLayer.h"
+#include "tools/MapPreview.h"
 
 #include <cstdio>
 #include <fstream>

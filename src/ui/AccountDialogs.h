@@ -9,7 +9,7 @@
 // on its way out (its buttons switched off) ignores Enter. A field leaving the scene closes its own
 // keyboard, so a dialog that goes closes them all.
 //
-// Not here: what the buttons do (checking the fields, the web requests: AccountDialogBuilders).
+// Not here: what the buttons do (checking the fields, the web requests: WebDialogBuilders).
 // Main thread only; the actions run in the input step of a frame.
 
 #include "ui/Dialog.h"

@@ -1,3 +1,5 @@
+// CompFind: the room's versus mark and matchmaking animation (see CompFind.h).
+
 #include "ui/CompFind.h"
 
 #include "core/LanguageManager.h"

@@ -17,6 +17,7 @@
 #include "engine/ui/Menu.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace engine {
@@ -52,6 +53,8 @@ public:
     bool isType(DialogType other) const { return type == other; }
     bool isType(int number) const { return getType() == number; }
     bool canHideTouched() const { return hideOnTouchOutside; }
+    // Expires when the dialog is freed: a web answer checks it before it looks at the dialog that asked.
+    std::weak_ptr<const void> lifetime() const { return lifetime_; }
 
     engine::Menu* menu = nullptr;        // child: at the panel's bottom centre
     engine::Label* titleLabel = nullptr; // child
@@ -74,4 +77,7 @@ protected:
 
     DialogType type = DialogType::Exit;
     bool hideOnTouchOutside = false;
+
+private:
+    std::shared_ptr<const char> lifetime_ = std::make_shared<const char>();
 };

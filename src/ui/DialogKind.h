@@ -19,7 +19,6 @@ struct DialogRequest {
 };
 
 // Makes the dialog, does what its opening does (sounds, stored values), and sets its button actions.
-// nullptr builds nothing.
 using DialogBuilder = engine::RefPtr<Dialog> (*)(DialogWidget& widget, const DialogRequest& request);
 
 // Whether a dialog waits on the server discovery answer before it is built.
@@ -29,7 +28,7 @@ enum class DialogGate { None, Online };
 struct DialogKind {
     DialogType type;
     DialogGate gate;
-    DialogBuilder build; // nullptr: not wired yet
+    DialogBuilder build; // every row has one
     float restY;         // design points: the height the dialog slides to
 };
 

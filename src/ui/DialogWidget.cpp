@@ -8,6 +8,7 @@
 #include "engine/platform/Trace.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace {
 
@@ -52,17 +53,13 @@ void DialogWidget::initialize() {
 }
 
 void DialogWidget::show(DialogType type, const std::string& userName, const std::string& password) {
-    engine::RefPtr<Dialog> dialog;
     const DialogKind* kind = table_.find(type);
-    // The gate runs even for a dialog not wired yet: what it asks for instead is wired.
     const bool allowed = kind && (kind->gate == DialogGate::None || table_.onlineGate());
-    if (allowed && kind->build) dialog = kind->build(*this, {type, userName, password});
-    if (dialog) {
-        present(dialog, kind->restY);
+    if (allowed) {
+        assert(kind->build && "a dialog table row without a builder");
+        present(kind->build(*this, {type, userName, password}), kind->restY);
         return;
     }
-    // A type let through whose dialog is not built yet still shows in the trace that it was asked for.
-    if (allowed) engine::Trace::emit("dialog", {{"type", dialogNumber(type)}, {"built", false}});
     if (!isVisible()) screenFreed_(); // nothing came up: the screen below must not stay dead
 }
 

@@ -24,31 +24,34 @@ bool anyEmpty(const std::vector<std::string>& texts) {
     return false;
 }
 
+using FormSubmit = void (*)(const std::vector<std::string>& fields, const HttpAsker& asker);
+
 // The account becomes the session's before the answer: a failed login leaves it for the next try.
 void sendAccount(HttpUtils::Type kind, const char* path, const std::string& account,
-                 const std::string& password) {
+                 const std::string& password, const HttpAsker& asker) {
     DataHolder::_userName.set(account);
     DataHolder::_userPass = password;
     scene().submitHttp(engine::HttpMethod::Post, kind, HttpUtils::apiAddress(path), {},
-                       HttpUtils::accountBody(account, password));
+                       HttpUtils::accountBody(account, password), asker);
 }
 
-void submitLogin(const std::vector<std::string>& fields) {
+void submitLogin(const std::vector<std::string>& fields, const HttpAsker& asker) {
     if (anyEmpty(fields)) return toast("txt_fill_fields");
-    sendAccount(HttpUtils::Type::Login, HttpUtils::kLoginPath, fields[0], fields[1]);
+    sendAccount(HttpUtils::Type::Login, HttpUtils::kLoginPath, fields[0], fields[1], asker);
 }
 
-void submitRegistration(const std::vector<std::string>& fields) {
+void submitRegistration(const std::vector<std::string>& fields, const HttpAsker& asker) {
     if (anyEmpty(fields)) return toast("txt_fill_fields");
     if (fields[1] != fields[2]) return toast("txt_incorrect_repass");
-    sendAccount(HttpUtils::Type::SignUp, HttpUtils::kSignUpPath, fields[0], fields[1]);
+    sendAccount(HttpUtils::Type::SignUp, HttpUtils::kSignUpPath, fields[0], fields[1], asker);
 }
 
-// The click, then `submit` with the field texts.
-AccountSubmit clickedSubmit(void (*submit)(const std::vector<std::string>&)) {
-    return [submit](const std::vector<std::string>& fields) {
+// The click, then `submit` with the field texts and the form's dialog as the asker. The dialog keeps
+// this action, so it holds the dialog's lifetime, not a counted pointer.
+AccountSubmit clickedSubmit(FormSubmit submit, const Dialog& form) {
+    return [submit, asker = HttpAsker::of(form)](const std::vector<std::string>& fields) {
         AudioManager::playSound(kButtonSound, 1.0f, false);
-        submit(fields);
+        submit(fields, asker);
     };
 }
 
@@ -56,7 +59,7 @@ AccountSubmit clickedSubmit(void (*submit)(const std::vector<std::string>&)) {
 
 engine::RefPtr<Dialog> buildLogin(DialogWidget& widget, const DialogRequest& request) {
     auto dialog = DialogLogin::create(request.userName, request.password);
-    dialog->submit(clickedSubmit(&submitLogin));
+    dialog->submit(clickedSubmit(&submitLogin, *dialog));
     dialog->regAcc(clicked([] { scene().showDialog(DialogType::Register); }));
     dialog->cancel(closes(widget));
     return dialog;
@@ -64,7 +67,7 @@ engine::RefPtr<Dialog> buildLogin(DialogWidget& widget, const DialogRequest& req
 
 engine::RefPtr<Dialog> buildRegister(DialogWidget& widget, const DialogRequest&) {
     auto dialog = DialogRegister::create();
-    dialog->submit(clickedSubmit(&submitRegistration));
+    dialog->submit(clickedSubmit(&submitRegistration, *dialog));
     dialog->cancel(closes(widget));
     return dialog;
 }

@@ -8,7 +8,7 @@
 #include "tests/support/Files.h"
 #include "tests/support/HeadlessFixture.h"
 #include "tests/support/TempDirectory.h"
-#include "tools/GameLayerTest.h"
+#include "tools/MapPreview.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
@@ -125,6 +126,43 @@ TEST(IncludeRules, WrappedLibrariesAreIncludedOnlyWhereTheyMayBe) {
                     << path << " includes " << rule.library;
             }
         }
+    }
+}
+
+// The file a quoted include names: the game writes its own from src/, everything else from the root.
+std::optional<fs::path> resolveInclude(const std::string& included) {
+    for (const fs::path& base : {kRoot / "src", kRoot})
+        if (fs::exists(base / included)) return base / included;
+    return std::nullopt;
+}
+
+// The first angle-bracket include matching `library` that `file` reaches through its quoted includes,
+// with the chain of files that leads to it; empty when it reaches none.
+std::string chainTo(const fs::path& file, const std::regex& library) {
+    static const std::regex quoted(R"re(#include\s+"([^"]+)")re");
+    std::set<fs::path> seen;
+    auto visit = [&](auto& self, const fs::path& at) -> std::string {
+        if (!seen.insert(at).second) return {};
+        const std::string text = testsupport::readFile(at);
+        const std::string here = fs::relative(at, kRoot).string();
+        std::smatch found;
+        if (std::regex_search(text, found, library)) return here + " -> " + found.str();
+        for (std::sregex_iterator it(text.begin(), text.end(), quoted), end; it != end; ++it) {
+            const std::optional<fs::path> next = resolveInclude((*it)[1]);
+            if (!next) continue;
+            if (std::string rest = self(self, *next); !rest.empty()) return here + " -> " + rest;
+        }
+        return {};
+    };
+    return visit(visit, file);
+}
+
+// The screens and the main scene include the socket client; the message format stays behind it.
+TEST(IncludeRules, NoScreenOrSceneFileReachesMsgpack) {
+    const std::regex msgpack(R"(#include\s+<msgpack[^>]*>)");
+    for (const char* folder : {"src/ui", "src/scene"}) {
+        for (const auto& file : sourcesUnder(folder))
+            EXPECT_EQ(chainTo(file, msgpack), "");
     }
 }
 

@@ -12,7 +12,6 @@
 #include "engine/platform/Trace.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Scene.h"
-#include "net/HttpUtils.h"
 #include "scene/MainScene.h"
 #include "tests/support/Files.h"
 #include "tests/support/GameFixture.h"
@@ -149,7 +148,6 @@ TEST_F(StartupTest, ARestartKeepsOnlyWhatWasStored) {
     GameConfig::storePageUrl = "https://elsewhere.example";
     GameConfig::firstScreen = "room";
     DevToolConfig::tool = DevTool::Editor;
-    HttpUtils::setType(HttpUtils::Type::TopPlayers);
     restart();
     EXPECT_EQ(DataHolder::_signature.get(), "");
     EXPECT_EQ(DataHolder::_roomNumber.get(), "");
@@ -159,7 +157,6 @@ TEST_F(StartupTest, ARestartKeepsOnlyWhatWasStored) {
     EXPECT_EQ(GameConfig::firstScreen, "");
     EXPECT_EQ(DevToolConfig::tool, DevTool::None);
     EXPECT_EQ(mainScene().getCurLayerName(), "home");
-    EXPECT_EQ(HttpUtils::getType(), HttpUtils::Type::GameInfo) << "the discovery request of the new start";
 }
 
 TEST_F(StartupTest, PracticeKeysAndPasswordPersistWhereTheyBelong) {

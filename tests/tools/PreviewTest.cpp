@@ -8,7 +8,7 @@
 #include "game/Hook.h"
 #include "game/PhysicsKind.h"
 #include "tests/tools/ToolFixture.h"
-#include "tools/GameLayerTest.h"
+#include "tools/MapPreview.h"
 #include "tools/ToolScene.h"
 
 #include <cmath>

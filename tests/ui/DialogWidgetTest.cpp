@@ -214,7 +214,6 @@ TEST_F(DialogWidgetTest, ANumberThatBuildsNothingEnablesTheScreenAtOnce) {
         EXPECT_TRUE(screenBelow().isEnabled());
     }
     EXPECT_EQ(countShownDialogs(), 0);
-    EXPECT_EQ(count("\"built\":false"), 0); // every known type is wired
 
     openDialog(0); // with a dialog up, it stays up and the screen stays off
     mainScene().showDialog(1000);

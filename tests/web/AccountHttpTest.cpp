@@ -136,6 +136,28 @@ TEST_F(AccountHttpTest, ASuccessfulLoginKeepsTheServersNameAndConnectsToTheDisco
     EXPECT_FALSE(mainScene().isShowDialog());
 }
 
+// The login dialog replaced while its request was out (and freed once it slid out): the answer still
+// logs in, and the dialog that took its place stays up.
+TEST_F(AccountHttpTest, ALoginAnswerLeavesAloneTheDialogThatReplacedTheOneThatAsked) {
+    testsupport::ScriptedGameServer gameServer;
+    bootPlayable(gameServer.port());
+    openDialog(1);
+    answerWith(200, loginSuccess("MINER", "tok"));
+    holdRequests();
+    submitTyped({"miner", "secret"});
+    ASSERT_TRUE(waitForRequests(2));
+    openDialog(2);
+    step(kGoneFrames);
+    ASSERT_EQ(mainScene().getDialogWidget()->getDialogs().size(), 1u); // the login dialog is gone
+    releaseHeldRequests();
+    ASSERT_TRUE(waitForAnswers(2));
+    step(kGoneFrames);
+
+    EXPECT_EQ(shownType(), 2);
+    EXPECT_EQ(storedName(), "MINER");
+    EXPECT_TRUE(gameServer.waitForRequest(R"({"o":"1","u":"MINER","s":"tok"})"));
+}
+
 TEST_F(AccountHttpTest, EveryLoginFailureCodeKeepsTheDialogAndStoresNothing) {
     struct Case {
         std::string body;

@@ -4,6 +4,8 @@
 
 #include "core/DataHolder.h"
 #include "core/ResourceManager.h"
+#include "engine/http/HttpClient.h"
+#include "net/HttpUtils.h"
 #include "scene/MainScene.h"
 #include "tests/web/WebApiFixture.h"
 #include "core/LanguageManager.h"
@@ -121,6 +123,30 @@ TEST_F(LeaderboardHttpTest, TheAnswerFillsTheDialogRowByRow) {
 
 // A word names each of the three counts: it stands over that count's icon and number in every row,
 // above the own row and inside the panel.
+// Discovery sent again while the leaderboard is asked for: the discovery answer, held back until the
+// leaderboard request is out, still reaches the discovery handler, and the leaderboard answer its own.
+TEST_F(LeaderboardHttpTest, TwoRequestsInFlightAreEachAnsweredToTheirOwnHandler) {
+    const int before = count("\"event\":\"http-answer\"");
+    answerWith(200, R"({"accessable":false,"reason":"back soon"})");
+    holdRequests();
+    mainScene().pingServer();
+    ASSERT_TRUE(waitForRequests(2)); // start-up's discovery, and this one held
+    answerWith(200, answer(R"([["Goldfinder",40,2,5]])", R"(["Me",7,1,3,57])"));
+    mainScene().submitHttp(engine::HttpMethod::Get, HttpUtils::Type::TopPlayers,
+                           HttpUtils::apiAddress(HttpUtils::kClientPath), {},
+                           HttpUtils::topPlayersQuery("Me"));
+    releaseHeldRequests();
+    ASSERT_TRUE(waitForAnswers(before + 2));
+    step(kSettleFrames);
+
+    EXPECT_TRUE(mainScene()._hasServerInfo);
+    EXPECT_EQ(mainScene()._alertText, "back soon");
+    ASSERT_EQ(mainScene()._topPlayers.size(), 1u);
+    EXPECT_EQ(mainScene()._topPlayers[0].name, "Goldfinder");
+    EXPECT_NE(rank(), nullptr);
+    EXPECT_EQ(count(toastOf("txt_failed_parse_data")), 0);
+}
+
 TEST_F(LeaderboardHttpTest, AWordNamesEachCountColumn) {
     ASSERT_TRUE(ask(answer(R"([["Goldfinder",40,2,5],["Digger",31,0,9]])", R"(["Me",7,1,3,57])")));
     ASSERT_NE(rank(), nullptr);

@@ -62,6 +62,7 @@ void WebApiFixture::startServer(std::unique_ptr<httplib::Server> server) {
 void WebApiFixture::record(const httplib::Request& request, httplib::Response& response) {
     std::unique_lock lock(mutex_);
     requests_.push_back({request.method, request.target, request.body, request.get_header_value("signature")});
+    arrived_.notify_all();
     response.status = status_; // the answer as it was set when the request arrived
     response.set_content(body_, "application/json");
     released_.wait_for(lock, kHoldLimit, [this] { return !holding_; });
@@ -89,6 +90,11 @@ void WebApiFixture::releaseHeldRequests() {
         holding_ = false;
     }
     released_.notify_all();
+}
+
+bool WebApiFixture::waitForRequests(std::size_t total) {
+    std::unique_lock lock(mutex_);
+    return arrived_.wait_for(lock, kAnswerLimit, [&] { return requests_.size() >= total; });
 }
 
 bool WebApiFixture::waitForAnswers(int total) {

@@ -51,6 +51,8 @@ protected:
     // fixture's end.
     void holdRequests();
     void releaseHeldRequests();
+    // Waits until the server has seen `total` requests since SetUp; false after the time limit.
+    bool waitForRequests(std::size_t total);
 
     // Steps frames until the game has handled `total` web answers since SetUp, then one frame more
     // for the toast and busy-indicator work the answer posts. False after the time limit.
@@ -79,6 +81,7 @@ private:
 
     std::mutex mutex_; // guards the members below, shared with the server's handler threads
     std::condition_variable released_;
+    std::condition_variable arrived_; // a request was recorded
     int status_ = 200;
     std::string body_;
     bool holding_ = false;

@@ -1,8 +1,9 @@
 #pragma once
-// GameLayerTest: the map preview — one map laid out and measured by a laser that sweeps across it
-// from a hook's rest point, one degree a frame. For every object it records the laser angles at which
-// the contact began and ended and the object's distance from the laser's root, and at the end of each
-// sweep it gives the records as a JSON text: [["c0",angleOut,angleIn,distance], ...], ordered by id.
+// MapPreview: the map preview screen, class GameLayerTest (a developer screen, not a test) — one map
+// laid out and measured by a laser that sweeps across it from a hook's rest point, one degree a frame.
+// For every object it records the laser angles at which the contact began and ended and the object's
+// distance from the laser's root, and at the end of each sweep it gives the records as a JSON text:
+// [["c0",angleOut,angleIn,distance], ...], ordered by id.
 //
 // The laser itself is invisible, as in a match; while a sweep runs, a translucent band shows the strip
 // it covers.

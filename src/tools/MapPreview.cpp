@@ -1,4 +1,6 @@
-#include "tools/GameLayerTest.h"
+// MapPreview: the map preview screen, class GameLayerTest (see MapPreview.h).
+
+#include "tools/MapPreview.h"
 
 #include "common/game/PracticeMaps.h"
 #include "common/net/MessageCodec.h"
