@@ -38,7 +38,6 @@ constexpr float kBroadcastSeconds = 3.0f;
 constexpr const char* kMessageSound = "raw/so-has-message.mp3";
 constexpr std::size_t kCoinPacks = 4;
 constexpr int kCodesPerTable = 100; // room events 100 to 199, match events 200 to 299, held seats 700 to 799
-constexpr int kResumedInRoom = 2;   // 702's place: 1 the shop, 2 the room, 3 the match
 
 // Error codes under "c" and their toasts; any other code only drops the connection.
 struct ErrorToast {
@@ -410,21 +409,18 @@ struct MainScene::ServerEvents {
         });
     }
 
-    // --- events of a held seat, heard only after a login with "k" ---
+    // --- events of a held seat, heard only after a login with "k". 702 (where the seat was) needs
+    // nothing here: the shop and the match come with their screen change, and a player taken back to
+    // the room is on the room screen still. ---
 
     static void competitorAway(MainScene& s, const EventData&) {
         s.showToast(text("txt_competitor_away"), kToastSeconds);
-    }
-    // [where]: 1 shop and 3 match come with their screen change; the room has none of its own.
-    static void resumed(MainScene& s, const EventData& d) {
-        if (d.integer(0) == kResumedInRoom) s.showLayer(ScreenName::Room);
     }
     // [seat 0 score, seat 1 score], after the map of a match taken up again.
     static void matchScores(MainScene& s, const EventData& d) { game(s).setScores(d.integer(0), d.integer(1)); }
 
     static constexpr Row kResumeRows[] = {
         {700, fits<"s">, &competitorAway},
-        {702, fits<"i">, &resumed},
         {703, fits<"ii">, &matchScores},
     };
 

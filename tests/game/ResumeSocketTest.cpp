@@ -7,6 +7,7 @@
 #include "scene/MainScene.h"
 #include "tests/game/OnlineMatchRig.h"
 
+#include <filesystem>
 #include <sys/socket.h>
 #include <netinet/in.h>
 #include <unistd.h>
@@ -60,6 +61,12 @@ protected:
         ++clients;
     }
     std::size_t clients = 1;
+    // A picture for people to look at: the reconnect dialog over a screen, a toast.
+    void shoot(const std::string& name) {
+        const std::string folder = OREMARSH_BINARY_DIR "/screens/resume";
+        std::filesystem::create_directories(folder);
+        EXPECT_TRUE(screenshot(folder + "/" + name + ".png")) << name;
+    }
     std::string lastLogin() const {
         std::string last;
         for (const std::string& request : server.requests())
@@ -76,6 +83,8 @@ TEST_F(ResumeSocketTest, AMatchCutOffIsRebuiltFromTheServersEvents) {
     deliver(R"({"r":206,"d":[1,"e",40,40]})");
     cutAndWaitForTheLogin();
     EXPECT_EQ(trace.count(kReconnectDialog), 1u);
+    step(kFps / 2);
+    shoot("match-reconnecting");
     EXPECT_NE(lastLogin().find(R"("k":true)"), std::string::npos) << lastLogin();
     EXPECT_EQ(trace.count("token-of-alice"), 0u) << "the token never reaches the trace";
 
@@ -94,8 +103,8 @@ TEST_F(ResumeSocketTest, AMatchCutOffIsRebuiltFromTheServersEvents) {
     EXPECT_FALSE(mainScene().isShowDialog());
 }
 
-// In the room: 702 [2] puts the room screen back (it has no screen change of its own); the
-// competitor's drop is a toast.
+// In the room: the room screen stays under the dialog and the seat's events refresh it; the
+// competitor's drop is a toast. A seat no longer held is a fresh login: the dialog closes all the same.
 TEST_F(ResumeSocketTest, ARoomCutOffComesBackToTheRoom) {
     inTheShop();
     announce(true, server.port());
@@ -103,11 +112,18 @@ TEST_F(ResumeSocketTest, ARoomCutOffComesBackToTheRoom) {
     ASSERT_TRUE(stepUntil([this] { return mainScene().isInCurLayer("room"); }));
     deliver(R"({"r":700,"d":["bob"]})");
     EXPECT_EQ(trace.count(R"("event":"toast","text":"Waiting for your competitor…")"), 1u);
+    step(kFps / 2);
+    shoot("room-competitor-away");
 
     cutAndWaitForTheLogin();
     deliver({R"({"s":[1000,2,false,false,false,5,1,3]})", R"({"r":702,"d":[2]})", R"({"r":109,"d":["7"]})",
              R"({"r":100,"d":["0,alice,0,5","1,bob,1,7"]})"});
     ASSERT_TRUE(stepUntil([this] { return mainScene().isInCurLayer("room") && !mainScene().isShowDialog(); }));
+
+    cutAndWaitForTheLogin();
+    deliver({R"({"s":[1000,2,false,false,false,5,1,3]})", R"({"r":109,"d":["8"]})",
+             R"({"r":100,"d":["0,alice,1,5"]})", R"({"h":2})"});
+    ASSERT_TRUE(stepUntil([this] { return !mainScene().isShowDialog(); }));
     EXPECT_FALSE(mainScene().isInCurLayer("home"));
 }
 
