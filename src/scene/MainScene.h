@@ -180,8 +180,12 @@ public:
     void onConnectionLost();
     // A login was answered ("s"): a resume in progress is over, and a later loss may resume.
     void onLoginAnswered();
-    // The server stopped holding anything for this player (the idle time-out): a loss now is final.
-    void forgetResume() { _mayResume = false; }
+    // The server holds nothing for this player any more (the idle time-out, an error that ends the
+    // connection): a loss now is final, and an attempt under way is over.
+    void forgetResume() {
+        _mayResume = false;
+        _resuming = false;
+    }
 
     // --- input (bound to the scene's listeners) ---
     bool onTouchBegan(const engine::Touch& touch);

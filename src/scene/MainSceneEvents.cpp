@@ -178,6 +178,7 @@ struct MainScene::ServerEvents {
     [[gnu::noinline]] static void error(MainScene& s, const rapidjson::Value& error) {
         for (const ErrorToast& known : kErrorToasts)
             if (error.IsInt() && error.GetInt() == known.code) s.showToast(text(known.key), kToastSeconds);
+        s.forgetResume(); // a refused login to take a seat back goes home too
         SocketClient::getInstance()->disconnect(); // runs backToHome
     }
     [[gnu::noinline]] static void banner(MainScene& s, const rapidjson::Value& banner) {

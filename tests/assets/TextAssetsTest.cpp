@@ -58,6 +58,8 @@ const std::set<std::string> kKeys = {
     "bt_resume", "bt_share", "bt_surrender", "txt_miner", "txt_version", "txt_loading",
     // the finish dialog's coins, an address the desktop could not open
     "txt_cannot_open", "txt_coins_earned",
+    // a competitor whose connection dropped, while its seat waits for it
+    "txt_competitor_away",
 };
 // clang-format on
 

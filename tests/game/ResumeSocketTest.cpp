@@ -141,6 +141,18 @@ TEST_F(ResumeSocketTest, AfterTheLastAttemptThePlayerIsHomeWithTheReconnectDialo
     EXPECT_EQ(server.count(kLogin), 1u);
 }
 
+// The server refuses the login that would take the seat back (the token has expired meanwhile): home,
+// never the old screen under a dialog that nothing closes.
+TEST_F(ResumeSocketTest, ARefusedLoginAfterACutGoesHome) {
+    inTheShop();
+    announce(true, server.port());
+    cutAndWaitForTheLogin();
+    deliver(R"({"c":101})");
+    ASSERT_TRUE(stepUntil([this] { return mainScene().isInCurLayer("home"); }));
+    step(kFps);
+    EXPECT_FALSE(mainScene().isShowDialog());
+}
+
 struct FinalLoss {
     const char* name;
     bool resumeAnnounced;
