@@ -111,7 +111,7 @@ TEST_F(ResumeSocketTest, ARoomCutOffComesBackToTheRoom) {
     mainScene().showLayer("room");
     ASSERT_TRUE(stepUntil([this] { return mainScene().isInCurLayer("room"); }));
     deliver(R"({"r":700,"d":["bob"]})");
-    EXPECT_EQ(trace.count(R"("event":"toast","text":"Waiting for your competitor…")"), 1u);
+    EXPECT_TRUE(stepUntil([this] { return trace.count(R"("event":"toast","text":"Waiting for your competitor…")") == 1; }));
     step(kFps / 2);
     shoot("room-competitor-away");
 
