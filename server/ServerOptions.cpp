@@ -9,6 +9,7 @@ namespace {
 constexpr int kMaxPort = 65535;
 constexpr int kMaxSeconds = 24 * 60 * 60;
 constexpr int kMaxCountdown = 10;
+constexpr int kMaxSeatHold = 600;
 constexpr int kMaxBotWait = 60 * 60;
 constexpr int kMaxConnections = 100000;
 constexpr int kMaxLoginTries = 1000;
@@ -43,6 +44,7 @@ std::string serverUsage() {
            "  --first-level N    built-in level of the first match, 0 to 25 (default 0)\n"
            "  --idle-seconds N   a player who sends nothing this long is dropped (default 300)\n"
            "  --countdown-seconds N  from both players ready to the match, 0 to 10 (default 3)\n"
+           "  --seat-hold-seconds N  a dropped player's seat waits this long for it, 0 (never) to 600 (default 30)\n"
            "  --bot-wait N       seconds a player waits alone before a bot joins, 0 to 3600 (default 10)\n"
            "  --no-bots          no bot ever joins\n"
            "  --bot-level L      easy (default) or hard\n"
@@ -110,6 +112,8 @@ std::optional<ServerOptions> parseServerOptions(const std::vector<std::string>& 
             ok = number(0, 25, options.firstLevel);
         } else if (name == "--idle-seconds") {
             ok = number(1, kMaxSeconds, options.idleSeconds);
+        } else if (name == "--seat-hold-seconds") {
+            ok = number(0, kMaxSeatHold, options.seatHoldSeconds);
         } else if (name == "--countdown-seconds") {
             ok = number(0, kMaxCountdown, options.countdownSeconds);
         } else if (name == "--bot-wait") {

@@ -23,6 +23,7 @@ struct ServerOptions {
     int firstLevel = 0;
     int idleSeconds = 300;
     int countdownSeconds = 3;     // from both ready to the match
+    int seatHoldSeconds = 30;     // a dropped player's seat waits for a resume; 0: never
     int botWaitSeconds = 10;      // a player alone this long gets a bot; -1: no bots
     bool hardBots = false;
     int maxConnections = 512;     // game connections at once

@@ -98,6 +98,7 @@ int serve(const server::ServerOptions& options) {
     config.firstLevel = options.firstLevel;
     config.idleTimeout = std::chrono::seconds(options.idleSeconds);
     config.countdown = std::chrono::seconds(options.countdownSeconds);
+    config.seatHold = std::chrono::seconds(options.seatHoldSeconds);
     server::BotConfig bots;
     if (options.botWaitSeconds >= 0) bots.wait = std::chrono::seconds(options.botWaitSeconds);
     bots.level = options.hardBots ? server::BotLevel::Hard : server::BotLevel::Easy;
@@ -111,7 +112,9 @@ int serve(const server::ServerOptions& options) {
         reportListenFailure(options.host, options.gamePort, server::listenFailureReason(error));
         return kFailure;
     }
-    server::WebApi web(*store, {options.host, gamePort, options.broadcast, options.gift},
+    std::vector<std::string> features;
+    if (options.seatHoldSeconds > 0) features.push_back("resume");
+    server::WebApi web(*store, {options.host, gamePort, options.broadcast, options.gift, features},
                        {std::move(*payments), options.accountLimits});
     std::string webFailure;
     const int webPort = web.start(options.host, options.webPort, webFailure);

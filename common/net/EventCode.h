@@ -36,6 +36,11 @@ enum class EventCode : std::int32_t {
     ObjectsLeft = 213,    // [object id, ...]
     TimeLeft = 214,       // [seconds]
     Wins = 215,           // [seat, wins, other seat, other wins]
+    // Sent only to a client whose login asked to resume ("k": true); far from the ranges above.
+    CompetitorAway = 700, // [name]: the competitor's connection dropped; its seat is held
+    CompetitorBack = 701, // [name]: the competitor took its held seat back
+    Resumed = 702,        // [where]: the held seat is this login's again; 1 shop, 2 room, 3 match
+    MatchScores = 703,    // [seat 0 score, seat 1 score]: after the map of a match rejoined
 };
 
 // Under "c"; the connection is dropped after it.

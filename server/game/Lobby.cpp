@@ -109,7 +109,7 @@ void Lobby::dispatch(ConnectionId connection, std::string_view body, const Reque
     Session& session = sessions_.at(connection);
     if (const auto* loginRequest = std::get_if<LoginRequest>(&request)) {
         if (session.loggedIn) return reject(connection, ErrorCode::InvalidRequest, now);
-        return login(connection, *loginRequest, now);
+        return login(connection, body, *loginRequest, now);
     }
     if (!session.loggedIn) return reject(connection, ErrorCode::InvalidRequest, now);
     Player& player = players_.at(connection);
@@ -174,7 +174,7 @@ void Lobby::plain(Player& player, RequestCode code, Clock::time_point now) {
     }
 }
 
-void Lobby::login(ConnectionId connection, const LoginRequest& request, Clock::time_point now) {
+void Lobby::login(ConnectionId connection, std::string_view body, const LoginRequest& request, Clock::time_point now) {
     const auto account = store_.accountOfToken(request.token, Store::Clock::now());
     if (!account || !sameName(*account, request.name)) {
         logLine(LogLevel::Info, "game.login_refused",
@@ -182,6 +182,7 @@ void Lobby::login(ConnectionId connection, const LoginRequest& request, Clock::t
                 {{"name", request.name}});
         return reject(connection, ErrorCode::InvalidRequest, now);
     }
+    if (request.resume && resumeSeat(connection, body, *account, now)) return;
     if (const auto older = byName_.find(nameKey(*account)); older != byName_.end()) {
         logLine(LogLevel::Info, "game.login_again", "game: " + *account + " logged in again; the older connection is dropped",
                 {{"name", *account}});
@@ -204,9 +205,17 @@ void Lobby::login(ConnectionId connection, const LoginRequest& request, Clock::t
     player.record = *record;
     player.token = request.token;
     player.status = SeatStatus::Shopping;
+    player.speaksResume = request.resume;
     logLine(LogLevel::Info, "game.login", "game: " + player.record.name + " logged in", {{"name", player.record.name}});
     metrics().logins.Increment();
-    send(player, stateFrame(player.record));
+    welcome(player, player.record);
+    seat(player, 0, now);
+    send(player, screenFrame(ScreenCode::Shop));
+}
+
+// What every login hears first: the record, the prices and the coin packs.
+void Lobby::welcome(const Player& player, const PlayerRecord& record) {
+    send(player, stateFrame(record));
     const Prices& prices = config_.prices;
     send(player, eventFrame(EventCode::ItemPrices, {prices.bomb, prices.clover, prices.solution, prices.strength}));
     std::vector<EventValue> packs;
@@ -215,8 +224,99 @@ void Lobby::login(ConnectionId connection, const LoginRequest& request, Clock::t
         packs.emplace_back(pack.coins);
     }
     send(player, eventFrame(EventCode::CoinPacks, packs));
-    seat(player, 0, now);
-    send(player, screenFrame(ScreenCode::Shop));
+}
+
+// --- held seats (see the table in the header) ---
+
+// The connection of a player that speaks resume ended by itself: its seat waits for it. False when the
+// end is a leave after all.
+bool Lobby::holdSeat(ConnectionId connection, Clock::time_point now) {
+    if (config_.seatHold.count() <= 0) return false;
+    const auto found = players_.find(connection);
+    if (found == players_.end()) return false;
+    Player& player = found->second;
+    // Saving: the end waits with the room's held frames and comes back here once the room is Open.
+    if (!player.speaksResume || player.awayUntil || player.room == 0 || roomOf(player).state == RoomState::Saving)
+        return false;
+    player.awayUntil = now + config_.seatHold;
+    sessions_.erase(connection);
+    Room& room = roomOf(player);
+    if (player.status == SeatStatus::Ready) player.status = SeatStatus::None;
+    if (room.state == RoomState::Countdown) {
+        room.state = RoomState::Open;
+        sendSeats(room);
+    }
+    logLine(LogLevel::Info, "game.seat_held", "game: " + player.record.name + "'s connection ended; the seat is held",
+            {{"name", player.record.name}});
+    tellCompetitor(player, EventCode::CompetitorAway);
+    return true;
+}
+
+// A login with "k": the account's held seat (or its seat on a connection that still looks alive)
+// becomes this connection's. False when there is none to take: the login goes on as a fresh one.
+bool Lobby::resumeSeat(ConnectionId connection, std::string_view body, const std::string& account,
+                       Clock::time_point now) {
+    if (config_.seatHold.count() <= 0) return false;
+    const auto named = byName_.find(nameKey(account));
+    if (named == byName_.end()) return false;
+    const auto found = players_.find(named->second);
+    if (found == players_.end() || found->second.room == 0) return false;
+    Room& room = roomOf(found->second);
+    if (room.state == RoomState::Saving) {
+        Held login{connection, HeldKind::Frame, std::string(body)};
+        if (withinHoldLimit(room, login)) room.held.push_back(std::move(login));
+        return true;
+    }
+    if (!found->second.awayUntil) { // told as a second login tells it, and it hears nothing more
+        outbox_.send(found->first, errorFrame(ErrorCode::DuplicatedPlayer));
+        sessions_.erase(found->first);
+        outbox_.close(found->first);
+    }
+    Player player = std::move(found->second);
+    players_.erase(found);
+    player.connection = connection;
+    player.awayUntil.reset();
+    player.speaksResume = true;
+    room.seats[static_cast<std::size_t>(player.seat)] = connection;
+    byName_[nameKey(player.record.name)] = connection;
+    sessions_.at(connection).loggedIn = true;
+    putBack(players_.emplace(connection, std::move(player)).first->second, now);
+    return true;
+}
+
+// The returning player hears where it is: the shop, the room, or the match as it stands now.
+void Lobby::putBack(Player& player, Clock::time_point now) {
+    Room& room = roomOf(player);
+    Match* match = matchOf(player);
+    logLine(LogLevel::Info, "game.seat_taken_back", "game: " + player.record.name + " took the held seat back",
+            {{"name", player.record.name}});
+    welcome(player, match ? match->record(player.seat) : player.record);
+    const bool shopping = player.status == SeatStatus::Shopping;
+    send(player, eventFrame(EventCode::Resumed, {match ? 3 : shopping ? 1 : 2}));
+    send(player, eventFrame(EventCode::RoomNumber, {std::to_string(room.number)}));
+    send(player, seatsFrame(room));
+    send(player, eventFrame(EventCode::PlayersOnline, {static_cast<int>(players_.size())}));
+    if (match) {
+        send(player, screenFrame(ScreenCode::Match));
+        match->rejoin(player.seat, now);
+    } else if (shopping) {
+        send(player, screenFrame(ScreenCode::Shop));
+    }
+    tellCompetitor(player, EventCode::CompetitorBack);
+}
+
+void Lobby::tellCompetitor(const Player& player, EventCode code) {
+    const Player* other = playerAt(roomOf(player), 1 - player.seat);
+    if (other && other->speaksResume && !other->awayUntil) send(*other, eventFrame(code, {player.record.name}));
+}
+
+// A seat held past seatHold is given up as a leave. A Saving room's away players wait for its end.
+void Lobby::endHeldSeats(Clock::time_point now) {
+    std::vector<ConnectionId> expired;
+    for (const auto& [connection, player] : players_)
+        if (player.awayUntil && *player.awayUntil <= now && roomOf(player).state != RoomState::Saving)
+            expired.push_back(connection);
+    for (ConnectionId connection : expired) leaveOnline(connection, now);
 }
 
 // Sits the player down in the room where someone has waited alone longest (not `excludedRoom`),
@@ -245,13 +345,17 @@ void Lobby::seat(Player& player, int excludedRoom, Clock::time_point now) {
 }
 
 void Lobby::sendSeats(const Room& room) {
+    toRoom(room, seatsFrame(room));
+}
+
+std::string Lobby::seatsFrame(const Room& room) {
     std::vector<EventValue> seats;
     for (int seatIndex = 0; seatIndex < 2; ++seatIndex) {
         if (const Player* player = playerAt(room, seatIndex))
             seats.emplace_back(seatText(seatIndex, player->record.name, static_cast<int>(player->status),
                                         player->record.win));
     }
-    toRoom(room, eventFrame(EventCode::RoomJoin, seats));
+    return eventFrame(EventCode::RoomJoin, seats);
 }
 
 void Lobby::ready(Player& player, Clock::time_point now) {
@@ -482,6 +586,10 @@ void Lobby::drop(ConnectionId connection, Clock::time_point now) {
 }
 
 void Lobby::onClosed(ConnectionId connection, Clock::time_point now) {
+    if (!holdSeat(connection, now)) leaveOnline(connection, now);
+}
+
+void Lobby::leaveOnline(ConnectionId connection, Clock::time_point now) {
     if (holdWhileSaving({connection, HeldKind::Closed, {}})) return;
     const auto found = players_.find(connection);
     if (found != players_.end()) {
@@ -511,6 +619,7 @@ void Lobby::step(Clock::time_point now) {
         metrics().dropped(idle ? DropReason::Idle : DropReason::LoginDeadline);
         drop(connection, now);
     }
+    endHeldSeats(now);
     std::vector<Room*> rooms;
     for (auto& [number, room] : rooms_) rooms.push_back(room.get());
     for (Room* room : rooms) stepRoom(*room, now);

@@ -25,6 +25,23 @@
 // once the end is announced: everyone hears the end first, as if the save had been instant. A player
 // whose waiting frames pass kMaxHeldBytes is dropped. A player who leaves a match ends it, and their
 // leaving waits the same way.
+// A held seat (resume): when the connection of a player whose login carried "k" ends by itself (not a
+// log-out, a refusal or a time-out), the player keeps its seat, its room and its match for seatHold:
+//   | seat      | event                                     | next      |
+//   | Connected | the connection ends (room not Saving)     | Away      | 700 to a competitor that speaks resume;
+//   |           |                                           |           | a Countdown stops (room Open, not ready)
+//   | Away      | a login with "k" on a new connection      | Connected | the login's events, 702 [where], the
+//   |           |                                           |           | room (109, 100), the screen; in a match
+//   |           |                                           |           | 200 (time left), 202, 201 (objects left),
+//   |           |                                           |           | 703 scores, 203, 214; 701 to the competitor
+//   | Away      | seatHold passes (endHeldSeats)            | gone      | as a leave: a match is lost
+//   | Away      | a login without "k"                       | gone      | as a leave, then a fresh login
+// A login with "k" while the older connection still looks alive (a phone's network went away and the
+// server has not noticed) takes the seat over the same way; the older connection gets 200 ("c") and is
+// closed, as a second login's older connection, so a second device does not take the seat back.
+// A resume into a Saving room waits with the room's held frames. The match meanwhile runs on: the
+// clock, the competitor's shots; the away seat's hook, if out, is freed on return and its object lost
+// (as a hook whose pulled is overdue), since the client that shot it no longer knows of it.
 // A waiting player (alone in an Open room) is paired with the next one to log in or look for another
 // competitor, the one who has waited longest first; a player who leaves sits down in another room.
 // A player who leaves when its competitor does (a bot) is never waited with: it is about to go.
@@ -78,6 +95,8 @@ struct LobbyConfig {
     std::chrono::seconds longestPurchase{600}; // that a coin purchase may suspend the idle time-out
     std::chrono::seconds loginDeadline{10};
     std::chrono::seconds countdown{3};
+    // How long a dropped player's seat is held for a resume (0: never held; a drop is a leave).
+    std::chrono::seconds seatHold{30};
     std::chrono::milliseconds pulledGrace = Match::kNetworkGrace; // added to every hook's deadline
     double pulledEarlyShare = Match::kLatencyShare; // of the shortest honest trip a pulled may come early
     Prices prices;
@@ -143,6 +162,8 @@ private:
         int seat = 0;
         SeatStatus status = SeatStatus::Shopping;
         WhenAlone whenAlone = WhenAlone::Waits;
+        bool speaksResume = false; // its login carried "k": it may hear the events 700 to 703
+        std::optional<Clock::time_point> awayUntil; // its seat is held without a connection until then
     };
     struct Session {
         Clock::time_point connectedAt;
@@ -165,7 +186,14 @@ private:
     void dispatch(ConnectionId connection, std::string_view body, const Request& request, Clock::time_point now);
     void suspendTimeout(Session& session, bool on, Clock::time_point now);
     Clock::duration idleFor(const Session& session, Clock::time_point now) const;
-    void login(ConnectionId connection, const LoginRequest& request, Clock::time_point now);
+    void login(ConnectionId connection, std::string_view body, const LoginRequest& request, Clock::time_point now);
+    void welcome(const Player& player, const PlayerRecord& record);
+    bool holdSeat(ConnectionId connection, Clock::time_point now);
+    bool resumeSeat(ConnectionId connection, std::string_view body, const std::string& account, Clock::time_point now);
+    void putBack(Player& player, Clock::time_point now);
+    void tellCompetitor(const Player& player, EventCode code);
+    void endHeldSeats(Clock::time_point now);
+    void leaveOnline(ConnectionId connection, Clock::time_point now);
     void plain(Player& player, RequestCode code, Clock::time_point now);
     void shoppingDone(Player& player, const ShoppingDoneRequest& request);
     void purchase(Player& player);
@@ -192,6 +220,7 @@ private:
     void send(const Player& player, std::string frame);
     void toRoom(const Room& room, const std::string& frame);
     void sendSeats(const Room& room);
+    std::string seatsFrame(const Room& room);
     Player* playerAt(const Room& room, int seat);
     Room& roomOf(const Player& player);
     StoreWriter::Done answerWhenSaved(ConnectionId connection, std::string frame);

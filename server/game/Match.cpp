@@ -39,13 +39,40 @@ void Match::begin(Clock::time_point now) {
     endsAt_ = now + std::chrono::seconds(seconds_);
     nextClock_ = now + kClockPeriod;
     sink_.toBoth(eventFrame(EventCode::MatchSetup, {level_.swingSpeed, seconds_}));
-    sink_.toBoth(eventFrame(EventCode::Strengths, {0, seats_[0].record.strength, 1, seats_[1].record.strength}));
+    sink_.toBoth(strengthsFrame());
+    sink_.toBoth(mapFrame());
+    sink_.toBoth(eventFrame(EventCode::MatchStart));
+}
+
+// The client that shot has started afresh: a hook still out is freed and its object lost, as when its
+// pulled is overdue; a hook already pulled (Held) still scores at its moment, but a shot kept for
+// then is forgotten. What is left is then exactly the free objects, the time and the scores.
+void Match::rejoin(int seatIndex, Clock::time_point now) {
+    settle(seatIndex, now);
+    Seat& returning = seat(seatIndex);
+    returning.keptShot.reset();
+    returning.backBy = std::min(returning.backBy, now);
+    freeOverdueHook(seatIndex, now);
+    sink_.toSeat(seatIndex, eventFrame(EventCode::MatchSetup, {level_.swingSpeed, secondsLeft(now)}));
+    sink_.toSeat(seatIndex, strengthsFrame());
+    sink_.toSeat(seatIndex, mapFrame());
+    sink_.toSeat(seatIndex, eventFrame(EventCode::MatchScores, {seats_[0].score, seats_[1].score}));
+    sink_.toSeat(seatIndex, eventFrame(EventCode::MatchStart));
+    sink_.toSeat(seatIndex, eventFrame(EventCode::TimeLeft, {secondsLeft(now)}));
+}
+
+std::string Match::strengthsFrame() const {
+    return eventFrame(EventCode::Strengths, {0, seats_[0].record.strength, 1, seats_[1].record.strength});
+}
+
+// The free objects: every object at the start.
+std::string Match::mapFrame() const {
     std::vector<EventValue> entries;
     for (const MatchObject& object : objects_)
-        entries.emplace_back(object.id + ',' + std::to_string(int(object.box.centre.x)) + ',' +
-                             std::to_string(int(object.box.centre.y)));
-    sink_.toBoth(eventFrame(EventCode::MatchMap, entries));
-    sink_.toBoth(eventFrame(EventCode::MatchStart));
+        if (object.state == ObjectState::Free)
+            entries.emplace_back(object.id + ',' + std::to_string(int(object.box.centre.x)) + ',' +
+                                 std::to_string(int(object.box.centre.y)));
+    return eventFrame(EventCode::MatchMap, entries);
 }
 
 std::optional<std::size_t> Match::find(std::string_view id) const {

@@ -86,6 +86,10 @@ public:
     // Set-up, strengths, the map and the start, to both seats.
     void begin(Clock::time_point now);
 
+    // The match again, to one seat whose player came back: set-up with the time left, strengths, the
+    // objects left, both scores, the start and the time left.
+    void rejoin(int seat, Clock::time_point now);
+
     void shoot(int seat, const ShootRequest& shot, Clock::time_point now);
     void pulled(int seat, Clock::time_point now);
     void throwBomb(int seat, Clock::time_point now);
@@ -105,6 +109,8 @@ public:
 
     int score(int seat) const { return seats_[static_cast<std::size_t>(seat)].score; }
     int secondsLeft(Clock::time_point now) const;
+    // The seat's record as the match has changed it (bombs, coins and items).
+    const PlayerRecord& record(int seat) const { return seats_[static_cast<std::size_t>(seat)].record; }
     // Ids of the objects not yet taken or destroyed, in map order.
     std::vector<std::string> leftIds() const;
 
@@ -133,6 +139,8 @@ private:
     HookTrip shortestTrip(int seat, int angle, std::optional<std::size_t> target) const;
     Clock::time_point hookDeadline(int seat, int angle, std::optional<std::size_t> target, Clock::time_point now) const;
     Clock::time_point soonestBack(const Seat& seat) const;
+    std::string strengthsFrame() const;
+    std::string mapFrame() const;
     void fire(int seat, const ShootRequest& shot, Clock::time_point now);
     void bringBack(int seat);
     void settle(int seat, Clock::time_point now);

@@ -79,7 +79,9 @@ Request login(const rapidjson::Value& map) {
     if (!u || !u->IsString() || !s || !s->IsString()) return badRequest();
     if (u->GetStringLength() == 0 || u->GetStringLength() > kMaxNameBytes) return invalid();
     if (s->GetStringLength() == 0 || s->GetStringLength() > kMaxTokenBytes) return invalid();
-    return LoginRequest{textOf(*u), textOf(*s)};
+    const auto* k = member(map, "k");
+    if (k && !k->IsBool()) return invalid();
+    return LoginRequest{textOf(*u), textOf(*s), k && k->GetBool()};
 }
 
 Request shot(std::string_view text) {

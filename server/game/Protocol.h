@@ -2,7 +2,8 @@
 // The game server's protocol layer: a frame body in, one fully checked request out (or the error to
 // answer with); events out as framed bytes. Nothing above this sees MessagePack.
 //
-// Checks: the body is a MessagePack map; a login carries "o" = "1" and text "u" and "s"; every other
+// Checks: the body is a MessagePack map; a login carries "o" = "1" and text "u" and "s" (and may carry
+// a boolean "k", the resume flag); every other
 // request carries a known code under "r" and, when the code has data, a "d" of the right type and
 // range (texts parsed part by part); a chat text is made valid UTF-8 without control characters and
 // cut to kMaxChatCharacters. Pure functions on any thread.
@@ -37,6 +38,7 @@ enum class Emotion { Smile = 1, Laugh = 2, Angry = 3, Cry = 4, Shocked = 5, Love
 struct LoginRequest {
     std::string name;
     std::string token;
+    bool resume = false; // "k": true, from a client that was told of "resume": take back a held seat
 };
 // A request whose only content is its code (ready, shopping, leaveRoom, pulled, throwBomb,
 // requestLeftObjs, logOut).

@@ -62,6 +62,16 @@ private:
     std::string out_ = "{";
 };
 
+// ["a","b"]
+std::string featureList(const std::vector<std::string>& features) {
+    std::string list = "[";
+    for (const std::string& feature : features) {
+        if (list.size() > 1) list += ',';
+        appendJsonString(list, feature);
+    }
+    return list + ']';
+}
+
 void answer(HttpResponse& response, std::string json) {
     response.set_content(std::move(json), kJson);
 }
@@ -189,6 +199,7 @@ void WebApi::client(const HttpRequest& request, HttpResponse& response) {
         json.flag("accessable", true).number("force_update", kPlayAllowed);
         json.text("host", discovery_.gameHost).number("port", discovery_.gamePort).text("gift", discovery_.gift);
         if (!discovery_.broadcast.empty()) json.text("broadcast", discovery_.broadcast);
+        if (!discovery_.features.empty()) json.raw("features", featureList(discovery_.features));
         return answer(response, json.done());
     }
     if (command == std::to_string(kTopPlayersCommand)) {

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace server {
 
@@ -38,6 +39,7 @@ struct Discovery {
     int gamePort = 0;
     std::string broadcast; // empty: no "broadcast" member
     std::string gift;      // address of the gift page; empty when there is none
+    std::vector<std::string> features; // protocol extensions the game server speaks; empty: no "features"
 };
 
 // What the web API is told beside discovery: where word of a paid purchase comes from (by default

@@ -264,6 +264,13 @@ void GameLayer::playerGotScore(int seat, const std::string& kind, int points, in
     post([=, this] { doPlayerGotScore(seat, kind, points, score); });
 }
 
+void GameLayer::setScores(int firstScore, int secondScore) {
+    post([=, this] {
+        minerInfos_[0]->updateScore(firstScore);
+        minerInfos_[1]->updateScore(secondScore);
+    });
+}
+
 void GameLayer::playerGotSpecial(int seat, const std::string& letter, int bombs, int value) {
     post([=, this] { doPlayerGotSpecial(seat, letter, bombs, value); });
 }

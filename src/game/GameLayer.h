@@ -93,6 +93,8 @@ public:
     void playerShoot(int seat, int angle);
     void playerCatchObj(int seat, int angle, std::string id);
     void playerGotScore(int seat, const std::string& kind, int points, int score);
+    // Both scores at once, as a match taken up again after a dropped connection has them.
+    void setScores(int firstScore, int secondScore);
     void playerGotSpecial(int seat, const std::string& letter, int bombs, int value);
     void competThrowBomb();
     void playerFinish(int seat, int result, int firstScore, int secondScore);

@@ -11,6 +11,19 @@ using rapidjson::Value;
 constexpr std::int32_t kLowestPort = 1;
 constexpr std::int32_t kHighestPort = 65535;
 
+// "features": the protocol extensions the game server speaks, an array of texts; names this version
+// does not know are passed over.
+bool readFeatures(const Value& object, MGameInfo& info) {
+    const Value* features = json::member(object, "features");
+    if (!features) return true;
+    if (!features->IsArray()) return false;
+    for (const Value& feature : features->GetArray()) {
+        if (!feature.IsString()) return false;
+        if (std::string_view(feature.GetString(), feature.GetStringLength()) == "resume") info.resume = true;
+    }
+    return true;
+}
+
 bool readServer(const Value& object, MGameInfo& info) {
     if (!readString(object, "host", info.host) || info.host.empty()) return false;
     if (!readInt(object, "port", info.port) || info.port < kLowestPort || info.port > kHighestPort)
@@ -21,7 +34,7 @@ bool readServer(const Value& object, MGameInfo& info) {
         if (!readString(object, "broadcast", text)) return false;
         info.broadcast = std::move(text);
     }
-    return true;
+    return readFeatures(object, info);
 }
 
 } // namespace

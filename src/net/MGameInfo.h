@@ -4,7 +4,7 @@
 // The reading is all or nothing: a body that is not a JSON object, or a key the answer needs that is
 // missing or of another type, gives no answer at all, so bad input can never change half the state.
 // Only the keys that the answer's own values call for are read: "reason" when play is not allowed,
-// "host", "port", "gift" and "broadcast" for a version that may play, "url" when an update is required.
+// "host", "port", "gift", "broadcast" and "features" for a version that may play, "url" when an update is required.
 // Pure function, any thread.
 
 #include <cstdint>
@@ -29,6 +29,7 @@ struct MGameInfo {
     std::int32_t port = 0;                // 1 to 65535
     std::string gift;                     // address of the gift page, "" when there is none
     std::optional<std::string> broadcast; // text for the banner, when the answer has one
+    bool resume = false; // "resume" in "features": a dropped connection may take its seat back
     // kUpdateRequired only: where the update dialog sends the player.
     std::string url;
 };

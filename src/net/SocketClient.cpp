@@ -214,7 +214,10 @@ void SocketClient::recvMessage(Connection& connection) {
 void SocketClient::endConnection(const Connection& connection) {
     std::lock_guard lock(socketMutex);
     if (current_.get() != &connection) return;
-    if (disconnectCallback) disconnectCallback();
+    if (lostCallback && connection.connected)
+        lostCallback();
+    else if (disconnectCallback)
+        disconnectCallback();
     dropConnectionLocked();
 }
 

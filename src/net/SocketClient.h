@@ -21,7 +21,7 @@
 // connection; a message already being delivered at that moment finishes. The descriptor is shut down
 // when the client drops it (the server sees the end at once) and closed when its thread lets go.
 //
-// It does not retry, reconnect, time out, or acknowledge; requests made without a connection are
+// It does not retry, reconnect, time out, or acknowledge (the scene reconnects, see lostCallback); requests made without a connection are
 // dropped silently.
 
 #include "common/net/MCatchedObj.h"
@@ -56,6 +56,10 @@ public:
     // must be the last thing the callback does with it.
     std::function<void(std::unique_ptr<MessageDocument>& message)> messageCallback;
     std::function<void()> disconnectCallback;
+    // Optional: runs in place of disconnectCallback when an established stream ends by itself (the
+    // server or the network ended it, not disconnect()), on the receive thread with socketMutex held.
+    // A failed connect still ends in disconnectCallback.
+    std::function<void()> lostCallback;
     // Optional: runs on the receive thread after every read, with the number of bytes read, before
     // they are split. For diagnostics and tests that pace a peer.
     std::function<void(std::size_t bytes)> readCallback;
@@ -88,6 +92,8 @@ public:
     // Requests. Each packs one map and writes it as one frame; the "send" trace event carries the
     // map's pairs as its fields (the login token as "***") for every request that was written.
     void login(const std::string& name, const std::string& signature);
+    // The login of a client told of "resume": the seat the server holds for the account is taken back.
+    void resumeLogin(const std::string& name, const std::string& signature);
     void ready();
     void shopping();
     void shoppingDone(int bombs, bool strength, bool solution, bool clover);

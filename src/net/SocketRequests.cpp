@@ -14,6 +14,11 @@ void SocketClient::login(const std::string& name, const std::string& signature) 
         {RequestPair::text("o", "1"), RequestPair::text("u", name), RequestPair::secret("s", signature)});
 }
 
+void SocketClient::resumeLogin(const std::string& name, const std::string& signature) {
+    sendRequest({RequestPair::text("o", "1"), RequestPair::text("u", name), RequestPair::secret("s", signature),
+                 RequestPair::flag("k", true)});
+}
+
 void SocketClient::ready() {
     sendRequest({RequestPair::code(RequestCode::Ready)});
 }

@@ -185,6 +185,22 @@ public:
     void onRoomResponse(int code, const EventData& d);
     void onPlayerResponse(int code);
     void onPlayerResponse(int code, const EventData& d);
+    void onResumeResponse(int code, const EventData& d);
+
+    // --- coming back after a dropped connection (MainSceneResume.cpp) ---
+    // The receive thread, with the socket's lock held: the stream ended by itself. With "resume"
+    // announced and a login answered since, the reconnect dialog shows and the client connects again
+    // after 1, 2, 4 and 8 s, logging in to take its held seat back; after that the dialog's own
+    // buttons are left (and the home screen below). Otherwise home, as a disconnection.
+    void onConnectionLost();
+    // A login was answered ("s"): a resume in progress is over, and a later loss may resume.
+    void onLoginAnswered();
+    // The server holds nothing for this player any more (the idle time-out, an error that ends the
+    // connection): a loss now is final, and an attempt under way is over.
+    void forgetResume() {
+        _mayResume = false;
+        _resuming = false;
+    }
 
     // --- input (bound to the scene's listeners) ---
     bool onTouchBegan(const engine::Touch& touch);
@@ -208,6 +224,8 @@ public:
     std::int32_t _forceUpdate = 0;
     std::int32_t _serverPort = 0;
     std::string _serverHost, _alertText, _updateUrl;
+    // "resume" in discovery's "features": every login asks for a held seat. Read on the socket's threads.
+    std::atomic<bool> _serverResumes{false};
     // Leaderboard.
     std::vector<MTop> _topPlayers;
     MTop _myTop{0, "???", 0, 0, 0};
@@ -229,6 +247,12 @@ protected:
     ~MainScene() override;
 
 private:
+    std::atomic<bool> _mayResume{false}; // a login was answered and no time-out came since
+    std::atomic<bool> _resuming{false};  // from a lost connection to the next login's answer
+    int _resumeAttempt = 0;              // main thread: index into the delays between attempts
+    void startResume();
+    void tryResume();
+    void resumeFailed();
     struct ServerEvents; // the rows of the numbered events
     friend struct ServerEvents;
     static constexpr int kScreenShop = 2, kScreenMatch = 3; // values of the screen change "h"

@@ -37,7 +37,7 @@ constexpr float kToastSeconds = 2.0f;
 constexpr float kBroadcastSeconds = 3.0f;
 constexpr const char* kMessageSound = "raw/so-has-message.mp3";
 constexpr std::size_t kCoinPacks = 4;
-constexpr int kCodesPerTable = 100;         // room events 100 to 199, match events 200 to 299
+constexpr int kCodesPerTable = 100; // room events 100 to 199, match events 200 to 299, held seats 700 to 799
 
 // Error codes under "c" and their toasts; any other code only drops the connection.
 struct ErrorToast {
@@ -178,6 +178,7 @@ struct MainScene::ServerEvents {
     [[gnu::noinline]] static void error(MainScene& s, const rapidjson::Value& error) {
         for (const ErrorToast& known : kErrorToasts)
             if (error.IsInt() && error.GetInt() == known.code) s.showToast(text(known.key), kToastSeconds);
+        s.forgetResume(); // a refused login to take a seat back goes home too
         SocketClient::getInstance()->disconnect(); // runs backToHome
     }
     [[gnu::noinline]] static void banner(MainScene& s, const rapidjson::Value& banner) {
@@ -409,6 +410,21 @@ struct MainScene::ServerEvents {
         });
     }
 
+    // --- events of a held seat, heard only after a login with "k". 702 (where the seat was) needs
+    // nothing here: the shop and the match come with their screen change, and a player taken back to
+    // the room is on the room screen still. ---
+
+    static void competitorAway(MainScene& s, const EventData&) {
+        s.showToast(text("txt_competitor_away"), kToastSeconds);
+    }
+    // [seat 0 score, seat 1 score], after the map of a match taken up again.
+    static void matchScores(MainScene& s, const EventData& d) { game(s).setScores(d.integer(0), d.integer(1)); }
+
+    static constexpr Row kResumeRows[] = {
+        {700, fits<"s">, &competitorAway},
+        {703, fits<"ii">, &matchScores},
+    };
+
     static constexpr Row kRoomRows[] = {
         {100, fits<"*">, &roomJoin},             {101, fits<"p">, &playerReady},
         {102, fits<"iiii">, &itemPrices},        {103, fits<"p">, &playerShopping},
@@ -432,14 +448,23 @@ struct MainScene::ServerEvents {
 void MainScene::initServerEvents() {
     SocketClient* client = SocketClient::getInstance();
     client->connectCallback = [this](bool connected) { onServerConnect(connected); };
-    client->disconnectCallback = [this] { backToHome(); };
+    // A failed attempt to come back ends in disconnect() too: the next attempt follows, not home.
+    client->disconnectCallback = [this] {
+        if (!_resuming) backToHome();
+    };
+    client->lostCallback = [this] { onConnectionLost(); };
     client->messageCallback = [this](std::unique_ptr<MessageDocument>& message) { onServerMessage(message); };
 }
 
 // The connection's thread, before the first read: the login goes out ahead of every server message.
 void MainScene::onServerConnect(bool connected) {
-    if (connected)
-        SocketClient::getInstance()->login(DataHolder::_userName.get(), DataHolder::_signature.get());
+    SocketClient* client = SocketClient::getInstance();
+    if (connected && _serverResumes)
+        client->resumeLogin(DataHolder::_userName.get(), DataHolder::_signature.get());
+    else if (connected)
+        client->login(DataHolder::_userName.get(), DataHolder::_signature.get());
+    else if (_resuming)
+        runOnMain([this] { resumeFailed(); });
     else
         showToast(text("txt_failed_connect_server"), kToastSeconds);
 }
@@ -478,6 +503,8 @@ void MainScene::onNumberedEvent(int code, const rapidjson::Value* d, std::unique
             onPlayerResponse(code, EventData(*d, message));
         else
             onPlayerResponse(code);
+    } else if (code >= 700 && code <= 799 && d) {
+        onResumeResponse(code, EventData(*d, message));
     }
 }
 
@@ -501,10 +528,14 @@ void MainScene::onPlayerState(const EventData& s) {
     player.lose = s.integer(7);
     DataHolder::_player.set(player);
     getScreen<ShopLayer>(ScreenName::Shop)->pushPlayerData(player);
+    onLoginAnswered();
 }
 
 void MainScene::onRoomResponse(int code) {
-    if (code == 111) showToast(text("txt_time_out"), kToastSeconds);
+    if (code == 111) {
+        forgetResume(); // the server drops the connection next, and holds nothing for it
+        showToast(text("txt_time_out"), kToastSeconds);
+    }
     if (code == 114) showToast(text("txt_system_error"), kToastSeconds);
 }
 
@@ -517,6 +548,12 @@ void MainScene::onRoomResponse(int code, const EventData& d) {
 void MainScene::onPlayerResponse(int code) {
     if (code == 203) getScreen<GameLayer>(ScreenName::Game)->startGame();
     if (code == 208) getScreen<GameLayer>(ScreenName::Game)->competThrowBomb();
+}
+
+void MainScene::onResumeResponse(int code, const EventData& d) {
+    static constexpr ServerEvents::RowIndex kResume{ServerEvents::kResumeRows, 700};
+    static_assert(kResume.oneRowPerCode());
+    kResume.dispatch(*this, code, d);
 }
 
 void MainScene::onPlayerResponse(int code, const EventData& d) {

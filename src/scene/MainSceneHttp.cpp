@@ -146,6 +146,7 @@ void MainScene::onGameInfoHttp(const std::string& body) {
         _serverPort = info->port;
         applyGift(info->gift);
         if (info->broadcast) showBroadcast(*info->broadcast, 0);
+        _serverResumes = info->resume;
     } else if (_forceUpdate == MGameInfo::kUpdateRequired) {
         _updateUrl = info->url;
     }

@@ -1,12 +1,15 @@
 // A whole online round between two real oremarsh processes, headless and scripted, through a real
 // oremarsh-server on loopback: both register and log in through the dialogs, meet in one room, shop,
 // get ready and play a short match with shots, catches, a bomb and TNT, to its end. Both traces must
-// tell the same match, and the server's database must hold the new totals after a restart.
+// tell the same match, and the server's database must hold the new totals after a restart. The same
+// round again with alice's connection cut mid-match: she comes back into it, and both traces agree.
 
 #include "app/LocalServer.h"
+#include "tests/app/CuttableRelay.h"
 #include "tests/app/ProgramRun.h"
 #include "tests/support/TempDirectory.h"
 
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -71,6 +74,46 @@ std::size_t count(const std::vector<Received>& messages, int code, const std::st
     return found;
 }
 
+// The web API as one player's game finds it: the real one, except that discovery sends that game to
+// a relay in front of the game port.
+class RelayedWebApi {
+public:
+    RelayedWebApi(int webPort, int gamePort, int relayPort) : web_("127.0.0.1", webPort) {
+        const std::string real = "\"port\":" + std::to_string(gamePort);
+        const std::string relayed = "\"port\":" + std::to_string(relayPort);
+        server_.Get(".*", [this, real, relayed](const httplib::Request& request, httplib::Response& response) {
+            auto answer = web_.Get(httplib::append_query_params(request.path, request.params));
+            if (!answer) return void(response.status = 502);
+            std::string body = answer->body;
+            if (const auto at = body.find(real); at != std::string::npos) body.replace(at, real.size(), relayed);
+            response.status = answer->status;
+            response.set_content(body, "application/json");
+        });
+        server_.Post(".*", [this](const httplib::Request& request, httplib::Response& response) {
+            httplib::Headers headers; // the signature of an account request, nothing of the connection
+            for (const auto& [name, value] : request.headers)
+                if (name == "signature") headers.emplace(name, value);
+            auto answer = web_.Post(request.path, headers, request.body, request.get_header_value("Content-Type"));
+            if (!answer) return void(response.status = 502);
+            response.status = answer->status;
+            response.set_content(answer->body, "application/json");
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+    }
+    ~RelayedWebApi() {
+        server_.stop();
+        thread_.join();
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+private:
+    httplib::Client web_;
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread thread_;
+};
+
 class OnlineRoundProgramTest : public ::testing::Test {
 protected:
     // The player's script: the lines before the match from the scripts folder, then the shots.
@@ -86,11 +129,12 @@ protected:
     }
 
     // Runs both players at once, each in its own folder; returns their results.
-    std::pair<RunResult, RunResult> playBoth(const std::string& api) {
+    std::pair<RunResult, RunResult> playBoth(const std::string& api, const std::string& aliceApi = "") {
         for (const char* player : {"alice", "bob"}) std::filesystem::create_directories(dir_.path() / player);
         auto run = [&](const std::string& player) {
             const auto folder = dir_.path() / player;
-            return runProgram(folder, {"--headless", "--realtime", "--api", api, "--frames", kFrames, "--input",
+            const std::string& address = player == "alice" && !aliceApi.empty() ? aliceApi : api;
+            return runProgram(folder, {"--headless", "--realtime", "--api", address, "--frames", kFrames, "--input",
                                        scriptOf(player).string(), "--trace",
                                        (folder / "trace.jsonl").string()});
         };
@@ -144,6 +188,73 @@ TEST_F(OnlineRoundProgramTest, TwoPlayersPlayARoundThatBothSeeAlikeAndTheServerK
         EXPECT_EQ(answer["me"][3].GetInt(), totals[4].GetInt()) << name << " losses";
         EXPECT_EQ(answer["me"][1].GetInt() + answer["me"][2].GetInt() + answer["me"][3].GetInt(), 1) << name;
     }
+}
+
+// {"r":206: the first frame of the points a catch scored, as MessagePack packs it.
+const std::string kPointsFrameStart("\x82\xa1r\xcc\xce", 5);
+
+// Alice's connection is cut right after her game is told of the match's first points; her game comes
+// back into the running match by itself. From then on both are told the same match: every object,
+// every point and the end, with the same final scores.
+TEST_F(OnlineRoundProgramTest, ACutMidMatchComesBackAndBothSeeTheSameMatchToItsEnd) {
+    std::string error;
+    auto server = oremarsh::LocalServer::start(kServer, dir_.path() / "server", error,
+                                               {"--match-seconds", kMatchSeconds, "--first-level", kLevel, "--no-bots"});
+    ASSERT_TRUE(server) << error;
+    apptest::CuttableRelay relay(server->gamePort(), kPointsFrameStart);
+    RelayedWebApi aliceApi(server->webPort(), server->gamePort(), relay.port());
+    const auto [alice, bob] = playBoth(server->apiUrl(), aliceApi.url());
+    ASSERT_EQ(alice.status, 0) << alice.errors;
+    ASSERT_EQ(bob.status, 0) << bob.errors;
+    EXPECT_EQ(server->stop(), 0);
+    ASSERT_TRUE(relay.cut());
+    EXPECT_EQ(relay.connections(), 2) << "one cut, one to come back on";
+
+    const auto aliceSaw = receivedIn(dir_.path() / "alice" / "trace.jsonl");
+    const auto bobSaw = receivedIn(dir_.path() / "bob" / "trace.jsonl");
+    ASSERT_EQ(count(aliceSaw, 702, "[3]"), 1u) << "alice was put back into the match";
+    EXPECT_EQ(count(bobSaw, 700, "alice"), 1u);
+    EXPECT_EQ(count(bobSaw, 701, "alice"), 1u);
+    // Alice's match after her return: its map is what bob's game had left, and what follows is
+    // exactly what bob was told from that moment on.
+    const auto aliceMatch = sharedMatchEvents(aliceSaw);
+    const auto bobMatch = sharedMatchEvents(bobSaw);
+    const auto rebuilt = std::find_if(aliceMatch.rbegin(), aliceMatch.rend(), [](const Received& m) { return m.code == 201; });
+    ASSERT_NE(rebuilt, aliceMatch.rend());
+    ASSERT_EQ(rebuilt.base()->code, 203) << "the rebuilt match starts after its map";
+    const std::vector<Received> afterReturn(rebuilt.base() + 1, aliceMatch.end());
+    ASSERT_GE(bobMatch.size(), afterReturn.size());
+    EXPECT_EQ(afterReturn, std::vector<Received>(bobMatch.end() - std::ptrdiff_t(afterReturn.size()), bobMatch.end()))
+        << "both told the same match after the return";
+    // No object bob saw taken before she was back is on her map; every object taken afterwards is.
+    const auto ids = [](const std::string& list) { // "e1,321,340" entries, or the id of a 205
+        std::vector<std::string> found;
+        rapidjson::Document array;
+        array.Parse(list.c_str());
+        for (const auto& entry : array.GetArray())
+            if (entry.IsString()) found.push_back(std::string(entry.GetString()).substr(0, std::string(entry.GetString()).find(',')));
+        return found;
+    };
+    const std::vector<std::string> aliceMap = ids(std::prev(rebuilt.base())->data);
+    const auto onAliceMap = [&](const std::string& id) {
+        return std::find(aliceMap.begin(), aliceMap.end(), id) != aliceMap.end();
+    };
+    bool back = false;
+    for (const Received& message : bobSaw) {
+        back = back || message.code == 701;
+        if (message.code != 205) continue;
+        const std::string caught = ids(message.data).back();
+        EXPECT_EQ(onAliceMap(caught), back) << caught << (back ? " taken after her return" : " taken before it");
+    }
+    ASSERT_EQ(count(aliceMatch, 209), 1u);
+    ASSERT_EQ(count(bobMatch, 209), 1u);
+    const auto end = [](const std::vector<Received>& match) {
+        for (const Received& m : match)
+            if (m.code == 209) return m.data.substr(m.data.find(',', m.data.find(',') + 1)); // the two scores
+        return std::string();
+    };
+    EXPECT_EQ(end(aliceMatch), end(bobMatch)) << "the same final scores";
+    EXPECT_EQ(count(aliceSaw, 703), 1u);
 }
 
 // Alone on the server, a player is joined by the server's bot and plays a whole match against it in the

@@ -62,6 +62,8 @@ const std::set<std::string> kKeys = {
     "dg_settings_title", "txt_music", "txt_effects", "txt_language", "txt_fullscreen", "txt_keys", "txt_keys_list",
     "dg_help_hook_title", "txt_help_hook", "dg_help_values_title", "txt_help_values", "dg_help_tnt_title",
     "txt_help_tnt", "dg_help_online_title", "txt_help_online",
+    // a competitor whose connection dropped, while its seat waits for it
+    "txt_competitor_away",
 };
 // clang-format on
 

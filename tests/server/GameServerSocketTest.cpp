@@ -60,6 +60,12 @@ TEST(GameServerSocketTest, BadLoginsAndBadFramesGetTheirErrorAndTheConnectionEnd
         {"a request before the login", [](GameServerRig&) { return std::string(R"({"r":100})"); }, R"({"c":101})"},
         {"login with the number 1", [](GameServerRig&) { return std::string(R"({"o":1,"u":"a","s":"b"})"); },
          R"({"c":100})"},
+        {"a resume flag that is not true or false",
+         [](GameServerRig& rig) {
+             const std::string login = rig.loginOf("alice", true);
+             return login.substr(0, login.find(R"("k")")) + R"("k":1})";
+         },
+         R"({"c":101})"},
     };
     GameServerRig rig;
     for (const RefusedLogin& refused : cases) {

@@ -149,22 +149,22 @@ void GameServerRig::stop() {
     loop_.join();
 }
 
-std::string GameServerRig::loginOf(const std::string& name) {
+std::string GameServerRig::loginOf(const std::string& name, bool resume) {
     store_->createAccount(name, "not a real hash"); // the game port checks tokens, not passwords
     const std::string token = store_->issueToken(name, server::Store::Clock::now() + std::chrono::hours(1));
-    return R"({"o":"1","u":")" + name + R"(","s":")" + token + R"("})";
+    return R"({"o":"1","u":")" + name + R"(","s":")" + token + (resume ? R"(","k":true})" : R"("})");
 }
 
-void GameServerRig::seatPair(GameClient& alice, GameClient& bob) {
-    ASSERT_TRUE(alice.send(loginOf("alice")));
+void GameServerRig::seatPair(GameClient& alice, GameClient& bob, bool resume) {
+    ASSERT_TRUE(alice.send(loginOf("alice", resume)));
     ASSERT_TRUE(alice.waitFor(R"({"h":2})"));
-    ASSERT_TRUE(bob.send(loginOf("bob")));
+    ASSERT_TRUE(bob.send(loginOf("bob", resume)));
     ASSERT_TRUE(bob.waitFor(R"({"h":2})"));
     ASSERT_TRUE(alice.waitFor(R"({"r":100,"d":["0,alice,1,0","1,bob,1,0"]})"));
 }
 
-void GameServerRig::startMatch(GameClient& alice, GameClient& bob) {
-    seatPair(alice, bob);
+void GameServerRig::startMatch(GameClient& alice, GameClient& bob, bool resume) {
+    seatPair(alice, bob, resume);
     ASSERT_TRUE(alice.send(R"({"r":100})"));
     ASSERT_TRUE(bob.send(R"({"r":100})"));
     ASSERT_TRUE(alice.waitFor(R"({"r":203})"));

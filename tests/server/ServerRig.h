@@ -94,12 +94,13 @@ public:
     server::Store& store() { return *store_; }
     const std::filesystem::path& folder() const { return folder_.path(); }
     std::filesystem::path database() const { return folder_.path() / "oremarsh.db"; }
-    // Creates the account when it does not exist and returns a login request with a fresh token.
-    std::string loginOf(const std::string& name);
+    // Creates the account when it does not exist and returns a login request with a fresh token;
+    // `resume`: with "k": true, as a client that was told of "resume" logs in.
+    std::string loginOf(const std::string& name, bool resume = false);
     // Two players logged in and seated in one room (alice seat 0, bob seat 1), both in the shop.
-    void seatPair(GameClient& alice, GameClient& bob);
+    void seatPair(GameClient& alice, GameClient& bob, bool resume = false);
     // seatPair, then both ready and the match begun; returns when both have the start event.
-    void startMatch(GameClient& alice, GameClient& bob);
+    void startMatch(GameClient& alice, GameClient& bob, bool resume = false);
     void stop();
 
 private:

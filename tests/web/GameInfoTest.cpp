@@ -22,6 +22,23 @@ TEST(GameInfoTest, EachKindOfAnswerReadsItsOwnKeys) {
     auto noBanner = parseGameInfo(R"({"accessable":true,"force_update":3,"host":"h","port":1,"gift":"g"})");
     ASSERT_TRUE(noBanner);
     EXPECT_FALSE(noBanner->broadcast);
+    EXPECT_FALSE(noBanner->resume) << "no features: the protocol as it always was";
+}
+
+TEST(GameInfoTest, ResumeIsUsedOnlyWhenAnnounced) {
+    const std::pair<const char*, bool> cases[] = {
+        {R"("features":["resume"])", true},
+        {R"("features":["rooms","resume","later"])", true}, // names this version does not know pass
+        {R"("features":[])", false},
+        {R"("features":["Resume"])", false},
+    };
+    for (const auto& [features, resume] : cases) {
+        SCOPED_TRACE(features);
+        auto info = parseGameInfo(std::string(R"({"accessable":true,"force_update":3,"host":"h","port":1,"gift":"",)") +
+                                  features + "}");
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info->resume, resume);
+    }
 
     auto update = parseGameInfo(R"({"accessable":true,"force_update":1,"url":"https://store/x","host":5})");
     ASSERT_TRUE(update);
@@ -67,6 +84,8 @@ TEST(GameInfoTest, UnreadableAnswersYieldNothing) {
         R"({"accessable":true,"force_update":3,"host":"h","port":1})",
         R"({"accessable":true,"force_update":3,"host":"h","port":1,"gift":null})",
         R"({"accessable":true,"force_update":3,"host":"h","port":1,"gift":"","broadcast":5})",
+        R"({"accessable":true,"force_update":3,"host":"h","port":1,"gift":"","features":"resume"})",
+        R"({"accessable":true,"force_update":3,"host":"h","port":1,"gift":"","features":["resume",1]})",
         R"({"accessable":true,"force_update":1})",
         R"({"accessable":true,"force_update":1,"url":["u"]})",
         "{\"accessable\":false,\"reason\":\"\xFF\xFE\"}", // not UTF-8
