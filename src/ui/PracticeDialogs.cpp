@@ -10,7 +10,7 @@
 namespace {
 
 // Button places in the menu, whose origin is the panel's bottom centre (points).
-const engine::Vec2 kLeftButton{-220, 110}, kMiddleButton{0, 110}, kRightButton{220, 110};
+const engine::Vec2 kLeftButton{-220, 110}, kRightButton{220, 110};
 const engine::Vec2 kPauseButtons[] = {{-255, 110}, {-85, 110}, {85, 110}, {255, 110}};
 constexpr float kPauseContentRise = 10; // points above the panel's centre
 
