@@ -15,7 +15,7 @@
 #include "server/Log.h"
 #include "server/game/GameServer.h"
 #include "server/game/Protocol.h"
-#include "server/store/Store.h"
+#include "server/store/SqliteStore.h"
 
 #include <arpa/inet.h>
 #include <array>
@@ -67,7 +67,7 @@ struct LoopbackServer {
     }
 
     std::filesystem::path path = databasePath();
-    server::Store web{path};
+    server::SqliteStore web{path};
     server::GameServer game{path, server::LobbyConfig{}, server::BotConfig{}, limits()};
     std::vector<std::string> logins; // unframed bodies
     int port = -1;

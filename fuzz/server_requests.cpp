@@ -11,6 +11,7 @@
 #include "common/net/RecvStream.h"
 #include "server/game/Lobby.h"
 #include "server/store/GameStore.h"
+#include "server/store/SqliteStore.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -92,7 +93,7 @@ struct FuzzDatabase {
         return folder / ("oremarsh-fuzz-" + std::to_string(::getpid()) + ".db");
     }
     File file{place()};
-    server::Store web{file.path}; // accounts and tokens, as the web API makes them
+    server::SqliteStore web{file.path}; // accounts and tokens, as the web API makes them
     Completions completions;
     server::GameStore game{file.path, [this](std::function<void()> completion) { completions.post(std::move(completion)); }};
 };
