@@ -11,11 +11,24 @@ using rapidjson::Value;
 constexpr std::int32_t kLowestPort = 1;
 constexpr std::int32_t kHighestPort = 65535;
 
+bool readFeatures(const Value& object, std::vector<std::string>& features) {
+    const Value* list = json::member(object, "features");
+    if (!list) return true;
+    if (!list->IsArray()) return false;
+    for (const Value& entry : list->GetArray()) {
+        std::string feature;
+        if (!json::asString(entry, feature)) return false;
+        features.push_back(std::move(feature));
+    }
+    return true;
+}
+
 bool readServer(const Value& object, MGameInfo& info) {
     if (!readString(object, "host", info.host) || info.host.empty()) return false;
     if (!readInt(object, "port", info.port) || info.port < kLowestPort || info.port > kHighestPort)
         return false;
     if (!readString(object, "gift", info.gift)) return false;
+    if (!readFeatures(object, info.features)) return false;
     if (json::member(object, "broadcast")) {
         std::string text;
         if (!readString(object, "broadcast", text)) return false;
@@ -44,4 +57,10 @@ std::optional<MGameInfo> parseGameInfo(std::string_view body) {
     if (info.forceUpdate == MGameInfo::kUpdateRequired && !readString(document, "url", info.url))
         return std::nullopt;
     return info;
+}
+
+bool announces(const std::vector<std::string>& features, std::string_view feature) {
+    for (const std::string& announced : features)
+        if (announced == feature) return true;
+    return false;
 }

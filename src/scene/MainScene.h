@@ -188,6 +188,7 @@ public:
     std::int32_t _forceUpdate = 0;
     std::int32_t _serverPort = 0;
     std::string _serverHost, _alertText, _updateUrl;
+    std::vector<std::string> _serverFeatures; // the game server's protocol extensions (MGameInfo)
     // Leaderboard.
     std::vector<MTop> _topPlayers;
     MTop _myTop{0, "???", 0, 0, 0};

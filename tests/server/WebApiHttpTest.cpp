@@ -82,7 +82,8 @@ protected:
 
 TEST_F(WebApiHttpTest, DiscoveryAnnouncesTheGameServer) {
     EXPECT_EQ(get("command=9&module=oremarsh&platform=1&version=1"),
-              R"({"accessable":true,"force_update":3,"host":"127.0.0.1","port":4321,"gift":"","broadcast":"hello"})");
+              R"({"accessable":true,"force_update":3,"host":"127.0.0.1","port":4321,"gift":"","broadcast":"hello",)"
+              R"("features":["private-room"]})");
     EXPECT_EQ(get("command=7"), "status 400");
 }
 

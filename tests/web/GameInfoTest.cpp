@@ -22,6 +22,13 @@ TEST(GameInfoTest, EachKindOfAnswerReadsItsOwnKeys) {
     auto noBanner = parseGameInfo(R"({"accessable":true,"force_update":3,"host":"h","port":1,"gift":"g"})");
     ASSERT_TRUE(noBanner);
     EXPECT_FALSE(noBanner->broadcast);
+    EXPECT_FALSE(announces(noBanner->features, kPrivateRoomFeature)) << "a server without the member announces nothing";
+
+    auto extended = parseGameInfo(R"({"accessable":true,"force_update":3,"host":"h","port":1,"gift":"",)"
+                                  R"("features":["resume","private-room"]})");
+    ASSERT_TRUE(extended);
+    EXPECT_TRUE(announces(extended->features, kPrivateRoomFeature));
+    EXPECT_FALSE(announces(extended->features, "private"));
 
     auto update = parseGameInfo(R"({"accessable":true,"force_update":1,"url":"https://store/x","host":5})");
     ASSERT_TRUE(update);
@@ -67,6 +74,8 @@ TEST(GameInfoTest, UnreadableAnswersYieldNothing) {
         R"({"accessable":true,"force_update":3,"host":"h","port":1})",
         R"({"accessable":true,"force_update":3,"host":"h","port":1,"gift":null})",
         R"({"accessable":true,"force_update":3,"host":"h","port":1,"gift":"","broadcast":5})",
+        R"({"accessable":true,"force_update":3,"host":"h","port":1,"gift":"","features":"private-room"})",
+        R"({"accessable":true,"force_update":3,"host":"h","port":1,"gift":"","features":["private-room",1]})",
         R"({"accessable":true,"force_update":1})",
         R"({"accessable":true,"force_update":1,"url":["u"]})",
         "{\"accessable\":false,\"reason\":\"\xFF\xFE\"}", // not UTF-8
