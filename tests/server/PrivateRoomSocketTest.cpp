@@ -78,20 +78,26 @@ TEST(PrivateRoomSocketTest, TheCodeSeatsTheFriendAndNobodyElse) {
 }
 
 // The bot joins the player who waits alone in the open, never the one in a private room, though she
-// has waited longer.
+// has waited longer: neither when she has just asked for it nor once her friend has left it again.
 TEST(PrivateRoomSocketTest, TheBotNeverSitsDownInAPrivateRoom) {
     server::BotConfig bots;
     bots.wait = 200ms;
     GameServerRig rig(GameServerRig::quickConfig(), bots);
-    GameClient alice(rig.port()), bob(rig.port());
+    GameClient alice(rig.port()), carol(rig.port()), bob(rig.port());
     logIn(rig, alice, "alice");
-    createPrivateRoom(alice);
+    const std::string code = createPrivateRoom(alice);
+    logIn(rig, carol, "carol");
+    ASSERT_TRUE(join(carol, code));
+    ASSERT_TRUE(alice.waitFor(R"({"r":100,"d":["0,alice,1,0","1,carol,1,0"]})"));
+    ASSERT_TRUE(carol.send(R"({"r":999})")); // gone, not waiting elsewhere for bob
+    ASSERT_TRUE(alice.waitFor(R"({"r":106,"d":["carol"]})"));
+
     logIn(rig, bob, "bob");
     ASSERT_TRUE(bob.waitFor(R"({"r":100,"d":["0,bob,1,0","1,)"));
     ASSERT_TRUE(alice.send(R"({"r":105,"d":"still alone?"})"));
     ASSERT_TRUE(alice.waitFor(R"({"r":108,"d":[0,"still alone?"]})"));
     for (const std::string& event : alice.events())
-        EXPECT_FALSE(event.starts_with(R"({"r":100,"d":["0,alice,1,0","1,)")) << event;
+        if (event.starts_with(R"({"r":100,"d":["0,alice,1,0","1,)")) EXPECT_NE(event.find(",carol,"), std::string::npos) << event;
 }
 
 // A room that empties takes its code with it; one that waits past the lifetime tells its player and
