@@ -21,17 +21,29 @@ const engine::Size kFieldSize{250, 70};
 const engine::Vec2 kFieldAt{440, 30};
 constexpr float kFieldTextSize = 36, kPlaceholderSize = 28;
 const engine::Vec2 kJoinAt{700, 30};
+constexpr float kJoinCaptionSize = 36, kJoinCaptionY = 15; // as the chat's send button
+constexpr engine::Color3B kJoinCaptionColour{107, 66, 25};
 constexpr engine::Color3B kCaptionColour{255, 210, 0};
 constexpr engine::Color3B kCodeColour{255, 255, 255};
 constexpr engine::Color3B kFieldColour{93, 207, 234};
 constexpr engine::Color3B kPlaceholderColour{128, 128, 128};
 
-void click() {
-    AudioManager::playSound(kButtonSound, 1.0f, false);
-}
-
 std::string text(const char* key) {
     return LanguageManager::getString(key);
+}
+
+// A word centred on the button, `y` points above its bottom.
+void addCaption(engine::MenuItemImage& button, const char* key, float size, engine::Color3B colour, float y) {
+    auto caption = engine::Label::createWithTTF(text(key), ResourceManager::kFont, size);
+    caption->setColor(colour);
+    caption->setAnchorPoint({0.5f, 0});
+    caption->setAlignment(engine::TextHAlignment::Center);
+    caption->setPosition(button.getContentSize().width / 2, y);
+    button.addChild(caption);
+}
+
+void click() {
+    AudioManager::playSound(kButtonSound, 1.0f, false);
 }
 
 } // namespace
@@ -51,16 +63,12 @@ void PrivateRoomPanel::initialize() {
     createButton->setAnchorPoint({0, 0});
     createButton->setScale(kCreateScale);
     createButton->setPosition(kCreateAt);
-    auto caption = engine::Label::createWithTTF(text("bt_private"), ResourceManager::kFont, kCaptionSize);
-    caption->setColor(kCaptionColour);
-    caption->setAnchorPoint({0.5f, 0});
-    caption->setAlignment(engine::TextHAlignment::Center);
-    caption->setPosition(createButton->getContentSize().width / 2, kCaptionY);
-    createButton->addChild(caption);
+    addCaption(*createButton, "bt_private", kCaptionSize, kCaptionColour, kCaptionY);
 
     joinButton = createGameButton("bt-send.png", [this](engine::Ref*) { onJoin(); });
     joinButton->setAnchorPoint({0, 0});
     joinButton->setPosition(kJoinAt);
+    addCaption(*joinButton, "bt_join", kJoinCaptionSize, kJoinCaptionColour, kJoinCaptionY);
 
     menu = engine::Menu::createWithItems({createButton, joinButton});
     menu->setPosition(0, 0);
