@@ -58,6 +58,9 @@ const std::set<std::string> kKeys = {
     "bt_resume", "bt_share", "bt_surrender", "txt_miner", "txt_version", "txt_loading",
     // the finish dialog's coins, an address the desktop could not open
     "txt_cannot_open", "txt_coins_earned",
+    // the private rooms: the room screen's controls and the server's answers
+    "bt_private", "bt_join", "field_code", "txt_private_code", "txt_wrong_code", "txt_room_full",
+    "txt_too_many_codes", "txt_code_expired",
 };
 // clang-format on
 
