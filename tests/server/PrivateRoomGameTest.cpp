@@ -13,6 +13,7 @@
 #include "ui/RoomLayer.h"
 #include "ui/ShopLayer.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <rapidjson/document.h>
@@ -137,7 +138,9 @@ TEST_F(PrivateRoomGameTest, TheFriendsCodeTypedIntoTheFieldSeatsThePlayer) {
     ASSERT_TRUE(bob.waitFor(R"({"r":100,"d":["0,bob,1,0","1,alice,)"));
     EXPECT_TRUE(stepUntil([&] { return panel.getCodeLabel().getString().ends_with(code); }));
     step(3 * 60); // three seconds: the start-up toasts have gone
-    ASSERT_TRUE(screenshot(OREMARSH_BINARY_DIR "/screens/online/room-private-friend.png"));
+    const std::filesystem::path folder = OREMARSH_BINARY_DIR "/screens/online";
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(screenshot((folder / "room-private-friend.png").string()));
     playTogether(bob);
 }
 
