@@ -112,7 +112,7 @@ int serve(const server::ServerOptions& options) {
         reportListenFailure(options.host, options.gamePort, server::listenFailureReason(error));
         return kFailure;
     }
-    std::vector<std::string> features;
+    std::vector<std::string> features{"private-room"};
     if (options.seatHoldSeconds > 0) features.push_back("resume");
     server::WebApi web(*store, {options.host, gamePort, options.broadcast, options.gift, features},
                        {std::move(*payments), options.accountLimits});

@@ -20,6 +20,10 @@ enum class EventCode : std::int32_t {
     CoinPacks = 112,      // [title, coins] four times
     PlayersOnline = 113,  // [count]
     SystemError = 114,    // no data
+    // Sent only in answer to the private-room requests, so a client that never asks never hears them.
+    PrivateRoomCode = 160,    // [code]: the room the player now sits in is private, with this code
+    PrivateRoomRefused = 161, // [PrivateRoomRefusal]
+    PrivateCodeExpired = 162, // [code]: nobody joined in time; the room stays private, without a code
     MatchSetup = 200,     // [swing factor, seconds]
     MatchMap = 201,       // ["id,x,y", ...]
     Strengths = 202,      // [seat, strength, other seat, other strength]
@@ -54,6 +58,13 @@ enum class ErrorCode : std::int32_t {
 enum class ScreenCode : std::int32_t {
     Shop = 2,
     Match = 3,
+};
+
+// Why a join by code was refused (the data of PrivateRoomRefused).
+enum class PrivateRoomRefusal : std::int32_t {
+    NoSuchCode = 1,   // wrong, or expired
+    RoomFull = 2,     // both seats are taken
+    TooManyTries = 3, // too many wrong codes from this connection lately
 };
 
 // Results in the match end event, seen from its seat.

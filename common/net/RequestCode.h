@@ -1,6 +1,8 @@
 #pragma once
 // The codes of the requests a client sends to the game server, under the key "r" (the login alone
-// carries none). Codes 100 to 106 belong to the room and the shop, 200 to 207 to the match.
+// carries none). Codes 100 to 106 belong to the room and the shop, 200 to 207 to the match. Codes from
+// 160 up extend the protocol: a client sends them only to a server whose discovery answer announced
+// them (see the README's protocol extensions).
 
 #include <cstdint>
 
@@ -13,6 +15,8 @@ enum class RequestCode : std::int32_t {
     LeaveRoom = 104,
     Chat = 105,
     IgnoreTimeout = 106,
+    CreatePrivateRoom = 160, // no data; "private-room"
+    JoinPrivateRoom = 161,   // the code as typed (text); "private-room"
     Shoot = 200,
     Pulled = 202,
     ThrowBomb = 203,

@@ -65,6 +65,7 @@ struct Lobby::Room final : MatchSink {
     RoomState state = RoomState::Open;
     Clock::time_point countdownEnds{};
     Clock::time_point aloneSince{}; // while one player sits here
+    bool isPrivate = false;          // never offered to matchmaking
     std::unique_ptr<Match> match;   // Playing, and Saving until the end is announced
     std::vector<Held> held;         // while Saving, in arrival order
     std::map<ConnectionId, std::size_t> heldBytes; // what each connection's held events take
@@ -72,7 +73,8 @@ struct Lobby::Room final : MatchSink {
 
 Lobby::Lobby(GameStore& store, Outbox& outbox, LobbyConfig config)
     : store_(store), outbox_(outbox), config_(config), levels_(createPracticeMaps()),
-      nextLevel_(((config.firstLevel % kPracticeMapCount) + kPracticeMapCount) % kPracticeMapCount) {
+      nextLevel_(((config.firstLevel % kPracticeMapCount) + kPracticeMapCount) % kPracticeMapCount),
+      privateCodes_(config.privateCodeLifetime) {
     store_.onRolledBack([this](const PlayerRecord& committed) { rolledBack(committed); });
 }
 
@@ -141,6 +143,8 @@ void Lobby::dispatch(ConnectionId connection, std::string_view body, const Reque
                 if (match) match->emotion(player.seat, value.emotion);
             } else if constexpr (std::is_same_v<T, LeaveGameRequest>) {
                 leaveGame(player, value.mode);
+            } else if constexpr (std::is_same_v<T, JoinPrivateRoomRequest>) {
+                joinPrivateRoom(player, value, now);
             }
         },
         request);
@@ -157,6 +161,9 @@ void Lobby::plain(Player& player, RequestCode code, Clock::time_point now) {
         return toRoom(roomOf(player), eventFrame(EventCode::PlayerShopping, {player.seat}));
     case RequestCode::LeaveRoom:
         if (!match) findAnother(player, now);
+        return;
+    case RequestCode::CreatePrivateRoom:
+        if (!match) createPrivateRoom(player, now);
         return;
     case RequestCode::Pulled:
         if (match) match->pulled(player.seat, now);
@@ -330,18 +337,28 @@ void Lobby::seat(Player& player, int excludedRoom, Clock::time_point now) {
         lonely_.erase(waiting);
     }
     if (!chosen) {
-        const int number = nextRoomNumber_++;
-        chosen = rooms_.emplace(number, std::make_unique<Room>(*this, number)).first->second.get();
-        chosen->aloneSince = now;
-        lonely_.emplace(now, number);
+        chosen = &newRoom(now);
+        lonely_.emplace(now, chosen->number);
     }
-    const int seatIndex = chosen->seats[0] ? 1 : 0;
-    chosen->seats[static_cast<std::size_t>(seatIndex)] = player.connection;
-    player.room = chosen->number;
+    seatIn(player, *chosen);
+}
+
+Lobby::Room& Lobby::newRoom(Clock::time_point now) {
+    const int number = nextRoomNumber_++;
+    Room& room = *rooms_.emplace(number, std::make_unique<Room>(*this, number)).first->second;
+    room.aloneSince = now;
+    return room;
+}
+
+// Into the free seat of `room` (seat 0 when both are free).
+void Lobby::seatIn(Player& player, Room& room) {
+    const int seatIndex = room.seats[0] ? 1 : 0;
+    room.seats[static_cast<std::size_t>(seatIndex)] = player.connection;
+    player.room = room.number;
     player.seat = seatIndex;
-    send(player, eventFrame(EventCode::RoomNumber, {std::to_string(chosen->number)}));
-    sendSeats(*chosen);
-    toRoom(*chosen, eventFrame(EventCode::PlayersOnline, {static_cast<int>(players_.size())}));
+    send(player, eventFrame(EventCode::RoomNumber, {std::to_string(room.number)}));
+    sendSeats(room);
+    toRoom(room, eventFrame(EventCode::PlayersOnline, {static_cast<int>(players_.size())}));
 }
 
 void Lobby::sendSeats(const Room& room) {
@@ -538,11 +555,19 @@ void Lobby::leaveGame(Player& player, LeaveMode mode) {
 }
 
 void Lobby::findAnother(Player& player, Clock::time_point now) {
+    move(player, nullptr, now);
+}
+
+void Lobby::move(Player& player, Room* target, Clock::time_point now) {
     const int oldRoom = player.room;
     const bool wasInShop = player.status == SeatStatus::Shopping;
     leaveRoom(player, now);
     player.status = wasInShop ? SeatStatus::Shopping : SeatStatus::None;
-    seat(player, oldRoom, now);
+    if (target) {
+        seatIn(player, *target);
+    } else {
+        seat(player, oldRoom, now);
+    }
     if (wasInShop) send(player, screenFrame(ScreenCode::Shop));
 }
 
@@ -559,13 +584,65 @@ void Lobby::leaveRoom(Player& player, Clock::time_point now) {
         remaining->seat = 0;
         remaining->status = SeatStatus::Shopping;
         room.aloneSince = now;
-        // Nobody sits down beside a player that follows its competitor out (it hears of the leave only
-        // after this call, so it is still here while the one leaving is seated elsewhere).
-        if (remaining->whenAlone == WhenAlone::Waits) lonely_.emplace(now, room.number);
+        waitAlone(room, *remaining, now);
         send(*remaining, eventFrame(EventCode::CompetitorLeft, {player.record.name}));
     }
-    if (room.occupants() == 0) rooms_.erase(room.number);
     player.room = 0;
+    if (room.occupants() == 0) closeRoom(room);
+}
+
+// --- private rooms ---
+
+// A player alone in a private room keeps it (a new code when the old one lapsed); anyone else stands
+// up and sits alone in a new one.
+void Lobby::createPrivateRoom(Player& player, Clock::time_point now) {
+    Room& current = roomOf(player);
+    if (current.isPrivate && current.occupants() == 1) {
+        const auto code = privateCodes_.codeOf(current.number);
+        return sendPrivateCode(player, code ? *code : privateCodes_.issue(current.number, now));
+    }
+    Room& room = newRoom(now);
+    room.isPrivate = true;
+    move(player, &room, now);
+    logLine(LogLevel::Info, "game.room_private", "game: room " + std::to_string(room.number) + " is private",
+            {{"room", room.number}});
+    sendPrivateCode(player, privateCodes_.issue(room.number, now));
+}
+
+// Every try is answered: the room's seats and its code, or why not. Only a code that leads nowhere
+// counts as a wrong try.
+void Lobby::joinPrivateRoom(Player& player, const JoinPrivateRoomRequest& request, Clock::time_point now) {
+    if (matchOf(player)) return;
+    if (!privateCodes_.mayTry(player.connection, now)) return refusePrivateRoom(player, PrivateRoomRefusal::TooManyTries);
+    const auto number = privateCodes_.roomOf(request.code);
+    if (!number) {
+        privateCodes_.wrongTry(player.connection, now);
+        return refusePrivateRoom(player, PrivateRoomRefusal::NoSuchCode);
+    }
+    Room& room = *rooms_.at(*number);
+    const std::string code = *privateCodes_.codeOf(*number);
+    if (room.number == player.room) return sendPrivateCode(player, code);
+    if (room.occupants() == 2 || room.state != RoomState::Open) return refusePrivateRoom(player, PrivateRoomRefusal::RoomFull);
+    privateCodes_.hold(room.number);
+    move(player, &room, now);
+    sendPrivateCode(player, code);
+}
+
+void Lobby::refusePrivateRoom(const Player& player, PrivateRoomRefusal why) {
+    send(player, eventFrame(EventCode::PrivateRoomRefused, {static_cast<int>(why)}));
+}
+
+void Lobby::sendPrivateCode(const Player& player, const std::string& code) {
+    send(player, eventFrame(EventCode::PrivateRoomCode, {code}));
+}
+
+// The player waiting in a room whose code lapsed is told; the room stays private.
+void Lobby::expirePrivateCodes(Clock::time_point now) {
+    for (const auto& [number, code] : privateCodes_.expire(now)) {
+        const auto found = rooms_.find(number);
+        if (found == rooms_.end()) continue;
+        if (Player* waiting = playerAt(*found->second, 0)) send(*waiting, eventFrame(EventCode::PrivateCodeExpired, {code}));
+    }
 }
 
 void Lobby::reject(ConnectionId connection, ErrorCode error, Clock::time_point now) {
@@ -600,8 +677,22 @@ void Lobby::leaveOnline(ConnectionId connection, Clock::time_point now) {
     sessions_.erase(connection);
 }
 
+// Whoever stays behind alone: matchmaking may seat someone beside it, unless the room is private (its
+// code then waits anew) or the one left follows its competitor out (it hears of the leave only after
+// leaveRoom, so it is still here while the one leaving is seated elsewhere).
+void Lobby::waitAlone(Room& room, const Player& remaining, Clock::time_point now) {
+    if (room.isPrivate) return privateCodes_.restart(room.number, now);
+    if (remaining.whenAlone == WhenAlone::Waits) lonely_.emplace(now, room.number);
+}
+
+void Lobby::closeRoom(Room& room) {
+    privateCodes_.forget(room.number);
+    rooms_.erase(room.number);
+}
+
 // The player stands up and is no longer online.
 void Lobby::forget(std::map<ConnectionId, Player>::iterator player, Clock::time_point now) {
+    privateCodes_.forgetConnection(player->first);
     if (player->second.room != 0) leaveRoom(player->second, now);
     const auto named = byName_.find(nameKey(player->second.record.name));
     if (named != byName_.end() && named->second == player->first) byName_.erase(named);
@@ -620,6 +711,7 @@ void Lobby::step(Clock::time_point now) {
         drop(connection, now);
     }
     endHeldSeats(now);
+    expirePrivateCodes(now);
     std::vector<Room*> rooms;
     for (auto& [number, room] : rooms_) rooms.push_back(room.get());
     for (Room* room : rooms) stepRoom(*room, now);

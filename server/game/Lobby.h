@@ -45,11 +45,16 @@
 // A waiting player (alone in an Open room) is paired with the next one to log in or look for another
 // competitor, the one who has waited longest first; a player who leaves sits down in another room.
 // A player who leaves when its competitor does (a bot) is never waited with: it is about to go.
+// A private room (asked for with 160) is never offered to matchmaking, so neither a stranger nor a bot
+// sits down there: only a player who sends its code (161) while one seat is free. Its code and the
+// limits on wrong tries are PrivateCodes'; a room whose code lapsed stays private, and asking again
+// there gives it a new code.
 //
 // Game loop thread only.
 
 #include "common/game/MapLayout.h"
 #include "server/game/Match.h"
+#include "server/game/PrivateCodes.h"
 #include "server/game/Protocol.h"
 #include "server/ops/Metrics.h"
 #include "server/store/GameStore.h"
@@ -97,6 +102,7 @@ struct LobbyConfig {
     std::chrono::seconds countdown{3};
     // How long a dropped player's seat is held for a resume (0: never held; a drop is a leave).
     std::chrono::seconds seatHold{30};
+    std::chrono::seconds privateCodeLifetime{600}; // a private room's wait for a second player
     std::chrono::milliseconds pulledGrace = Match::kNetworkGrace; // added to every hook's deadline
     double pulledEarlyShare = Match::kLatencyShare; // of the shortest honest trip a pulled may come early
     Prices prices;
@@ -200,12 +206,23 @@ private:
     void rolledBack(const PlayerRecord& committed);
     void chat(Player& player, const ChatRequest& request);
     void leaveGame(Player& player, LeaveMode mode);
+    void createPrivateRoom(Player& player, Clock::time_point now);
+    void joinPrivateRoom(Player& player, const JoinPrivateRoomRequest& request, Clock::time_point now);
+    void refusePrivateRoom(const Player& player, PrivateRoomRefusal why);
+    void sendPrivateCode(const Player& player, const std::string& code);
+    void expirePrivateCodes(Clock::time_point now);
     Match* matchOf(const Player& player);
 
     void reject(ConnectionId connection, ErrorCode error, Clock::time_point now);
     void expire(ConnectionId connection, DropReason reason, Clock::time_point now);
     void drop(ConnectionId connection, Clock::time_point now);
     void seat(Player& player, int excludedRoom, Clock::time_point now);
+    Room& newRoom(Clock::time_point now);
+    void seatIn(Player& player, Room& room);
+    // Leaves the player's room for `target`, or for where matchmaking seats it when null.
+    void move(Player& player, Room* target, Clock::time_point now);
+    void waitAlone(Room& room, const Player& remaining, Clock::time_point now);
+    void closeRoom(Room& room);
     void leaveRoom(Player& player, Clock::time_point now);
     void findAnother(Player& player, Clock::time_point now);
     void ready(Player& player, Clock::time_point now);
@@ -240,6 +257,7 @@ private:
     // The rooms where one player sits, longest wait first: matchmaking never scans every room.
     std::set<std::pair<Clock::time_point, int>> lonely_;
     bool draining_ = false;
+    PrivateCodes privateCodes_;
 };
 
 } // namespace server

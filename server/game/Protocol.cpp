@@ -191,6 +191,9 @@ Request withData(RequestCode code, const rapidjson::Value& d) {
     case RequestCode::LeaveGame:
         return d.IsInt() && (d.GetInt() == 1 || d.GetInt() == 2) ? Request(LeaveGameRequest{LeaveMode(d.GetInt())})
                                                                  : invalid();
+    case RequestCode::JoinPrivateRoom:
+        return d.IsString() && d.GetStringLength() <= kMaxTypedCodeBytes ? Request(JoinPrivateRoomRequest{textOf(d)})
+                                                                         : invalid();
     default: return invalid();
     }
 }
@@ -204,7 +207,8 @@ bool hasData(RequestCode code) {
     case RequestCode::Purchase:
     case RequestCode::IgnoreTimeout:
     case RequestCode::Emotion:
-    case RequestCode::LeaveGame: return true;
+    case RequestCode::LeaveGame:
+    case RequestCode::JoinPrivateRoom: return true;
     default: return false;
     }
 }
@@ -218,6 +222,8 @@ bool isKnown(int code) {
     case RequestCode::LeaveRoom:
     case RequestCode::Chat:
     case RequestCode::IgnoreTimeout:
+    case RequestCode::CreatePrivateRoom:
+    case RequestCode::JoinPrivateRoom:
     case RequestCode::Shoot:
     case RequestCode::Pulled:
     case RequestCode::ThrowBomb:

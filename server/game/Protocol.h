@@ -3,8 +3,8 @@
 // answer with); events out as framed bytes. Nothing above this sees MessagePack.
 //
 // Checks: the body is a MessagePack map; a login carries "o" = "1" and text "u" and "s" (and may carry
-// a boolean "k", the resume flag); every other
-// request carries a known code under "r" and, when the code has data, a "d" of the right type and
+// a boolean "k", the resume flag); every other request carries a known code (the private-room ones
+// included) under "r" and, when the code has data, a "d" of the right type and
 // range (texts parsed part by part); a chat text is made valid UTF-8 without control characters and
 // cut to kMaxChatCharacters. Pure functions on any thread.
 
@@ -31,6 +31,7 @@ inline constexpr std::size_t kMaxTntGroups = 64;
 inline constexpr std::size_t kMaxTntGroupSize = 64;
 inline constexpr std::size_t kMaxObjectIdBytes = 8;
 inline constexpr int kEmotionCount = 6;
+inline constexpr std::size_t kMaxTypedCodeBytes = 16; // a private room's code as typed, spaces and all
 // The quick-chat emotions by number, as their pictures show them.
 enum class Emotion { Smile = 1, Laugh = 2, Angry = 3, Cry = 4, Shocked = 5, Love = 6 };
 
@@ -79,6 +80,10 @@ enum class LeaveMode { Surrender = 1, FindAnother = 2 };
 struct LeaveGameRequest {
     LeaveMode mode = LeaveMode::Surrender;
 };
+// The code of a private room as the player typed it; whether it leads anywhere is the lobby's to say.
+struct JoinPrivateRoomRequest {
+    std::string code; // at most kMaxTypedCodeBytes bytes
+};
 // A body that is refused, with the error to answer.
 struct Rejected {
     ErrorCode error;
@@ -86,7 +91,7 @@ struct Rejected {
 
 using Request = std::variant<Rejected, LoginRequest, PlainRequest, ShoppingDoneRequest, PurchaseRequest,
                              ChatRequest, IgnoreTimeoutRequest, ShootRequest, ScanTntsRequest, EmotionRequest,
-                             LeaveGameRequest>;
+                             LeaveGameRequest, JoinPrivateRoomRequest>;
 
 Request parseRequest(std::string_view body);
 

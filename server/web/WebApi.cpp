@@ -199,6 +199,7 @@ void WebApi::client(const HttpRequest& request, HttpResponse& response) {
         json.flag("accessable", true).number("force_update", kPlayAllowed);
         json.text("host", discovery_.gameHost).number("port", discovery_.gamePort).text("gift", discovery_.gift);
         if (!discovery_.broadcast.empty()) json.text("broadcast", discovery_.broadcast);
+        // The protocol extensions this server speaks; a client uses only those it finds here.
         if (!discovery_.features.empty()) json.raw("features", featureList(discovery_.features));
         return answer(response, json.done());
     }

@@ -11,15 +11,17 @@ using rapidjson::Value;
 constexpr std::int32_t kLowestPort = 1;
 constexpr std::int32_t kHighestPort = 65535;
 
-// "features": the protocol extensions the game server speaks, an array of texts; names this version
-// does not know are passed over.
+// "features": the protocol extensions the game server speaks, an array of texts, all kept (names this
+// version does not know are never used).
 bool readFeatures(const Value& object, MGameInfo& info) {
-    const Value* features = json::member(object, "features");
-    if (!features) return true;
-    if (!features->IsArray()) return false;
-    for (const Value& feature : features->GetArray()) {
-        if (!feature.IsString()) return false;
-        if (std::string_view(feature.GetString(), feature.GetStringLength()) == "resume") info.resume = true;
+    const Value* list = json::member(object, "features");
+    if (!list) return true;
+    if (!list->IsArray()) return false;
+    for (const Value& entry : list->GetArray()) {
+        std::string feature;
+        if (!json::asString(entry, feature)) return false;
+        if (feature == "resume") info.resume = true;
+        info.features.push_back(std::move(feature));
     }
     return true;
 }
@@ -57,4 +59,10 @@ std::optional<MGameInfo> parseGameInfo(std::string_view body) {
     if (info.forceUpdate == MGameInfo::kUpdateRequired && !readString(document, "url", info.url))
         return std::nullopt;
     return info;
+}
+
+bool announces(const std::vector<std::string>& features, std::string_view feature) {
+    for (const std::string& announced : features)
+        if (announced == feature) return true;
+    return false;
 }

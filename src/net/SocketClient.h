@@ -109,6 +109,9 @@ public:
     void leaveGame(int mode);
     void requestLeftObjs();
     void logOut();
+    // Only to a server that announced kPrivateRoomFeature (MGameInfo.h).
+    void createPrivateRoom();
+    void joinPrivateRoom(const std::string& code);
 
 private:
     struct Connection;

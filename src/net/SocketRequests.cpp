@@ -80,3 +80,11 @@ void SocketClient::requestLeftObjs() {
 void SocketClient::logOut() {
     sendRequest({RequestPair::code(RequestCode::LogOut)});
 }
+
+void SocketClient::createPrivateRoom() {
+    sendRequest({RequestPair::code(RequestCode::CreatePrivateRoom)});
+}
+
+void SocketClient::joinPrivateRoom(const std::string& code) {
+    sendRequest({RequestPair::code(RequestCode::JoinPrivateRoom), RequestPair::text("d", code)});
+}

@@ -226,6 +226,7 @@ public:
     std::string _serverHost, _alertText, _updateUrl;
     // "resume" in discovery's "features": every login asks for a held seat. Read on the socket's threads.
     std::atomic<bool> _serverResumes{false};
+    std::vector<std::string> _serverFeatures; // the game server's protocol extensions (MGameInfo)
     // Leaderboard.
     std::vector<MTop> _topPlayers;
     MTop _myTop{0, "???", 0, 0, 0};

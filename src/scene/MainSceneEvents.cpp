@@ -47,6 +47,14 @@ struct ErrorToast {
 constexpr ErrorToast kErrorToasts[] = {
     {101, "txt_invalid_request"}, {200, "txt_duplicated_player"}, {100, "txt_bad_request"}};
 
+// Why a private room's code was refused (event 161) and its toast; any other reason shows nothing.
+struct RefusalToast {
+    int reason;
+    const char* key;
+};
+constexpr RefusalToast kRefusalToasts[] = {
+    {1, "txt_wrong_code"}, {2, "txt_room_full"}, {3, "txt_too_many_codes"}};
+
 std::string text(const char* key) {
     return LanguageManager::getString(key);
 }
@@ -319,7 +327,9 @@ struct MainScene::ServerEvents {
             if (s.isInCurLayer(ScreenName::Shop)) shop(s).hasMessage(true);
         });
     }
+    // A new room number is a new room: private only once its code comes (160, right behind it).
     static void roomNumber(MainScene& s, const EventData& d) {
+        room(s).showPrivateCode("");
         DataHolder::_roomNumber.set(DataHolder::formatRoomNumber(d.text(0)));
         s.runOnMain([&s] {
             if (room(s).isVisible()) room(s).showRoomNumber();
@@ -333,6 +343,18 @@ struct MainScene::ServerEvents {
         s.runOnMain([&s, packs] { s._purchasePacks = packs; });
     }
     static void playersOnline(MainScene& s, const EventData& d) { room(s).updateCCU(d.integer(0)); }
+
+    // --- private rooms: only ever answers to the requests of a client that asked ---
+
+    static void privateRoomCode(MainScene& s, const EventData& d) { room(s).showPrivateCode(d.text(0)); }
+    static void privateRoomRefused(MainScene& s, const EventData& d) {
+        for (const RefusalToast& known : kRefusalToasts)
+            if (d.integer(0) == known.reason) s.showToast(text(known.key), kToastSeconds);
+    }
+    static void privateCodeExpired(MainScene& s, const EventData&) {
+        room(s).showPrivateCode("");
+        s.showToast(text("txt_code_expired"), kToastSeconds);
+    }
 
     // --- match events ---
 
@@ -432,6 +454,8 @@ struct MainScene::ServerEvents {
         {106, fits<"s">, &competitorLeft},       {107, fits<"i">, &countdown},
         {108, fits<"ps">, &roomChat},            {109, fits<"s">, &roomNumber},
         {112, fits<"sisisisi">, &coinPacks},     {113, fits<"i">, &playersOnline},
+        {160, fits<"s">, &privateRoomCode},      {161, fits<"i">, &privateRoomRefused},
+        {162, fits<"s">, &privateCodeExpired},
     };
     // 209 keeps any seat: its result record then stays as it was, but the match still ends.
     static constexpr Row kMatchRows[] = {

@@ -144,6 +144,7 @@ void MainScene::onGameInfoHttp(const std::string& body) {
     if (_forceUpdate == MGameInfo::kMayPlay) {
         _serverHost = info->host;
         _serverPort = info->port;
+        _serverFeatures = info->features;
         applyGift(info->gift);
         if (info->broadcast) showBroadcast(*info->broadcast, 0);
         _serverResumes = info->resume;

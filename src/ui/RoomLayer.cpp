@@ -5,6 +5,7 @@
 #include "core/LanguageManager.h"
 #include "core/ResourceManager.h"
 #include "engine/director/Director.h"
+#include "net/MGameInfo.h"
 #include "net/SocketClient.h"
 #include "scene/MainScene.h"
 #include "ui/AlertMark.h"
@@ -107,6 +108,9 @@ void RoomLayer::createUIs() {
     addChild(compFind, kTopDepth);
     addLabels();
     addButtons();
+    privateRoom = PrivateRoomPanel::create();
+    privateRoom->setVisible(false);
+    addChild(privateRoom, kTopDepth);
 }
 
 void RoomLayer::addLabels() {
@@ -249,6 +253,10 @@ void RoomLayer::applyRoomNumber() {
     roomNumberLabel->setString(DataHolder::_roomNumber.get());
 }
 
+void RoomLayer::showPrivateCode(const std::string& code) {
+    post([this, code] { privateRoom->showCode(code); });
+}
+
 void RoomLayer::startTimeShowHint() {
     post([this] { hintSeconds = 0; });
 }
@@ -273,6 +281,7 @@ void RoomLayer::show(float) {
     for (auto& card : cards)
         card->show();
     if (finding_) compFind->run();
+    privateRoom->setVisible(announces(scene()._serverFeatures, kPrivateRoomFeature));
     setVisible(true);
 }
 
@@ -289,10 +298,12 @@ void RoomLayer::hide(float) {
 
 void RoomLayer::enable() {
     menu->setEnabled(true);
+    privateRoom->setEnabled(true);
 }
 
 void RoomLayer::disable() {
     menu->setEnabled(false);
+    privateRoom->setEnabled(false);
 }
 
 void RoomLayer::update(float dt) {

@@ -18,6 +18,9 @@
 // Threads: the methods under "server events" may be called on the socket's receive thread; they copy
 // their arguments into work posted to the main thread and return (finding also stores the flag at
 // once). Everything else is main thread only. A seat index other than 0 or 1 is ignored.
+//
+// The private-room controls (PrivateRoomPanel) show only when the last server discovery announced
+// private rooms, so a server that does not know them never hears their requests.
 
 #include "core/Records.h"
 #include "engine/platform/Task.h"
@@ -29,6 +32,7 @@
 #include "scene/BaseLayer.h"
 #include "ui/CompFind.h"
 #include "ui/PlayerStatus.h"
+#include "ui/PrivateRoomPanel.h"
 
 #include <array>
 #include <atomic>
@@ -67,6 +71,8 @@ public:
     void showRoomNumber();
     void startTimeShowHint();
     void stopTimeShowHint();
+    // The private room's code, "" when the room is not private (any longer).
+    void showPrivateCode(const std::string& code);
 
     // --- main thread ---
     void show(float) override;
@@ -96,6 +102,7 @@ public:
     engine::MenuItemImage& getChatButton() const { return *chatButton; }
     engine::MenuItemImage& getBackButton() const { return *backButton; }
     engine::MenuItemToggle& getSoundToggle() const { return *soundToggle; }
+    PrivateRoomPanel& getPrivateRoom() const { return *privateRoom; }
 
 protected:
     ~RoomLayer() override = default;
@@ -134,6 +141,7 @@ private:
     engine::RefPtr<engine::MenuItemImage> findButton;
     engine::RefPtr<engine::MenuItemImage> chatButton;
     engine::RefPtr<engine::MenuItemImage> backButton;
+    engine::RefPtr<PrivateRoomPanel> privateRoom; // visible only when the server announced it
 
     float hintSeconds = kHintStopped; // whole seconds counted, or kHintStopped
     float hintElapsed = 0;            // seconds gathered towards the next whole one

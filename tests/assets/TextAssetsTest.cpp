@@ -64,6 +64,9 @@ const std::set<std::string> kKeys = {
     "txt_help_tnt", "dg_help_online_title", "txt_help_online",
     // a competitor whose connection dropped, while its seat waits for it
     "txt_competitor_away",
+    // the private rooms: the room screen's controls and the server's answers
+    "bt_private", "bt_join", "field_code", "txt_private_code", "txt_wrong_code", "txt_room_full",
+    "txt_too_many_codes", "txt_code_expired",
 };
 // clang-format on
 

@@ -31,7 +31,7 @@ protected:
             ASSERT_TRUE(client->Get("/v1/client/?command=9"));
             web->stop();
         }
-        web = std::make_unique<server::WebApi>(*store, server::Discovery{"127.0.0.1", 4321, "hello", "", {"resume"}},
+        web = std::make_unique<server::WebApi>(*store, server::Discovery{"127.0.0.1", 4321, "hello", "", {"private-room", "resume"}},
                                                std::move(rules));
         port = web->start("127.0.0.1", 0);
         ASSERT_GT(port, 0);
@@ -84,7 +84,8 @@ protected:
 
 TEST_F(WebApiHttpTest, DiscoveryAnnouncesTheGameServer) {
     EXPECT_EQ(get("command=9&module=oremarsh&platform=1&version=1"),
-              R"({"accessable":true,"force_update":3,"host":"127.0.0.1","port":4321,"gift":"","broadcast":"hello","features":["resume"]})");
+              R"({"accessable":true,"force_update":3,"host":"127.0.0.1","port":4321,"gift":"","broadcast":"hello",)"
+              R"("features":["private-room","resume"]})");
     EXPECT_EQ(get("command=7"), "status 400");
 }
 

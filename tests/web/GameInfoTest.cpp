@@ -23,22 +23,13 @@ TEST(GameInfoTest, EachKindOfAnswerReadsItsOwnKeys) {
     ASSERT_TRUE(noBanner);
     EXPECT_FALSE(noBanner->broadcast);
     EXPECT_FALSE(noBanner->resume) << "no features: the protocol as it always was";
-}
+    EXPECT_FALSE(announces(noBanner->features, kPrivateRoomFeature)) << "a server without the member announces nothing";
 
-TEST(GameInfoTest, ResumeIsUsedOnlyWhenAnnounced) {
-    const std::pair<const char*, bool> cases[] = {
-        {R"("features":["resume"])", true},
-        {R"("features":["rooms","resume","later"])", true}, // names this version does not know pass
-        {R"("features":[])", false},
-        {R"("features":["Resume"])", false},
-    };
-    for (const auto& [features, resume] : cases) {
-        SCOPED_TRACE(features);
-        auto info = parseGameInfo(std::string(R"({"accessable":true,"force_update":3,"host":"h","port":1,"gift":"",)") +
-                                  features + "}");
-        ASSERT_TRUE(info);
-        EXPECT_EQ(info->resume, resume);
-    }
+    auto extended = parseGameInfo(R"({"accessable":true,"force_update":3,"host":"h","port":1,"gift":"",)"
+                                  R"("features":["resume","private-room"]})");
+    ASSERT_TRUE(extended);
+    EXPECT_TRUE(announces(extended->features, kPrivateRoomFeature));
+    EXPECT_FALSE(announces(extended->features, "private"));
 
     auto update = parseGameInfo(R"({"accessable":true,"force_update":1,"url":"https://store/x","host":5})");
     ASSERT_TRUE(update);
@@ -56,6 +47,22 @@ TEST(GameInfoTest, ResumeIsUsedOnlyWhenAnnounced) {
     ASSERT_TRUE(closed);
     EXPECT_FALSE(closed->accessible);
     EXPECT_EQ(closed->reason, "Maintenance \xC3\xA0 10h");
+}
+
+TEST(GameInfoTest, ResumeIsUsedOnlyWhenAnnounced) {
+    const std::pair<const char*, bool> cases[] = {
+        {R"("features":["resume"])", true},
+        {R"("features":["rooms","resume","later"])", true}, // names this version does not know pass
+        {R"("features":[])", false},
+        {R"("features":["Resume"])", false},
+    };
+    for (const auto& [features, resume] : cases) {
+        SCOPED_TRACE(features);
+        auto info = parseGameInfo(std::string(R"({"accessable":true,"force_update":3,"host":"h","port":1,"gift":"",)") +
+                                  features + "}");
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info->resume, resume);
+    }
 }
 
 TEST(GameInfoTest, UnreadableAnswersYieldNothing) {
