@@ -96,8 +96,11 @@ TEST(PrivateRoomSocketTest, TheBotNeverSitsDownInAPrivateRoom) {
     ASSERT_TRUE(bob.waitFor(R"({"r":100,"d":["0,bob,1,0","1,)"));
     ASSERT_TRUE(alice.send(R"({"r":105,"d":"still alone?"})"));
     ASSERT_TRUE(alice.waitFor(R"({"r":108,"d":[0,"still alone?"]})"));
-    for (const std::string& event : alice.events())
-        if (event.starts_with(R"({"r":100,"d":["0,alice,1,0","1,)")) EXPECT_NE(event.find(",carol,"), std::string::npos) << event;
+    for (const std::string& event : alice.events()) {
+        if (event.starts_with(R"({"r":100,"d":["0,alice,1,0","1,)")) {
+            EXPECT_NE(event.find(",carol,"), std::string::npos) << event;
+        }
+    }
 }
 
 // A room that empties takes its code with it; one that waits past the lifetime tells its player and

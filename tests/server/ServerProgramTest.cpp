@@ -4,6 +4,7 @@
 #include "app/LocalServer.h"
 #include "server/store/PostgresStore.h"
 #include "tests/server/PostgresCluster.h"
+#include "tests/server/ServerProcess.h"
 #include "tests/server/ServerRig.h"
 #include "tests/server/StoreSigning.h"
 #include "tests/support/TempDirectory.h"
@@ -36,92 +37,8 @@ extern char** environ;
 namespace {
 
 using servertest::GameClient;
+using servertest::ServerProcess;
 using servertest::WriteLock;
-
-// The server as a child process; what it writes (stdout and stderr together) is read as it comes.
-class ServerProcess {
-public:
-    // `prefix` comes before the program (a command that runs it as another user).
-    explicit ServerProcess(const std::vector<std::string>& arguments, std::vector<std::string> prefix = {}) {
-        std::vector<std::string> all = std::move(prefix);
-        all.push_back(OREMARSH_SERVER_PROGRAM);
-        all.insert(all.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (auto& argument : all) argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        int ends[2];
-        if (::pipe2(ends, O_CLOEXEC) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, ends[1], STDERR_FILENO);
-        if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(ends[1]);
-        output_ = ends[0];
-    }
-    ~ServerProcess() {
-        if (pid_ > 0 && !status_) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        if (output_ >= 0) ::close(output_);
-    }
-    ServerProcess(const ServerProcess&) = delete;
-    ServerProcess& operator=(const ServerProcess&) = delete;
-
-    pid_t pid() const { return pid_; }
-    const std::string& output() const { return text_; }
-
-    // True once the ports line has come; the ports are read from it.
-    bool waitForPorts() {
-        const auto deadline = std::chrono::steady_clock::now() + servertest::kWaitLimit;
-        while (text_.find("}\n") == std::string::npos && readUntil(deadline)) {
-        }
-        const auto line = text_.find(R"({"web":)");
-        return line != std::string::npos &&
-               std::sscanf(text_.c_str() + line, R"({"web":%d,"game":%d})", &webPort_, &gamePort_) == 2;
-    }
-    int webPort() const { return webPort_; }
-    int gamePort() const { return gamePort_; }
-
-    // Its exit status once it has ended and its output is read to the end; -1 when it has not ended
-    // within the limit.
-    int waitForEnd() {
-        const auto deadline = std::chrono::steady_clock::now() + servertest::kWaitLimit;
-        while (readUntil(deadline)) {
-        }
-        if (pid_ <= 0 || std::chrono::steady_clock::now() >= deadline) return -1;
-        int status = 0;
-        if (::waitpid(pid_, &status, 0) != pid_) return -1;
-        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return *status_;
-    }
-    int stop() {
-        ::kill(pid_, SIGTERM);
-        return waitForEnd();
-    }
-
-private:
-    // False at the end of the output or at the deadline.
-    bool readUntil(std::chrono::steady_clock::time_point deadline) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        pollfd poller{output_, POLLIN, 0};
-        if (output_ < 0 || left.count() <= 0 || ::poll(&poller, 1, static_cast<int>(left.count())) <= 0) return false;
-        char bytes[512];
-        const ssize_t count = ::read(output_, bytes, sizeof bytes);
-        if (count <= 0) return false;
-        text_.append(bytes, static_cast<std::size_t>(count));
-        return true;
-    }
-
-    pid_t pid_ = -1;
-    int output_ = -1;
-    std::string text_;
-    int webPort_ = 0;
-    int gamePort_ = 0;
-    std::optional<int> status_;
-};
 
 struct ProgramRun {
     int status = -1;
