@@ -213,8 +213,11 @@ TEST_F(OnlineRoundProgramTest, ACutMidMatchComesBackAndBothSeeTheSameMatchToItsE
     const auto aliceSaw = receivedIn(dir_.path() / "alice" / "trace.jsonl");
     const auto bobSaw = receivedIn(dir_.path() / "bob" / "trace.jsonl");
     ASSERT_EQ(count(aliceSaw, 702, "[3]"), 1u) << "alice was put back into the match";
-    EXPECT_EQ(count(bobSaw, 700, "alice"), 1u);
-    EXPECT_EQ(count(bobSaw, 701, "alice"), 1u);
+    // Up to the match's end: after it, whichever game quits first may leave its seat held again.
+    const std::vector<Received> bobDuringMatch(
+        bobSaw.begin(), std::find_if(bobSaw.begin(), bobSaw.end(), [](const Received& m) { return m.code == 209; }));
+    EXPECT_EQ(count(bobDuringMatch, 700, "alice"), 1u);
+    EXPECT_EQ(count(bobDuringMatch, 701, "alice"), 1u);
     // Alice's match after her return: its map is what bob's game had left, and what follows is
     // exactly what bob was told from that moment on.
     const auto aliceMatch = sharedMatchEvents(aliceSaw);
