@@ -62,10 +62,15 @@ TEST(OpenFilesProgramTest, WithoutAFreeDescriptorTheGamePortWaitsSaysSoAndTakesC
     for (int i = 0; i < 60; ++i) crowd.push_back(std::make_unique<GameClient>(server.gamePort()));
     EXPECT_TRUE(server.waitForOutput("game: cannot accept connections")) << server.output();
 
+    // The crowd leaves; until the server has seen its sockets close, a login may still meet a store
+    // with no descriptor to spare and be refused, so alice tries again as a player would.
     crowd.clear();
-    GameClient alice(server.gamePort());
-    ASSERT_TRUE(alice.send(login));
-    EXPECT_TRUE(alice.waitFor(R"({"h":2})"));
+    bool loggedIn = false;
+    for (int attempt = 0; attempt < 20 && !loggedIn; ++attempt) {
+        GameClient alice(server.gamePort());
+        loggedIn = alice.send(login) && alice.waitFor(R"({"h":2})", std::chrono::seconds(1)).has_value();
+    }
+    EXPECT_TRUE(loggedIn) << server.output();
 }
 
 } // namespace
