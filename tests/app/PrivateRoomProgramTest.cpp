@@ -11,14 +11,17 @@
 #include <gtest/gtest.h>
 #include <regex>
 #include <sstream>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
 const std::filesystem::path kServer = std::filesystem::path(OREMARSH_BINARY_DIR) / "oremarsh-server";
 const std::filesystem::path kScripts = std::filesystem::path(OREMARSH_SOURCE_DIR) / "tests/app/scripts";
 constexpr const char* kFrames = "1500"; // 25 s at 60 frames a second: each run's bound
-constexpr std::chrono::seconds kCodeLimit{20};
+constexpr std::chrono::milliseconds kCodeLimit{20000};
 
 std::string textOf(const std::filesystem::path& file) {
     std::ostringstream text;
@@ -26,17 +29,32 @@ std::string textOf(const std::filesystem::path& file) {
     return text.str();
 }
 
-// The code of the first private-room event in a trace ({"r":160,"d":"[\"ABC234\"]"}), once it is there.
+// The code of the first private-room event in a trace ({"r":160,"d":"[\"ABC234\"]"}), once the other
+// process has written it: read again whenever its folder tells of a change, up to kCodeLimit.
 std::string codeIn(const std::filesystem::path& trace) {
     const std::regex event(R"re("r":160,"d":"\[\\"([A-Z0-9]{6})\\"\]")re");
+    const int changes = ::inotify_init1(IN_CLOEXEC);
+    if (changes < 0) return "";
+    std::string code;
     const auto until = std::chrono::steady_clock::now() + kCodeLimit;
-    while (std::chrono::steady_clock::now() < until) {
-        std::smatch found;
-        const std::string text = textOf(trace);
-        if (std::regex_search(text, found, event)) return found[1];
-        std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the other process writes it
+    if (::inotify_add_watch(changes, trace.parent_path().c_str(), IN_CREATE | IN_MODIFY) >= 0) {
+        while (true) {
+            std::smatch found;
+            const std::string text = textOf(trace);
+            if (std::regex_search(text, found, event)) {
+                code = found[1];
+                break;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            pollfd changed{changes, POLLIN, 0};
+            char events[4096];
+            if (left.count() <= 0 || ::poll(&changed, 1, static_cast<int>(left.count())) <= 0 ||
+                ::read(changes, events, sizeof events) <= 0)
+                break;
+        }
     }
-    return "";
+    ::close(changes);
+    return code;
 }
 
 TEST(PrivateRoomProgramTest, AFriendTypesTheCodeAndTheirMatchStarts) {
