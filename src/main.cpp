@@ -21,10 +21,12 @@
 #include "engine/platform/Settings.h"
 #include "engine/platform/System.h"
 #include "engine/platform/Trace.h"
+#include "net/SocketClient.h"
 #include "scene/MainScene.h"
 #include "tools/DevTool.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -36,6 +38,9 @@ namespace {
 
 constexpr const char* kWindowTitle = "Oremarsh";
 constexpr int kUsageError = 2;
+// How long the end waits for a message being handled to finish; a connect() still underway then runs
+// no callback when it returns.
+constexpr std::chrono::seconds kConnectionStopLimit{2};
 
 int fail(const std::string& message) {
     engine::diagnostics::error(message);
@@ -307,6 +312,8 @@ int main(int argc, char** argv) {
     if (!app.applicationDidFinishLaunching()) return 1;
     if (recorder) recorder->attach(director);
     director.run();
+    // The connection's thread calls into the scene and the text table, statics that die after main.
+    SocketClient::getInstance()->stop(kConnectionStopLimit);
     if (recorder) recorder->detach(director);
     director.getTextureCache().stopLoader();
     if (const auto* window = dynamic_cast<const engine::WindowBackend*>(director.getBackend()))

@@ -109,12 +109,19 @@ SocketClient* SocketClient::getInstance() {
 SocketClient::SocketClient() : threads_(std::make_shared<Threads>()) {}
 
 SocketClient::~SocketClient() {
-    {
-        std::lock_guard lock(socketMutex);
-        dropConnectionLocked();
-    }
+    forgetConnection();
     std::unique_lock lock(threads_->mutex);
     threads_->idle.wait(lock, [this] { return threads_->running == 0; });
+}
+
+bool SocketClient::stop(std::chrono::milliseconds limit) {
+    forgetConnection();
+    return waitUntilStopped(limit);
+}
+
+void SocketClient::forgetConnection() {
+    std::lock_guard lock(socketMutex);
+    dropConnectionLocked();
 }
 
 bool SocketClient::waitUntilStopped(std::chrono::milliseconds limit) {

@@ -88,6 +88,10 @@ public:
 
     // Blocks until no thread of this client runs any more, or `limit` passes; true when none runs.
     bool waitUntilStopped(std::chrono::milliseconds limit);
+    // Forgets the connection without a callback and waits as waitUntilStopped does: once it returns
+    // true, no callback of this client runs any more. The program's end calls it before the statics
+    // that the callbacks reach (the scene, the text table) are destroyed.
+    bool stop(std::chrono::milliseconds limit);
 
     // Requests. Each packs one map and writes it as one frame; the "send" trace event carries the
     // map's pairs as its fields (the login token as "***") for every request that was written.
@@ -123,6 +127,7 @@ private:
     bool settleAttempt(Connection& connection, bool connected);
     void recvMessage(Connection& connection);
     void endConnection(const Connection& connection);
+    void forgetConnection();
     void dropConnectionLocked();
     void sendRequest(std::initializer_list<RequestPair> pairs);
 

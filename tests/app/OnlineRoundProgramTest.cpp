@@ -3,13 +3,16 @@
 // get ready and play a short match with shots, catches, a bomb and TNT, to its end. Both traces must
 // tell the same match, and the server's database must hold the new totals after a restart. The same
 // round again with alice's connection cut mid-match: she comes back into it, and both traces agree.
+// And a game that ends while its server is still talking to it.
 
 #include "app/LocalServer.h"
 #include "tests/app/CuttableRelay.h"
 #include "tests/app/ProgramRun.h"
+#include "tests/support/ScriptedGameServer.h"
 #include "tests/support/TempDirectory.h"
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -285,6 +288,35 @@ TEST_F(OnlineRoundProgramTest, ALonePlayerPlaysARoundAgainstTheServersBot) {
     EXPECT_GE(count(saw, 206, "[1,"), 1u) << "and scored";
     EXPECT_EQ(count(saw, 209), 1u) << "the match ended";
     EXPECT_EQ(count(saw, 212), 1u) << "with the totals";
+}
+
+// The game ends at its frame limit while its game server keeps telling it that the competitor is away
+// (each message a toast, its text from the language table): it exits cleanly all the same.
+TEST_F(OnlineRoundProgramTest, AGameThatEndsWhileItsServerKeepsTalkingExitsCleanly) {
+    std::string error;
+    auto server = oremarsh::LocalServer::start(kServer, dir_.path() / "server", error, {"--no-bots"});
+    ASSERT_TRUE(server) << error;
+    testsupport::ScriptedGameServer talker; // discovery sends the game here once it has logged in
+    RelayedWebApi api(server->webPort(), server->gamePort(), talker.port());
+    std::thread talk([&] {
+        if (!talker.waitForClient()) return;
+        const std::string away = *testsupport::ScriptedGameServer::pack(R"({"r":700,"d":["alice"]})");
+        while (talker.sendFrame(away)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    const auto folder = dir_.path() / "bob";
+    std::filesystem::create_directories(folder);
+    const auto script = folder / "input.txt";
+    { // bob's round up to the login dialog's OK: the registration and the login
+        std::ifstream round(kScripts / "online-round-bob.txt");
+        std::ofstream out(script);
+        for (std::string line; std::getline(round, line) && line.rfind("236 ", 0) != 0;) out << line << '\n';
+    }
+    const RunResult bob = runProgram(folder, {"--headless", "--realtime", "--api", api.url(), "--frames", "420",
+                                              "--input", script.string()});
+    talk.join();
+    EXPECT_EQ(bob.status, 0) << bob.errors;
+    EXPECT_EQ(talker.count(R"({"o":"1")"), 1u) << "the game logged in to the talking server";
+    EXPECT_EQ(server->stop(), 0);
 }
 
 } // namespace
