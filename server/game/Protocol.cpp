@@ -62,6 +62,10 @@ std::optional<float> readDistance(std::string_view text) {
     return static_cast<float>(value);
 }
 
+bool isLeaveMode(int value) {
+    return value == static_cast<int>(LeaveMode::Surrender) || value == static_cast<int>(LeaveMode::FindAnother);
+}
+
 const rapidjson::Value* member(const rapidjson::Value& map, const char* key) {
     const auto found = map.FindMember(key);
     return found == map.MemberEnd() ? nullptr : &found->value;
@@ -189,8 +193,7 @@ Request withData(RequestCode code, const rapidjson::Value& d) {
         return d.IsInt() && d.GetInt() >= 1 && d.GetInt() <= kEmotionCount ? Request(EmotionRequest{d.GetInt()})
                                                                             : invalid();
     case RequestCode::LeaveGame:
-        return d.IsInt() && (d.GetInt() == 1 || d.GetInt() == 2) ? Request(LeaveGameRequest{LeaveMode(d.GetInt())})
-                                                                 : invalid();
+        return d.IsInt() && isLeaveMode(d.GetInt()) ? Request(LeaveGameRequest{LeaveMode(d.GetInt())}) : invalid();
     case RequestCode::JoinPrivateRoom:
         return d.IsString() && d.GetStringLength() <= kMaxTypedCodeBytes ? Request(JoinPrivateRoomRequest{textOf(d)})
                                                                          : invalid();

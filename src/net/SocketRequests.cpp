@@ -69,8 +69,8 @@ void SocketClient::emotion(int n) {
     sendRequest({RequestPair::code(RequestCode::Emotion), RequestPair::number("d", n)});
 }
 
-void SocketClient::leaveGame(int mode) {
-    sendRequest({RequestPair::code(RequestCode::LeaveGame), RequestPair::number("d", mode)});
+void SocketClient::leaveGame(LeaveMode mode) {
+    sendRequest({RequestPair::code(RequestCode::LeaveGame), RequestPair::number("d", static_cast<std::int32_t>(mode))});
 }
 
 void SocketClient::requestLeftObjs() {
