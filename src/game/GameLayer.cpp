@@ -26,8 +26,8 @@ namespace {
 
 // Screen layout, design points.
 const matchField::MinerSeat kMinerSeats[GameLayer::kSeats] = {
-    {kFirstHookName, PhysicsKind::FirstHook, {355, 593}, {400, 628}, 0},
-    {kSecondHookName, PhysicsKind::SecondHook, {925, 593}, {915, 628}, 1},
+    {kFirstHookName, PhysicsKind::FirstHook, matchField::designPoint(kSeatHookRests[0]), {400, 628}, 0},
+    {kSecondHookName, PhysicsKind::SecondHook, matchField::designPoint(kSeatHookRests[1]), {915, 628}, 1},
 };
 const engine::Vec2 kLaserStart{640, 768};
 constexpr float kLaserStartTurn = 180; // degrees: out of the field until the first tap
