@@ -2,11 +2,13 @@
 
 #include "common/net/Frame.h"
 #include "common/net/MessageCodec.h"
+#include "common/net/RequestPack.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <msgpack.hpp>
+#include <type_traits>
 
 namespace server {
 
@@ -79,7 +81,7 @@ Request login(const rapidjson::Value& map) {
     const auto* o = member(map, "o");
     const auto* u = member(map, "u");
     const auto* s = member(map, "s");
-    if (!o || !o->IsString() || textOf(*o) != "1") return badRequest();
+    if (!o || !o->IsString() || textOf(*o) != kLoginMarker) return badRequest();
     if (!u || !u->IsString() || !s || !s->IsString()) return badRequest();
     if (u->GetStringLength() == 0 || u->GetStringLength() > kMaxNameBytes) return invalid();
     if (s->GetStringLength() == 0 || s->GetStringLength() > kMaxTokenBytes) return invalid();
@@ -341,34 +343,28 @@ std::string stateFrame(const PlayerRecord& record) {
 }
 
 std::string requestBody(RequestCode code) {
-    msgpack::sbuffer buffer;
-    Packer packer(buffer);
-    packer.pack_map(1);
-    packText(packer, "r");
-    packer.pack_int32(static_cast<std::int32_t>(code));
-    return std::string(buffer.data(), buffer.size());
+    return packRequest({RequestPair::code(code)});
 }
 
 std::string requestBody(RequestCode code, const EventValue& data) {
-    msgpack::sbuffer buffer;
-    Packer packer(buffer);
-    packer.pack_map(2);
-    packText(packer, "r");
-    packer.pack_int32(static_cast<std::int32_t>(code));
-    packText(packer, "d");
-    packValue(packer, data);
-    return std::string(buffer.data(), buffer.size());
+    const RequestPair pair = std::visit(
+        [](const auto& value) {
+            using T = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<T, std::string>) {
+                return RequestPair::text("d", value);
+            } else if constexpr (std::is_same_v<T, bool>) {
+                return RequestPair::flag("d", value);
+            } else {
+                return RequestPair::number("d", value);
+            }
+        },
+        data);
+    return packRequest({RequestPair::code(code), pair});
 }
 
 std::string loginBody(std::string_view name, std::string_view token) {
-    msgpack::sbuffer buffer;
-    Packer packer(buffer);
-    packer.pack_map(3);
-    for (const auto& [key, value] : {std::pair{"o", std::string_view("1")}, {"u", name}, {"s", token}}) {
-        packText(packer, key);
-        packText(packer, value);
-    }
-    return std::string(buffer.data(), buffer.size());
+    return packRequest(
+        {RequestPair::text("o", kLoginMarker), RequestPair::text("u", name), RequestPair::text("s", token)});
 }
 
 } // namespace server

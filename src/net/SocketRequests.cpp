@@ -11,11 +11,11 @@ void SocketClient::sendRequest(std::initializer_list<RequestPair> pairs) {
 
 void SocketClient::login(const std::string& name, const std::string& signature) {
     sendRequest(
-        {RequestPair::text("o", "1"), RequestPair::text("u", name), RequestPair::secret("s", signature)});
+        {RequestPair::text("o", kLoginMarker), RequestPair::text("u", name), RequestPair::secret("s", signature)});
 }
 
 void SocketClient::resumeLogin(const std::string& name, const std::string& signature) {
-    sendRequest({RequestPair::text("o", "1"), RequestPair::text("u", name), RequestPair::secret("s", signature),
+    sendRequest({RequestPair::text("o", kLoginMarker), RequestPair::text("u", name), RequestPair::secret("s", signature),
                  RequestPair::flag("k", true)});
 }
 
