@@ -1,6 +1,7 @@
 #include "server/game/Protocol.h"
 
 #include "common/net/Frame.h"
+#include "common/net/JsonRead.h"
 #include "common/net/MessageCodec.h"
 #include "common/net/RequestPack.h"
 
@@ -68,24 +69,19 @@ bool isLeaveMode(int value) {
     return value == static_cast<int>(LeaveMode::Surrender) || value == static_cast<int>(LeaveMode::FindAnother);
 }
 
-const rapidjson::Value* member(const rapidjson::Value& map, const char* key) {
-    const auto found = map.FindMember(key);
-    return found == map.MemberEnd() ? nullptr : &found->value;
-}
-
 std::string textOf(const rapidjson::Value& value) {
     return std::string(value.GetString(), value.GetStringLength());
 }
 
 Request login(const rapidjson::Value& map) {
-    const auto* o = member(map, "o");
-    const auto* u = member(map, "u");
-    const auto* s = member(map, "s");
+    const auto* o = json::member(map, "o");
+    const auto* u = json::member(map, "u");
+    const auto* s = json::member(map, "s");
     if (!o || !o->IsString() || textOf(*o) != kLoginMarker) return badRequest();
     if (!u || !u->IsString() || !s || !s->IsString()) return badRequest();
     if (u->GetStringLength() == 0 || u->GetStringLength() > kMaxNameBytes) return invalid();
     if (s->GetStringLength() == 0 || s->GetStringLength() > kMaxTokenBytes) return invalid();
-    const auto* k = member(map, "k");
+    const auto* k = json::member(map, "k");
     if (k && !k->IsBool()) return invalid();
     return LoginRequest{textOf(*u), textOf(*s), k && k->GetBool()};
 }
@@ -287,12 +283,12 @@ bool isObjectId(std::string_view id) {
 Request parseRequest(std::string_view body) {
     const MessageDocument document = msgToJSON(body.data(), body.size());
     if (document.parseFailed() || document.ObjectEmpty()) return badRequest();
-    if (member(document, "o")) return login(document);
-    const auto* r = member(document, "r");
+    if (json::member(document, "o")) return login(document);
+    const auto* r = json::member(document, "r");
     if (!r || !r->IsInt() || !isKnown(r->GetInt())) return invalid();
     const auto code = static_cast<RequestCode>(r->GetInt());
     if (!hasData(code)) return PlainRequest{code};
-    const auto* d = member(document, "d");
+    const auto* d = json::member(document, "d");
     return d ? withData(code, *d) : invalid();
 }
 

@@ -1,13 +1,13 @@
 #include "server/web/WebApi.h"
 
 #include "common/net/JsonText.h"
+#include "common/net/SameName.h"
 #include "server/Log.h"
 #include "server/ops/Metrics.h"
 #include "server/store/Passwords.h"
 #include "server/web/Bodies.h"
 #include "server/web/HttpServer.h"
 
-#include <strings.h>
 #include <variant>
 
 namespace server {
@@ -140,9 +140,6 @@ void answerNotDone(HttpResponse& response, const std::string& what, const std::e
     answerCode(response, kCodeNotDone);
 }
 
-bool sameName(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
-}
 } // namespace
 
 const CoinPacks& coinPacks() {
