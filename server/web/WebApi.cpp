@@ -142,15 +142,6 @@ void answerNotDone(HttpResponse& response, const std::string& what, const std::e
 
 } // namespace
 
-const CoinPacks& coinPacks() {
-    // The titles carry the price the store charges, on a line of their own under the name.
-    static const CoinPacks packs{{{"Handful\n$0.99", 1000},
-                                  {"Pouch\n$2.99", 3000},
-                                  {"Chest\n$5.99", 7000},
-                                  {"Vault\n$9.99", 15000}}};
-    return packs;
-}
-
 WebApi::WebApi(Store& store, Discovery discovery, WebApiRules rules)
     : store_(store), discovery_(std::move(discovery)), payments_(std::move(rules.payments)),
       limits_(store, rules.limits), http_(std::make_unique<HttpServer>(webLimits())) {

@@ -17,6 +17,7 @@
 #include "core/SettingsKeys.h"
 #include "engine/platform/Settings.h"
 #include "game/GameLayer.h"
+#include "common/game/CoinPacks.h"
 #include "common/game/MapLayout.h"
 #include "common/net/EventCode.h"
 #include "net/EventData.h"
@@ -37,7 +38,6 @@ namespace {
 constexpr float kToastSeconds = 2.0f;
 constexpr float kBroadcastSeconds = 3.0f;
 constexpr const char* kMessageSound = "raw/so-has-message.mp3";
-constexpr std::size_t kCoinPacks = 4;
 constexpr int kCodesPerTable = 100; // room events 100 to 199, match events 200 to 299, held seats 700 to 799
 
 // Whether `code` falls in the hundred that the table starting at `first` covers.
@@ -346,7 +346,7 @@ struct MainScene::ServerEvents {
     // [text0, value0, ..., text3, value3]
     static void coinPacks(MainScene& s, const EventData& d) {
         std::vector<MPurchase> packs;
-        for (std::size_t k = 0; k < kCoinPacks; ++k)
+        for (std::size_t k = 0; k < kCoinPackCount; ++k)
             packs.push_back({d.text(2 * k), format("X %d", d.integer(2 * k + 1))});
         s.runOnMain([&s, packs] { s._purchasePacks = packs; });
     }
