@@ -2,6 +2,7 @@
 
 #include "common/net/JsonText.h"
 #include "common/net/SameName.h"
+#include "common/net/WebCode.h"
 #include "server/Log.h"
 #include "server/ops/Metrics.h"
 #include "server/store/Passwords.h"
@@ -13,12 +14,12 @@
 namespace server {
 
 namespace {
-constexpr int kDiscoveryCommand = 9;
-constexpr int kTopPlayersCommand = 14;
-constexpr int kPlayAllowed = 3; // "force_update": this version may play
-constexpr int kCodeSuccess = 1;
-constexpr int kCodeFailed = 2;
-constexpr int kCodeNotPaidYet = 3; // the client keeps the purchase and asks again at its next shop visit
+constexpr int kDiscoveryCommand = static_cast<int>(ClientCommand::Discovery);
+constexpr int kTopPlayersCommand = static_cast<int>(ClientCommand::TopPlayers);
+constexpr int kPlayAllowed = static_cast<int>(UpdateRule::MayPlay);
+constexpr int kCodeSuccess = kWebSuccess;
+constexpr int kCodeFailed = static_cast<int>(PurchaseCode::Failed);
+constexpr int kCodeNotPaidYet = static_cast<int>(PurchaseCode::NotPaidYet);
 constexpr int kBadRequest = 400;
 constexpr int kForbidden = 403;
 constexpr int kNotFound = 404;
