@@ -65,6 +65,10 @@ std::optional<float> readDistance(std::string_view text) {
     return static_cast<float>(value);
 }
 
+bool isEmotion(int value) {
+    return value >= static_cast<int>(Emotion::Smile) && value < static_cast<int>(Emotion::Smile) + kEmotionCount;
+}
+
 bool isLeaveMode(int value) {
     return value == static_cast<int>(LeaveMode::Surrender) || value == static_cast<int>(LeaveMode::FindAnother);
 }
@@ -188,8 +192,7 @@ Request withData(RequestCode code, const rapidjson::Value& d) {
         return d.IsInt() && d.GetInt() >= 0 ? Request(PurchaseRequest{d.GetInt()}) : invalid();
     case RequestCode::IgnoreTimeout: return d.IsBool() ? Request(IgnoreTimeoutRequest{d.GetBool()}) : invalid();
     case RequestCode::Emotion:
-        return d.IsInt() && d.GetInt() >= 1 && d.GetInt() <= kEmotionCount ? Request(EmotionRequest{d.GetInt()})
-                                                                            : invalid();
+        return d.IsInt() && isEmotion(d.GetInt()) ? Request(EmotionRequest{d.GetInt()}) : invalid();
     case RequestCode::LeaveGame:
         return d.IsInt() && isLeaveMode(d.GetInt()) ? Request(LeaveGameRequest{LeaveMode(d.GetInt())}) : invalid();
     case RequestCode::JoinPrivateRoom:
