@@ -66,11 +66,13 @@ std::optional<float> readDistance(std::string_view text) {
 }
 
 bool isEmotion(int value) {
-    return value >= static_cast<int>(Emotion::Smile) && value < static_cast<int>(Emotion::Smile) + kEmotionCount;
+    return value >= static_cast<int>(Emotion::Smile) &&
+           value < static_cast<int>(Emotion::Smile) + kEmotionCount;
 }
 
 bool isLeaveMode(int value) {
-    return value == static_cast<int>(LeaveMode::Surrender) || value == static_cast<int>(LeaveMode::FindAnother);
+    return value == static_cast<int>(LeaveMode::Surrender) ||
+           value == static_cast<int>(LeaveMode::FindAnother);
 }
 
 std::string textOf(const rapidjson::Value& value) {
@@ -194,7 +196,8 @@ Request withData(RequestCode code, const rapidjson::Value& d) {
     case RequestCode::Emotion:
         return d.IsInt() && isEmotion(d.GetInt()) ? Request(EmotionRequest{d.GetInt()}) : invalid();
     case RequestCode::LeaveGame:
-        return d.IsInt() && isLeaveMode(d.GetInt()) ? Request(LeaveGameRequest{LeaveMode(d.GetInt())}) : invalid();
+        return d.IsInt() && isLeaveMode(d.GetInt()) ? Request(LeaveGameRequest{LeaveMode(d.GetInt())})
+                                                    : invalid();
     case RequestCode::JoinPrivateRoom:
         return d.IsString() && d.GetStringLength() <= kMaxTypedCodeBytes ? Request(JoinPrivateRoomRequest{textOf(d)})
                                                                          : invalid();

@@ -37,7 +37,7 @@ const engine::Vec2 kRoomPanelTopCentre{640, 768};
 const engine::Vec2 kQuickChatBottomLeft{30, 32};
 const engine::Vec2 kPauseBottomCentre{640, 528};
 const engine::Vec2 kEmotionBottomLeft[kEmotionCount] = {{45, 243},  {174, 177}, {249, 57},
-                                                               {398, 126}, {302, 272}, {147, 375}};
+                                                        {398, 126}, {302, 272}, {147, 375}};
 constexpr engine::Color4B kQuickChatShade{0, 0, 0, 170};
 
 using matchField::kFieldDepth;
@@ -153,7 +153,8 @@ void GameLayer::onKey(engine::KeyCode key) {
     if (key == KeyCode::B && mainMenu_->isEnabled() && bomb_.button->isEnabled()) throwBomb();
     if (key == KeyCode::Q && mainMenu_->isEnabled()) openQuickChat();
     const int n = static_cast<int>(key) - static_cast<int>(KeyCode::Digit1) + 1;
-    if (n >= 1 && n <= kEmotionCount && emotionMenu_->isVisible() && emotionMenu_->isEnabled()) sendEmotion(n);
+    if (n >= 1 && n <= kEmotionCount && emotionMenu_->isVisible() && emotionMenu_->isEnabled())
+        sendEmotion(n);
 }
 
 // --- entering and leaving ---

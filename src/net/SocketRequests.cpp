@@ -10,13 +10,13 @@ void SocketClient::sendRequest(std::initializer_list<RequestPair> pairs) {
 }
 
 void SocketClient::login(const std::string& name, const std::string& signature) {
-    sendRequest(
-        {RequestPair::text("o", kLoginMarker), RequestPair::text("u", name), RequestPair::secret("s", signature)});
+    sendRequest({RequestPair::text("o", kLoginMarker), RequestPair::text("u", name),
+                 RequestPair::secret("s", signature)});
 }
 
 void SocketClient::resumeLogin(const std::string& name, const std::string& signature) {
-    sendRequest({RequestPair::text("o", kLoginMarker), RequestPair::text("u", name), RequestPair::secret("s", signature),
-                 RequestPair::flag("k", true)});
+    sendRequest({RequestPair::text("o", kLoginMarker), RequestPair::text("u", name),
+                 RequestPair::secret("s", signature), RequestPair::flag("k", true)});
 }
 
 void SocketClient::ready() {
@@ -70,7 +70,8 @@ void SocketClient::emotion(int n) {
 }
 
 void SocketClient::leaveGame(LeaveMode mode) {
-    sendRequest({RequestPair::code(RequestCode::LeaveGame), RequestPair::number("d", static_cast<std::int32_t>(mode))});
+    sendRequest({RequestPair::code(RequestCode::LeaveGame),
+                 RequestPair::number("d", static_cast<std::int32_t>(mode))});
 }
 
 void SocketClient::requestLeftObjs() {

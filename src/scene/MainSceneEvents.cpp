@@ -168,7 +168,8 @@ struct MainScene::ServerEvents {
 
         constexpr RowIndex(const Row (&rows)[N], EventCode firstCode) : rows(rows), first(int(firstCode)) {
             static_assert(N < 255);
-            for (std::size_t i = 0; i < N; ++i) slots.at(std::size_t(int(rows[i].code) - first)) = std::uint8_t(i + 1);
+            for (std::size_t i = 0; i < N; ++i)
+                slots.at(std::size_t(int(rows[i].code) - first)) = std::uint8_t(i + 1);
         }
         // A code twice would leave only its last row reachable.
         constexpr bool oneRowPerCode() const {
@@ -193,7 +194,8 @@ struct MainScene::ServerEvents {
     }
     [[gnu::noinline]] static void error(MainScene& s, const rapidjson::Value& error) {
         for (const ErrorToast& known : kErrorToasts)
-            if (error.IsInt() && error.GetInt() == static_cast<int>(known.code)) s.showToast(text(known.key), kToastSeconds);
+            if (error.IsInt() && error.GetInt() == static_cast<int>(known.code))
+                s.showToast(text(known.key), kToastSeconds);
         s.forgetResume(); // a refused login to take a seat back goes home too
         SocketClient::getInstance()->disconnect(); // runs backToHome
     }
@@ -382,8 +384,8 @@ struct MainScene::ServerEvents {
         DataHolder::_competitor.update([&](MPlayer& p) { p.strength = mineFirst ? second : first; });
         game(s).showMinerInfo();
     }
-    // Shots, catches, the objects left and the time left change the match under _uiMutex in their posted steps (postUnderUiLock);
-    // here on the receive thread there is nothing yet to guard.
+    // Shots, catches, the objects left and the time left change the match under _uiMutex in their posted
+    // steps (postUnderUiLock); here on the receive thread there is nothing yet to guard.
     static void shot(MainScene& s, const EventData& d) {
         game(s).playerShoot(d.integer(0), d.integer(1));
     }
@@ -555,7 +557,8 @@ void MainScene::onNumberedEvent(int code, const rapidjson::Value* d, std::unique
 }
 
 void MainScene::onScreenChange(int screen) {
-    if (screen == static_cast<int>(ScreenCode::Shop) && !isInCurLayer(ScreenName::Room)) showLayer(ScreenName::Shop);
+    if (screen == static_cast<int>(ScreenCode::Shop) && !isInCurLayer(ScreenName::Room))
+        showLayer(ScreenName::Shop);
     if (screen == static_cast<int>(ScreenCode::Match)) showLayer(ScreenName::Game);
 }
 
@@ -593,7 +596,8 @@ void MainScene::onRoomResponse(int code, const EventData& d) {
 
 void MainScene::onPlayerResponse(int code) {
     if (code == static_cast<int>(EventCode::MatchStart)) getScreen<GameLayer>(ScreenName::Game)->startGame();
-    if (code == static_cast<int>(EventCode::CompetitorBomb)) getScreen<GameLayer>(ScreenName::Game)->competThrowBomb();
+    if (code == static_cast<int>(EventCode::CompetitorBomb))
+        getScreen<GameLayer>(ScreenName::Game)->competThrowBomb();
 }
 
 void MainScene::onResumeResponse(int code, const EventData& d) {

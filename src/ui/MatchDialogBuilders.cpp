@@ -34,7 +34,8 @@ engine::RefPtr<Dialog> buildFinishGame(DialogWidget& widget, const DialogRequest
 engine::RefPtr<Dialog> buildLeaveGame(DialogWidget& widget, const DialogRequest&) {
     AudioManager::pauseMusic(false);
     auto dialog = DialogLeaveGame::create();
-    dialog->leave(closes(widget, busyThen([] { SocketClient::getInstance()->leaveGame(LeaveMode::Surrender); })));
+    dialog->leave(
+        closes(widget, busyThen([] { SocketClient::getInstance()->leaveGame(LeaveMode::Surrender); })));
     dialog->findNewMatch(
         closes(widget, busyThen([] { SocketClient::getInstance()->leaveGame(LeaveMode::FindAnother); })));
     return dialog;
