@@ -73,3 +73,8 @@ enum class MatchResult : std::int32_t {
     Draw = 2,
     Lost = 3,
 };
+
+// The quick-chat emotions by number, as their pictures show them: the data of the emotion request and
+// of the emotion event alike.
+enum class Emotion : std::int32_t { Smile = 1, Laugh = 2, Angry = 3, Cry = 4, Shocked = 5, Love = 6 };
+inline constexpr int kEmotionCount = 6;

@@ -26,3 +26,9 @@ enum class RequestCode : std::int32_t {
     RequestLeftObjs = 207,
     LogOut = 999,
 };
+
+// The data of LeaveGame: how the player leaves a running match.
+enum class LeaveMode : std::int32_t {
+    Surrender = 1,   // the competitor wins; the player goes back to the shop
+    FindAnother = 2, // the competitor wins; the player looks for another room
+};

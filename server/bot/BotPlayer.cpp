@@ -3,6 +3,7 @@
 #include "common/game/MapLayout.h"
 #include "common/game/ObjKinds.h"
 #include "common/net/Frame.h"
+#include "common/net/JsonRead.h"
 #include "common/net/RequestTexts.h"
 
 #include <algorithm>
@@ -34,11 +35,6 @@ constexpr double kBagWorth = 150.0;                           // what a bag seem
 constexpr double kBombDelay = 0.4;                            // seconds after the catch
 constexpr std::array kGladEmotions{Emotion::Smile, Emotion::Laugh, Emotion::Love}; // after a good catch
 
-const rapidjson::Value* member(const rapidjson::Value& map, const char* key) {
-    const auto found = map.FindMember(key);
-    return found == map.MemberEnd() ? nullptr : &found->value;
-}
-
 int intAt(const rapidjson::Value& array, rapidjson::SizeType index, int fallback = -1) {
     return index < array.Size() && array[index].IsInt() ? array[index].GetInt() : fallback;
 }
@@ -64,22 +60,22 @@ void BotPlayer::onFrame(std::string_view frame, Clock::time_point now) {
 
 void BotPlayer::onEvent(const rapidjson::Value& event, Clock::time_point now) {
     if (phase_ == Phase::Gone || !event.IsObject()) return;
-    if (member(event, "c")) { // the server drops this connection
+    if (json::member(event, "c")) { // the server drops this connection
         phase_ = Phase::Gone;
         queue_.clear();
         return;
     }
-    if (const auto* state = member(event, "s"); state && state->IsArray()) {
+    if (const auto* state = json::member(event, "s"); state && state->IsArray()) {
         coins_ = intAt(*state, 0, coins_);
         bombs_ = intAt(*state, 1, bombs_);
         return;
     }
-    if (const auto* screen = member(event, "h"); screen && screen->IsInt()) {
+    if (const auto* screen = json::member(event, "h"); screen && screen->IsInt()) {
         if (screen->GetInt() == static_cast<int>(ScreenCode::Shop)) goShopping(now);
         return;
     }
-    const auto* code = member(event, "r");
-    const auto* data = member(event, "d");
+    const auto* code = json::member(event, "r");
+    const auto* data = json::member(event, "d");
     if (!code || !code->IsInt()) return;
     static const rapidjson::Value kNoData(rapidjson::kArrayType);
     const rapidjson::Value& values = data && data->IsArray() ? *data : kNoData;

@@ -4,15 +4,13 @@
 // takes, and which objects lie in a TNT's reach. It never uses a distance a client measured. Pure
 // functions on any thread.
 
+#include "common/game/MatchRules.h"
+
 #include <optional>
 
 namespace server {
 
-// A position in design points.
-struct Point {
-    double x = 0.0;
-    double y = 0.0;
-};
+using Point = FieldPoint;
 
 // An object's box: centred on its map position, the size of its picture.
 struct Box {
@@ -21,7 +19,7 @@ struct Box {
     double height = 0.0;
 };
 
-inline constexpr Point kRestPoints[2] = {{355.0, 593.0}, {925.0, 593.0}}; // seat 0, seat 1
+inline constexpr const Point (&kRestPoints)[2] = kSeatHookRests; // seat 0, seat 1
 inline constexpr double kShotHalfWidth = 28.5; // half the hook's width: the laser is as wide as the hook
 inline constexpr double kHookLength = 50.0;    // how far the claw reaches beyond the hook point
 inline constexpr double kShotLength = 1280.0;  // the laser's length from the rest point
@@ -29,11 +27,9 @@ inline constexpr double kShotLength = 1280.0;  // the laser's length from the re
 // the line the server draws, plus a little for rounding.
 inline constexpr double kAngleSlackDegrees = 1.0;
 inline constexpr double kSlackPoints = 2.0;
-inline constexpr double kTntReach = 200.0; // centre to centre, whatever the objects' sizes
 
 // The hook on a client moves by fixed steps, one a frame, so its times follow the frame rate.
 inline constexpr double kFramesPerSecond = 60.0;
-inline constexpr double kFieldWidth = 1280.0;       // a flying hook turns back at the sides and the bottom
 inline constexpr double kFlightPointsPerFrame = 7.0; // the hook's way out
 inline constexpr double kPullStrength = 10.0, kStrongPullStrength = 12.0; // reel-in points per frame, empty
 

@@ -1,18 +1,13 @@
 #include "server/game/Lobby.h"
 
+#include "common/game/CoinPacks.h"
 #include "common/game/PracticeMaps.h"
+#include "common/net/SameName.h"
 #include "server/Log.h"
-#include "server/web/WebApi.h"
-
-#include <strings.h>
 
 namespace server {
 
 namespace {
-bool sameName(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
-}
-
 std::string seatText(int seat, const std::string& name, int status, int wins) {
     return std::to_string(seat) + ',' + name + ',' + std::to_string(status) + ',' + std::to_string(wins);
 }

@@ -67,8 +67,6 @@ public:
     using Clock = std::chrono::steady_clock;
     static constexpr std::chrono::seconds kClockPeriod{5}; // between time corrections
     static constexpr int kPointsPerCoin = 10;               // a match's score also pays coins
-    static constexpr int kBagBombs = 1, kCloverBagBombs = 3;
-    static constexpr int kBagCoins = 300, kCloverBagCoins = 600;
 
     // A device drawing at half the frame rate still brings its hook back in time.
     static constexpr double kSlowDeviceFactor = 2.0;

@@ -1,12 +1,15 @@
 #include "server/game/Protocol.h"
 
 #include "common/net/Frame.h"
+#include "common/net/JsonRead.h"
 #include "common/net/MessageCodec.h"
+#include "common/net/RequestPack.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <msgpack.hpp>
+#include <type_traits>
 
 namespace server {
 
@@ -62,9 +65,14 @@ std::optional<float> readDistance(std::string_view text) {
     return static_cast<float>(value);
 }
 
-const rapidjson::Value* member(const rapidjson::Value& map, const char* key) {
-    const auto found = map.FindMember(key);
-    return found == map.MemberEnd() ? nullptr : &found->value;
+bool isEmotion(int value) {
+    return value >= static_cast<int>(Emotion::Smile) &&
+           value < static_cast<int>(Emotion::Smile) + kEmotionCount;
+}
+
+bool isLeaveMode(int value) {
+    return value == static_cast<int>(LeaveMode::Surrender) ||
+           value == static_cast<int>(LeaveMode::FindAnother);
 }
 
 std::string textOf(const rapidjson::Value& value) {
@@ -72,14 +80,14 @@ std::string textOf(const rapidjson::Value& value) {
 }
 
 Request login(const rapidjson::Value& map) {
-    const auto* o = member(map, "o");
-    const auto* u = member(map, "u");
-    const auto* s = member(map, "s");
-    if (!o || !o->IsString() || textOf(*o) != "1") return badRequest();
+    const auto* o = json::member(map, "o");
+    const auto* u = json::member(map, "u");
+    const auto* s = json::member(map, "s");
+    if (!o || !o->IsString() || textOf(*o) != kLoginMarker) return badRequest();
     if (!u || !u->IsString() || !s || !s->IsString()) return badRequest();
     if (u->GetStringLength() == 0 || u->GetStringLength() > kMaxNameBytes) return invalid();
     if (s->GetStringLength() == 0 || s->GetStringLength() > kMaxTokenBytes) return invalid();
-    const auto* k = member(map, "k");
+    const auto* k = json::member(map, "k");
     if (k && !k->IsBool()) return invalid();
     return LoginRequest{textOf(*u), textOf(*s), k && k->GetBool()};
 }
@@ -186,11 +194,10 @@ Request withData(RequestCode code, const rapidjson::Value& d) {
         return d.IsInt() && d.GetInt() >= 0 ? Request(PurchaseRequest{d.GetInt()}) : invalid();
     case RequestCode::IgnoreTimeout: return d.IsBool() ? Request(IgnoreTimeoutRequest{d.GetBool()}) : invalid();
     case RequestCode::Emotion:
-        return d.IsInt() && d.GetInt() >= 1 && d.GetInt() <= kEmotionCount ? Request(EmotionRequest{d.GetInt()})
-                                                                            : invalid();
+        return d.IsInt() && isEmotion(d.GetInt()) ? Request(EmotionRequest{d.GetInt()}) : invalid();
     case RequestCode::LeaveGame:
-        return d.IsInt() && (d.GetInt() == 1 || d.GetInt() == 2) ? Request(LeaveGameRequest{LeaveMode(d.GetInt())})
-                                                                 : invalid();
+        return d.IsInt() && isLeaveMode(d.GetInt()) ? Request(LeaveGameRequest{LeaveMode(d.GetInt())})
+                                                    : invalid();
     case RequestCode::JoinPrivateRoom:
         return d.IsString() && d.GetStringLength() <= kMaxTypedCodeBytes ? Request(JoinPrivateRoomRequest{textOf(d)})
                                                                          : invalid();
@@ -282,12 +289,12 @@ bool isObjectId(std::string_view id) {
 Request parseRequest(std::string_view body) {
     const MessageDocument document = msgToJSON(body.data(), body.size());
     if (document.parseFailed() || document.ObjectEmpty()) return badRequest();
-    if (member(document, "o")) return login(document);
-    const auto* r = member(document, "r");
+    if (json::member(document, "o")) return login(document);
+    const auto* r = json::member(document, "r");
     if (!r || !r->IsInt() || !isKnown(r->GetInt())) return invalid();
     const auto code = static_cast<RequestCode>(r->GetInt());
     if (!hasData(code)) return PlainRequest{code};
-    const auto* d = member(document, "d");
+    const auto* d = json::member(document, "d");
     return d ? withData(code, *d) : invalid();
 }
 
@@ -338,34 +345,28 @@ std::string stateFrame(const PlayerRecord& record) {
 }
 
 std::string requestBody(RequestCode code) {
-    msgpack::sbuffer buffer;
-    Packer packer(buffer);
-    packer.pack_map(1);
-    packText(packer, "r");
-    packer.pack_int32(static_cast<std::int32_t>(code));
-    return std::string(buffer.data(), buffer.size());
+    return packRequest({RequestPair::code(code)});
 }
 
 std::string requestBody(RequestCode code, const EventValue& data) {
-    msgpack::sbuffer buffer;
-    Packer packer(buffer);
-    packer.pack_map(2);
-    packText(packer, "r");
-    packer.pack_int32(static_cast<std::int32_t>(code));
-    packText(packer, "d");
-    packValue(packer, data);
-    return std::string(buffer.data(), buffer.size());
+    const RequestPair pair = std::visit(
+        [](const auto& value) {
+            using T = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<T, std::string>) {
+                return RequestPair::text("d", value);
+            } else if constexpr (std::is_same_v<T, bool>) {
+                return RequestPair::flag("d", value);
+            } else {
+                return RequestPair::number("d", value);
+            }
+        },
+        data);
+    return packRequest({RequestPair::code(code), pair});
 }
 
 std::string loginBody(std::string_view name, std::string_view token) {
-    msgpack::sbuffer buffer;
-    Packer packer(buffer);
-    packer.pack_map(3);
-    for (const auto& [key, value] : {std::pair{"o", std::string_view("1")}, {"u", name}, {"s", token}}) {
-        packText(packer, key);
-        packText(packer, value);
-    }
-    return std::string(buffer.data(), buffer.size());
+    return packRequest(
+        {RequestPair::text("o", kLoginMarker), RequestPair::text("u", name), RequestPair::text("s", token)});
 }
 
 } // namespace server

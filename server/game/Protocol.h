@@ -30,10 +30,7 @@ inline constexpr float kMaxListedDistance = 2000.0f;  // design points
 inline constexpr std::size_t kMaxTntGroups = 64;
 inline constexpr std::size_t kMaxTntGroupSize = 64;
 inline constexpr std::size_t kMaxObjectIdBytes = 8;
-inline constexpr int kEmotionCount = 6;
 inline constexpr std::size_t kMaxTypedCodeBytes = 16; // a private room's code as typed, spaces and all
-// The quick-chat emotions by number, as their pictures show them.
-enum class Emotion { Smile = 1, Laugh = 2, Angry = 3, Cry = 4, Shocked = 5, Love = 6 };
 
 // The checked requests, one type a kind of request.
 struct LoginRequest {
@@ -76,7 +73,6 @@ struct ScanTntsRequest {
 struct EmotionRequest {
     int emotion = 1;
 };
-enum class LeaveMode { Surrender = 1, FindAnother = 2 };
 struct LeaveGameRequest {
     LeaveMode mode = LeaveMode::Surrender;
 };

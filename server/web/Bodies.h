@@ -6,6 +6,8 @@
 //   {acc:NAME,id:ID,pack:N}    the purchase confirmation
 // Pure functions on any thread.
 
+#include "common/net/WebCode.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,17 +25,6 @@ struct ConfirmBody {
     std::string name;
     std::string id;
     int pack = 0;
-};
-
-// The answer codes the client knows for registration and login.
-enum class AccountCode : int {
-    Success = 1,
-    NotExist = 2,
-    Existed = 3,
-    InvalidPass = 4,
-    Banned = 5,
-    InvalidCharacters = 6,
-    OverLimit = 7,
 };
 
 inline constexpr std::size_t kMinNameLength = 3;      // characters

@@ -1,14 +1,10 @@
 #include "server/web/HttpMessage.h"
 
-#include <strings.h>
+#include "common/net/SameName.h"
 
 namespace server {
 
 namespace {
-bool sameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
-
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;

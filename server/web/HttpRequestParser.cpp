@@ -1,8 +1,9 @@
 #include "server/web/HttpRequestParser.h"
 
+#include "common/net/SameName.h"
+
 #include <algorithm>
 #include <charconv>
-#include <strings.h>
 
 namespace server {
 
@@ -44,10 +45,6 @@ std::string_view trimBlanks(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
     return text;
-}
-
-bool sameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
 // Whether the comma-separated Connection header holds `option` ("close", "keep-alive").

@@ -1,24 +1,25 @@
 #include "server/web/WebApi.h"
 
 #include "common/net/JsonText.h"
+#include "common/net/SameName.h"
+#include "common/net/WebCode.h"
 #include "server/Log.h"
 #include "server/ops/Metrics.h"
 #include "server/store/Passwords.h"
 #include "server/web/Bodies.h"
 #include "server/web/HttpServer.h"
 
-#include <strings.h>
 #include <variant>
 
 namespace server {
 
 namespace {
-constexpr int kDiscoveryCommand = 9;
-constexpr int kTopPlayersCommand = 14;
-constexpr int kPlayAllowed = 3; // "force_update": this version may play
-constexpr int kCodeSuccess = 1;
-constexpr int kCodeFailed = 2;
-constexpr int kCodeNotPaidYet = 3; // the client keeps the purchase and asks again at its next shop visit
+constexpr int kDiscoveryCommand = static_cast<int>(ClientCommand::Discovery);
+constexpr int kTopPlayersCommand = static_cast<int>(ClientCommand::TopPlayers);
+constexpr int kPlayAllowed = static_cast<int>(UpdateRule::MayPlay);
+constexpr int kCodeSuccess = kWebSuccess;
+constexpr int kCodeFailed = static_cast<int>(PurchaseCode::Failed);
+constexpr int kCodeNotPaidYet = static_cast<int>(PurchaseCode::NotPaidYet);
 constexpr int kBadRequest = 400;
 constexpr int kForbidden = 403;
 constexpr int kNotFound = 404;
@@ -140,19 +141,7 @@ void answerNotDone(HttpResponse& response, const std::string& what, const std::e
     answerCode(response, kCodeNotDone);
 }
 
-bool sameName(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
-}
 } // namespace
-
-const CoinPacks& coinPacks() {
-    // The titles carry the price the store charges, on a line of their own under the name.
-    static const CoinPacks packs{{{"Handful\n$0.99", 1000},
-                                  {"Pouch\n$2.99", 3000},
-                                  {"Chest\n$5.99", 7000},
-                                  {"Vault\n$9.99", 15000}}};
-    return packs;
-}
 
 WebApi::WebApi(Store& store, Discovery discovery, WebApiRules rules)
     : store_(store), discovery_(std::move(discovery)), payments_(std::move(rules.payments)),

@@ -8,6 +8,7 @@
 // happens there, never on a loop); start() and stop() on the owner's thread. The store is shared and
 // thread-safe.
 
+#include "common/game/CoinPacks.h"
 #include "server/store/Store.h"
 #include "server/web/AttemptLimits.h"
 #include "server/web/StoreReports.h"
@@ -23,15 +24,6 @@ namespace server {
 class HttpServer;
 struct HttpRequest;
 struct HttpResponse;
-
-// One coin pack: what the shop offers and what a confirmed purchase of it credits.
-struct CoinPack {
-    std::string title;
-    int coins = 0;
-};
-inline constexpr int kCoinPackCount = 4;
-using CoinPacks = std::array<CoinPack, kCoinPackCount>;
-const CoinPacks& coinPacks();
 
 // What discovery announces.
 struct Discovery {

@@ -1,5 +1,6 @@
 #include "game/Explosion.h"
 
+#include "common/game/MatchRules.h"
 #include "core/AudioManager.h"
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/Composites.h"
@@ -18,7 +19,7 @@ std::vector<std::string> objIdsEffectByTNT(const std::vector<engine::RefPtr<Obj>
     std::vector<std::string> ids{tnt.getId()};
     for (const auto& obj : objects) {
         if (obj.get() == &tnt || obj->isCatched()) continue;
-        if (getObjsRange(*obj, tnt) <= kBlastRadius) ids.push_back(obj->getId());
+        if (getObjsRange(*obj, tnt) <= kTntReach) ids.push_back(obj->getId());
     }
     return ids;
 }

@@ -21,7 +21,6 @@ namespace engine {
 class Node;
 }
 
-inline constexpr float kBlastRadius = 200.0f;      // design points, centre to centre
 inline constexpr float kBlastEffectSeconds = 2.0f; // how long the blast picture stays
 inline constexpr int kBlastEffectDepth = 1;        // with the map objects
 inline constexpr const char* kExplodeSound = "raw/so-explode.mp3";

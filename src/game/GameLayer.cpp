@@ -26,8 +26,8 @@ namespace {
 
 // Screen layout, design points.
 const matchField::MinerSeat kMinerSeats[GameLayer::kSeats] = {
-    {kFirstHookName, PhysicsKind::FirstHook, {355, 593}, {400, 628}, 0},
-    {kSecondHookName, PhysicsKind::SecondHook, {925, 593}, {915, 628}, 1},
+    {kFirstHookName, PhysicsKind::FirstHook, matchField::designPoint(kSeatHookRests[0]), {400, 628}, 0},
+    {kSecondHookName, PhysicsKind::SecondHook, matchField::designPoint(kSeatHookRests[1]), {915, 628}, 1},
 };
 const engine::Vec2 kLaserStart{640, 768};
 constexpr float kLaserStartTurn = 180; // degrees: out of the field until the first tap
@@ -36,8 +36,8 @@ const engine::Vec2 kMinerPanelTopRight{1250, 768};
 const engine::Vec2 kRoomPanelTopCentre{640, 768};
 const engine::Vec2 kQuickChatBottomLeft{30, 32};
 const engine::Vec2 kPauseBottomCentre{640, 528};
-const engine::Vec2 kEmotionBottomLeft[GameLayer::kEmotions] = {{45, 243},  {174, 177}, {249, 57},
-                                                               {398, 126}, {302, 272}, {147, 375}};
+const engine::Vec2 kEmotionBottomLeft[kEmotionCount] = {{45, 243},  {174, 177}, {249, 57},
+                                                        {398, 126}, {302, 272}, {147, 375}};
 constexpr engine::Color4B kQuickChatShade{0, 0, 0, 170};
 
 using matchField::kFieldDepth;
@@ -123,7 +123,7 @@ void GameLayer::addEmotionMenu() {
     quickChatShade_->setVisible(false);
     addChild(quickChatShade_, kTopDepth);
     std::vector<engine::RefPtr<engine::MenuItem>> items;
-    for (int n = 1; n <= kEmotions; ++n) {
+    for (int n = 1; n <= kEmotionCount; ++n) {
         auto button = createGameButton("emo-" + std::to_string(n) + ".png",
                                        [this, n](engine::Ref*) { sendEmotion(n); });
         button->setAnchorPoint({0, 0});
@@ -153,7 +153,8 @@ void GameLayer::onKey(engine::KeyCode key) {
     if (key == KeyCode::B && mainMenu_->isEnabled() && bomb_.button->isEnabled()) throwBomb();
     if (key == KeyCode::Q && mainMenu_->isEnabled()) openQuickChat();
     const int n = static_cast<int>(key) - static_cast<int>(KeyCode::Digit1) + 1;
-    if (n >= 1 && n <= kEmotions && emotionMenu_->isVisible() && emotionMenu_->isEnabled()) sendEmotion(n);
+    if (n >= 1 && n <= kEmotionCount && emotionMenu_->isVisible() && emotionMenu_->isEnabled())
+        sendEmotion(n);
 }
 
 // --- entering and leaving ---
@@ -280,7 +281,7 @@ void GameLayer::competThrowBomb() {
 }
 
 void GameLayer::playerFinish(int seat, int result, int firstScore, int secondScore) {
-    post([=, this] { doPlayerFinish(seat, result, firstScore, secondScore); });
+    post([=, this] { doPlayerFinish(seat, static_cast<MatchResult>(result), firstScore, secondScore); });
 }
 
 void GameLayer::playerEmotion(int seat, int n) {

@@ -45,6 +45,7 @@
 #include "game/Miner.h"
 #include "game/MinerInfo.h"
 #include "game/RoomInfo.h"
+#include "common/net/EventCode.h"
 #include "common/net/MCatchedObj.h"
 #include "net/TextList.h"
 #include "scene/BaseLayer.h"
@@ -66,9 +67,6 @@ public:
     static constexpr float kBombFlight = 0.2f;   // seconds from the throw to the blast
     static constexpr float kFadeSeconds = 1.0f;  // a copy of an object the server no longer has
     static constexpr float kEmotionSeconds = 3.0f;
-    static constexpr int kEmotions = 6;
-    // Results of the match end, seen from the seat it names.
-    static constexpr int kResultWon = 1, kResultDraw = 2, kResultLost = 3;
 
     static engine::RefPtr<GameLayer> create();
     GameLayer();
@@ -181,8 +179,8 @@ private:
     void doPlayerGotScore(int seat, const std::string& kind, int points, int score);
     void doPlayerGotSpecial(int seat, const std::string& letter, int bombs, int value);
     void doCompetThrowBomb();
-    void doPlayerFinish(int seat, int result, int firstScore, int secondScore);
-    void storeResult(int seat, int result, int firstScore, int secondScore);
+    void doPlayerFinish(int seat, MatchResult result, int firstScore, int secondScore);
+    void storeResult(int seat, MatchResult result, int firstScore, int secondScore);
     // The notes of how the round ends, for the finish dialog (GameLayerResult.cpp).
     void startRoundNotes();
     void noteCompetitorLeft();
@@ -230,7 +228,7 @@ private:
     engine::RefPtr<engine::Menu> emotionMenu_;
     engine::RefPtr<engine::MenuItemImage> quickChatButton_;
     engine::RefPtr<engine::MenuItemImage> pauseButton_;
-    std::array<engine::RefPtr<engine::MenuItemImage>, kEmotions> emotionButtons_;
+    std::array<engine::RefPtr<engine::MenuItemImage>, kEmotionCount> emotionButtons_;
     engine::RefPtr<engine::LayerColor> quickChatShade_;
     BombButton bomb_;
     engine::RefPtr<engine::KeyListener> keys_;

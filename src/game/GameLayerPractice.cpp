@@ -300,7 +300,7 @@ void GameLayerPractice::playerGotSpecial(const std::string& kind) {
     MPlayer& practice = DataHolder::_practice;
     switch (found->type) {
     case ObjType::BAG_BOMB:
-        practice.bomb += practice.clover ? kBombBagBombsWithClover : kBombBagBombs;
+        practice.bomb += practice.clover ? kCloverBagBombs : kBagBombs;
         showBombCount();
         break;
     case ObjType::BAG_STRENGTH:
@@ -314,7 +314,7 @@ void GameLayerPractice::playerGotSpecial(const std::string& kind) {
         practice.solution = true;
         break;
     case ObjType::BAG_COINS:
-        practice.coin += practice.clover ? kCoinBagCoinsWithClover : kCoinBagCoins;
+        practice.coin += practice.clover ? kCloverBagCoins : kBagCoins;
         break;
     default:
         return; // not a bag

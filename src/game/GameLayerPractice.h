@@ -52,8 +52,6 @@ public:
     static constexpr float kStartDelay = 3.0f;   // seconds from show to the first swing
     static constexpr float kToastSeconds = 2.0f; // every notice of the match
     static constexpr float kBombFlight = 0.2f;   // seconds from the throw to the blast
-    static constexpr int kBombBagBombs = 1, kBombBagBombsWithClover = 3;
-    static constexpr int kCoinBagCoins = 300, kCoinBagCoinsWithClover = 600;
 
     static engine::RefPtr<GameLayerPractice> create();
     GameLayerPractice();

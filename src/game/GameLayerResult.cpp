@@ -19,16 +19,16 @@ namespace {
 // corrected once a second, so an end on time may still find a second on it.
 constexpr int kEndOnTimeSeconds = 1;
 
-RoundNotes::Outcome outcomeAtSeat(int result, bool ownSeat) {
-    if (result == GameLayer::kResultDraw) return RoundNotes::Outcome::Draw;
-    const bool won = result == GameLayer::kResultWon;
+RoundNotes::Outcome outcomeAtSeat(MatchResult result, bool ownSeat) {
+    if (result == MatchResult::Draw) return RoundNotes::Outcome::Draw;
+    const bool won = result == MatchResult::Won;
     return won == ownSeat ? RoundNotes::Outcome::Won : RoundNotes::Outcome::Lost;
 }
 
 } // namespace
 
 // A second end event finds the match stopped and does nothing.
-void GameLayer::doPlayerFinish(int seat, int result, int firstScore, int secondScore) {
+void GameLayer::doPlayerFinish(int seat, MatchResult result, int firstScore, int secondScore) {
     if (!running) return;
     endedEarly_ = roomInfo_->getSecondsLeft() > kEndOnTimeSeconds;
     clear();
@@ -42,21 +42,21 @@ void GameLayer::doPlayerFinish(int seat, int result, int firstScore, int secondS
     main->showDialog(DialogType::FinishGame);
 }
 
-void GameLayer::storeResult(int seat, int result, int firstScore, int secondScore) {
+void GameLayer::storeResult(int seat, MatchResult result, int firstScore, int secondScore) {
     MainScene* main = MainScene::getInstance();
     if (!main) return;
-    if (result == kResultDraw) {
+    if (result == MatchResult::Draw) {
         main->_drawName1 = minerInfos_[0]->getData().name;
         main->_drawName2 = minerInfos_[1]->getData().name;
         main->_drawScore = firstScore;
         main->_roundNotes.outcome = RoundNotes::Outcome::Draw;
         return;
     }
-    if ((result != kResultWon && result != kResultLost) || !minerAt(seat)) return;
+    if ((result != MatchResult::Won && result != MatchResult::Lost) || !minerAt(seat)) return;
     const std::string atSeat = minerInfos_[std::size_t(seat)]->getData().name;
     const std::string other = minerInfos_[std::size_t(1 - seat)]->getData().name;
-    main->_winnerName = result == kResultWon ? atSeat : other;
-    main->_loserName = result == kResultWon ? other : atSeat;
+    main->_winnerName = result == MatchResult::Won ? atSeat : other;
+    main->_loserName = result == MatchResult::Won ? other : atSeat;
     main->_winnerScore = firstScore;
     main->_loserScore = secondScore;
     if (mySeat != kNoSeat) main->_roundNotes.outcome = outcomeAtSeat(result, isMe(seat));

@@ -4,6 +4,7 @@
 //
 // Main thread only. What is built is added to `layer`, which keeps it as its parent.
 
+#include "common/game/MatchRules.h"
 #include "engine/scene/Node.h"
 #include "game/Miner.h"
 #include "game/PhysicsKind.h"
@@ -14,6 +15,11 @@ namespace matchField {
 
 // Depths within a match layer. A catch's floating score and bag icon go over the panels.
 constexpr int kBackgroundDepth = 0, kFieldDepth = 1, kTopDepth = 2, kCatchDisplayDepth = 3;
+
+// A field position as the engine places nodes.
+inline engine::Vec2 designPoint(FieldPoint point) {
+    return {static_cast<float>(point.x), static_cast<float>(point.y)};
+}
 
 // Where and as whom one miner stands, design points.
 struct MinerSeat {

@@ -1,5 +1,6 @@
 #include "game/Miner.h"
 
+#include "common/game/MatchRules.h"
 #include "common/game/ObjKinds.h"
 #include "core/AudioManager.h"
 #include "core/ResourceManager.h"
@@ -18,8 +19,7 @@
 namespace {
 
 constexpr float kRadiansPerDegree = 0.017453292f;
-constexpr float kFieldWidth = 1280.0f; // points; past these edges a flying hook turns back
-constexpr float kFieldTop = 1152.0f;
+constexpr float kFieldTop = 1152.0f; // points; past this and the field's sides a flying hook turns back
 
 constexpr const char* kThrowSound = "raw/so-throw-hook.mp3";
 constexpr const char* kPullSound = "raw/so-pull-hook.mp3";

@@ -1,5 +1,6 @@
 #include "net/HttpUtils.h"
 
+#include "common/net/WebCode.h"
 #include "core/GameConfig.h"
 #include "core/Startup.h"
 
@@ -7,8 +8,6 @@
 
 namespace {
 constexpr std::string_view kModule = "oremarsh";
-constexpr std::string_view kDiscoveryCommand = "9";
-constexpr std::string_view kTopPlayersCommand = "14";
 constexpr std::string_view kPlatform = "1"; // the client's platform number at the web API
 constexpr std::string_view kVersion = "1";  // the client protocol version at the web API
 
@@ -84,14 +83,16 @@ HttpUtils::buildQuery(std::initializer_list<std::pair<std::string_view, std::str
 }
 
 std::string HttpUtils::discoveryQuery() {
-    return buildQuery({{"command", kDiscoveryCommand},
+    const std::string command = std::to_string(static_cast<int>(ClientCommand::Discovery));
+    return buildQuery({{"command", command},
                        {"module", kModule},
                        {"platform", kPlatform},
                        {"version", kVersion}});
 }
 
 std::string HttpUtils::topPlayersQuery(std::string_view account) {
-    return buildQuery({{"command", kTopPlayersCommand}, {"module", kModule}, {"acc", account}});
+    const std::string command = std::to_string(static_cast<int>(ClientCommand::TopPlayers));
+    return buildQuery({{"command", command}, {"module", kModule}, {"acc", account}});
 }
 
 std::string HttpUtils::accountBody(std::string_view account, std::string_view password) {

@@ -1,6 +1,6 @@
 #include "net/MGameInfo.h"
 
-#include "net/JsonRead.h"
+#include "common/net/JsonRead.h"
 
 namespace {
 

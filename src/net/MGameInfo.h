@@ -9,6 +9,8 @@
 // must be an array of texts.
 // Pure function, any thread.
 
+#include "common/net/WebCode.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,10 +19,10 @@
 
 // What server discovery tells: whether play is allowed, where the game server is, the gift page.
 struct MGameInfo {
-    // Values of "force_update"; any other value allows nothing and shows nothing.
-    static constexpr std::int32_t kUpdateRequired = 1;
-    static constexpr std::int32_t kUpdateAnnounced = 2; // an update is coming: wait for it
-    static constexpr std::int32_t kMayPlay = 3;
+    // Values of "force_update", as numbers for the switches on it.
+    static constexpr std::int32_t kUpdateRequired = static_cast<std::int32_t>(UpdateRule::UpdateRequired);
+    static constexpr std::int32_t kUpdateAnnounced = static_cast<std::int32_t>(UpdateRule::UpdateAnnounced);
+    static constexpr std::int32_t kMayPlay = static_cast<std::int32_t>(UpdateRule::MayPlay);
 
     bool accessible = false;
     std::string reason; // the maintenance text, when !accessible

@@ -1,58 +1,21 @@
 #include "net/Request.h"
 
-#include <msgpack.hpp>
-#include <type_traits>
+#include <string>
+#include <string_view>
 
 namespace {
-constexpr std::size_t kRequestBufferCapacity = 8192; // bytes; far above any request of the game
 constexpr std::string_view kHiddenSecret = "***";
-
-// The packer's output stream: appends to a text.
-struct TextStream {
-    std::string& bytes;
-    void write(const char* data, std::size_t size) { bytes.append(data, size); }
-};
-using Packer = msgpack::packer<TextStream>;
-
-void packText(Packer& packer, std::string_view text) {
-    packer.pack_str(static_cast<std::uint32_t>(text.size()));
-    packer.pack_str_body(text.data(), static_cast<std::uint32_t>(text.size()));
-}
 } // namespace
-
-std::string packRequest(std::initializer_list<RequestPair> pairs) {
-    std::string buffer;
-    buffer.reserve(kRequestBufferCapacity);
-    TextStream stream{buffer};
-    Packer packer(stream);
-    packer.pack_map(static_cast<std::uint32_t>(pairs.size()));
-    for (const RequestPair& pair : pairs) {
-        packText(packer, pair.key_);
-        std::visit(
-            [&packer](const auto& value) {
-                using T = std::decay_t<decltype(value)>;
-                if constexpr (std::is_same_v<T, std::string_view>) {
-                    packText(packer, value);
-                } else if constexpr (std::is_same_v<T, bool>) {
-                    value ? packer.pack_true() : packer.pack_false();
-                } else {
-                    packer.pack_int32(value); // msgpack-c picks the shortest form
-                }
-            },
-            pair.value_);
-    }
-    return buffer;
-}
 
 std::vector<engine::TraceField> requestTraceFields(std::initializer_list<RequestPair> pairs) {
     std::vector<engine::TraceField> fields;
     fields.reserve(pairs.size());
     for (const RequestPair& pair : pairs) {
-        std::string key(pair.key_);
-        if (pair.secret_) {
+        std::string key(pair.key());
+        if (pair.isSecret()) {
             fields.emplace_back(std::move(key), kHiddenSecret);
         } else {
-            std::visit([&](const auto& value) { fields.emplace_back(std::move(key), value); }, pair.value_);
+            std::visit([&](const auto& value) { fields.emplace_back(std::move(key), value); }, pair.value());
         }
     }
     return fields;

@@ -110,7 +110,7 @@ public:
     void throwBomb();
     void scanTNTs(const std::string& table);
     void emotion(int n);
-    void leaveGame(int mode);
+    void leaveGame(LeaveMode mode);
     void requestLeftObjs();
     void logOut();
     // Only to a server that announced kPrivateRoomFeature (MGameInfo.h).

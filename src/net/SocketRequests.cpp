@@ -10,13 +10,13 @@ void SocketClient::sendRequest(std::initializer_list<RequestPair> pairs) {
 }
 
 void SocketClient::login(const std::string& name, const std::string& signature) {
-    sendRequest(
-        {RequestPair::text("o", "1"), RequestPair::text("u", name), RequestPair::secret("s", signature)});
+    sendRequest({RequestPair::text("o", kLoginMarker), RequestPair::text("u", name),
+                 RequestPair::secret("s", signature)});
 }
 
 void SocketClient::resumeLogin(const std::string& name, const std::string& signature) {
-    sendRequest({RequestPair::text("o", "1"), RequestPair::text("u", name), RequestPair::secret("s", signature),
-                 RequestPair::flag("k", true)});
+    sendRequest({RequestPair::text("o", kLoginMarker), RequestPair::text("u", name),
+                 RequestPair::secret("s", signature), RequestPair::flag("k", true)});
 }
 
 void SocketClient::ready() {
@@ -69,8 +69,9 @@ void SocketClient::emotion(int n) {
     sendRequest({RequestPair::code(RequestCode::Emotion), RequestPair::number("d", n)});
 }
 
-void SocketClient::leaveGame(int mode) {
-    sendRequest({RequestPair::code(RequestCode::LeaveGame), RequestPair::number("d", mode)});
+void SocketClient::leaveGame(LeaveMode mode) {
+    sendRequest({RequestPair::code(RequestCode::LeaveGame),
+                 RequestPair::number("d", static_cast<std::int32_t>(mode))});
 }
 
 void SocketClient::requestLeftObjs() {

@@ -1,6 +1,6 @@
 #include "net/WebAnswers.h"
 
-#include "net/JsonRead.h"
+#include "common/net/JsonRead.h"
 
 namespace {
 

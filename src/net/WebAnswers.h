@@ -8,6 +8,7 @@
 // code does not call for are not read.
 // Pure functions, any thread.
 
+#include "common/net/WebCode.h"
 #include "core/Records.h"
 
 #include <cstdint>
@@ -15,9 +16,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-// The "code" every one of these answers carries; 1 is success for all of them.
-inline constexpr std::int32_t kWebSuccess = 1;
 
 // Login and registration: "code", and for a successful login the account as the server knows it and
 // the session token.

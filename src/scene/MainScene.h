@@ -256,7 +256,6 @@ private:
     void resumeFailed();
     struct ServerEvents; // the rows of the numbered events
     friend struct ServerEvents;
-    static constexpr int kScreenShop = 2, kScreenMatch = 3; // values of the screen change "h"
 
     void hideAskedProgress();
     void dropToast(float seconds);

@@ -17,7 +17,9 @@
 #include "core/SettingsKeys.h"
 #include "engine/platform/Settings.h"
 #include "game/GameLayer.h"
+#include "common/game/CoinPacks.h"
 #include "common/game/MapLayout.h"
+#include "common/net/EventCode.h"
 #include "net/EventData.h"
 #include "net/SocketClient.h"
 #include "ui/ChatWidget.h"
@@ -36,24 +38,30 @@ namespace {
 constexpr float kToastSeconds = 2.0f;
 constexpr float kBroadcastSeconds = 3.0f;
 constexpr const char* kMessageSound = "raw/so-has-message.mp3";
-constexpr std::size_t kCoinPacks = 4;
 constexpr int kCodesPerTable = 100; // room events 100 to 199, match events 200 to 299, held seats 700 to 799
+
+// Whether `code` falls in the hundred that the table starting at `first` covers.
+constexpr bool inTableOf(int code, EventCode first) {
+    return code >= static_cast<int>(first) && code < static_cast<int>(first) + kCodesPerTable;
+}
 
 // Error codes under "c" and their toasts; any other code only drops the connection.
 struct ErrorToast {
-    int code;
+    ErrorCode code;
     const char* key;
 };
-constexpr ErrorToast kErrorToasts[] = {
-    {101, "txt_invalid_request"}, {200, "txt_duplicated_player"}, {100, "txt_bad_request"}};
+constexpr ErrorToast kErrorToasts[] = {{ErrorCode::InvalidRequest, "txt_invalid_request"},
+                                       {ErrorCode::DuplicatedPlayer, "txt_duplicated_player"},
+                                       {ErrorCode::BadRequest, "txt_bad_request"}};
 
-// Why a private room's code was refused (event 161) and its toast; any other reason shows nothing.
+// Why a private room's code was refused and its toast; any other reason shows nothing.
 struct RefusalToast {
-    int reason;
+    PrivateRoomRefusal reason;
     const char* key;
 };
-constexpr RefusalToast kRefusalToasts[] = {
-    {1, "txt_wrong_code"}, {2, "txt_room_full"}, {3, "txt_too_many_codes"}};
+constexpr RefusalToast kRefusalToasts[] = {{PrivateRoomRefusal::NoSuchCode, "txt_wrong_code"},
+                                           {PrivateRoomRefusal::RoomFull, "txt_room_full"},
+                                           {PrivateRoomRefusal::TooManyTries, "txt_too_many_codes"}};
 
 std::string text(const char* key) {
     return LanguageManager::getString(key);
@@ -145,7 +153,7 @@ struct MainScene::ServerEvents {
     using Handler = void (*)(MainScene&, const EventData&);
     using Check = bool (*)(const EventData&);
     struct Row {
-        int code;
+        EventCode code;
         Check fits; // fits<shape>, the shape in EventData's letters ("*": a list of texts)
         Handler handle;
     };
@@ -158,9 +166,10 @@ struct MainScene::ServerEvents {
         int first;
         std::array<std::uint8_t, kCodesPerTable> slots{};
 
-        constexpr RowIndex(const Row (&rows)[N], int first) : rows(rows), first(first) {
+        constexpr RowIndex(const Row (&rows)[N], EventCode firstCode) : rows(rows), first(int(firstCode)) {
             static_assert(N < 255);
-            for (std::size_t i = 0; i < N; ++i) slots.at(std::size_t(rows[i].code - first)) = std::uint8_t(i + 1);
+            for (std::size_t i = 0; i < N; ++i)
+                slots.at(std::size_t(int(rows[i].code) - first)) = std::uint8_t(i + 1);
         }
         // A code twice would leave only its last row reachable.
         constexpr bool oneRowPerCode() const {
@@ -185,7 +194,8 @@ struct MainScene::ServerEvents {
     }
     [[gnu::noinline]] static void error(MainScene& s, const rapidjson::Value& error) {
         for (const ErrorToast& known : kErrorToasts)
-            if (error.IsInt() && error.GetInt() == known.code) s.showToast(text(known.key), kToastSeconds);
+            if (error.IsInt() && error.GetInt() == static_cast<int>(known.code))
+                s.showToast(text(known.key), kToastSeconds);
         s.forgetResume(); // a refused login to take a seat back goes home too
         SocketClient::getInstance()->disconnect(); // runs backToHome
     }
@@ -327,7 +337,7 @@ struct MainScene::ServerEvents {
             if (s.isInCurLayer(ScreenName::Shop)) shop(s).hasMessage(true);
         });
     }
-    // A new room number is a new room: private only once its code comes (160, right behind it).
+    // A new room number is a new room: private only once its code comes (right behind it).
     static void roomNumber(MainScene& s, const EventData& d) {
         room(s).showPrivateCode("");
         DataHolder::_roomNumber.set(DataHolder::formatRoomNumber(d.text(0)));
@@ -338,7 +348,7 @@ struct MainScene::ServerEvents {
     // [text0, value0, ..., text3, value3]
     static void coinPacks(MainScene& s, const EventData& d) {
         std::vector<MPurchase> packs;
-        for (std::size_t k = 0; k < kCoinPacks; ++k)
+        for (std::size_t k = 0; k < kCoinPackCount; ++k)
             packs.push_back({d.text(2 * k), format("X %d", d.integer(2 * k + 1))});
         s.runOnMain([&s, packs] { s._purchasePacks = packs; });
     }
@@ -349,7 +359,7 @@ struct MainScene::ServerEvents {
     static void privateRoomCode(MainScene& s, const EventData& d) { room(s).showPrivateCode(d.text(0)); }
     static void privateRoomRefused(MainScene& s, const EventData& d) {
         for (const RefusalToast& known : kRefusalToasts)
-            if (d.integer(0) == known.reason) s.showToast(text(known.key), kToastSeconds);
+            if (d.integer(0) == static_cast<int>(known.reason)) s.showToast(text(known.key), kToastSeconds);
     }
     static void privateCodeExpired(MainScene& s, const EventData&) {
         room(s).showPrivateCode("");
@@ -374,8 +384,8 @@ struct MainScene::ServerEvents {
         DataHolder::_competitor.update([&](MPlayer& p) { p.strength = mineFirst ? second : first; });
         game(s).showMinerInfo();
     }
-    // 204, 205, 213 and 214 change the match under _uiMutex in their posted steps (postUnderUiLock);
-    // here on the receive thread there is nothing yet to guard.
+    // Shots, catches, the objects left and the time left change the match under _uiMutex in their posted
+    // steps (postUnderUiLock); here on the receive thread there is nothing yet to guard.
     static void shot(MainScene& s, const EventData& d) {
         game(s).playerShoot(d.integer(0), d.integer(1));
     }
@@ -432,7 +442,7 @@ struct MainScene::ServerEvents {
         });
     }
 
-    // --- events of a held seat, heard only after a login with "k". 702 (where the seat was) needs
+    // --- events of a held seat, heard only after a login with "k". Resumed (where the seat was) needs
     // nothing here: the shop and the match come with their screen change, and a player taken back to
     // the room is on the room screen still. ---
 
@@ -443,29 +453,43 @@ struct MainScene::ServerEvents {
     static void matchScores(MainScene& s, const EventData& d) { game(s).setScores(d.integer(0), d.integer(1)); }
 
     static constexpr Row kResumeRows[] = {
-        {700, fits<"s">, &competitorAway},
-        {703, fits<"ii">, &matchScores},
+        {EventCode::CompetitorAway, fits<"s">, &competitorAway},
+        {EventCode::MatchScores, fits<"ii">, &matchScores},
     };
 
     static constexpr Row kRoomRows[] = {
-        {100, fits<"*">, &roomJoin},             {101, fits<"p">, &playerReady},
-        {102, fits<"iiii">, &itemPrices},        {103, fits<"p">, &playerShopping},
-        {104, fits<"biibbb">, &shoppingResult},  {105, fits<"bis">, &purchaseResult},
-        {106, fits<"s">, &competitorLeft},       {107, fits<"i">, &countdown},
-        {108, fits<"ps">, &roomChat},            {109, fits<"s">, &roomNumber},
-        {112, fits<"sisisisi">, &coinPacks},     {113, fits<"i">, &playersOnline},
-        {160, fits<"s">, &privateRoomCode},      {161, fits<"i">, &privateRoomRefused},
-        {162, fits<"s">, &privateCodeExpired},
+        {EventCode::RoomJoin, fits<"*">, &roomJoin},
+        {EventCode::PlayerReady, fits<"p">, &playerReady},
+        {EventCode::ItemPrices, fits<"iiii">, &itemPrices},
+        {EventCode::PlayerShopping, fits<"p">, &playerShopping},
+        {EventCode::ShoppingResult, fits<"biibbb">, &shoppingResult},
+        {EventCode::PurchaseResult, fits<"bis">, &purchaseResult},
+        {EventCode::CompetitorLeft, fits<"s">, &competitorLeft},
+        {EventCode::Countdown, fits<"i">, &countdown},
+        {EventCode::RoomChat, fits<"ps">, &roomChat},
+        {EventCode::RoomNumber, fits<"s">, &roomNumber},
+        {EventCode::CoinPacks, fits<"sisisisi">, &coinPacks},
+        {EventCode::PlayersOnline, fits<"i">, &playersOnline},
+        {EventCode::PrivateRoomCode, fits<"s">, &privateRoomCode},
+        {EventCode::PrivateRoomRefused, fits<"i">, &privateRoomRefused},
+        {EventCode::PrivateCodeExpired, fits<"s">, &privateCodeExpired},
     };
-    // 209 keeps any seat: its result record then stays as it was, but the match still ends.
+    // MatchEnd keeps any seat: its result record then stays as it was, but the match still ends.
     static constexpr Row kMatchRows[] = {
-        {200, fits<"ii">, &matchSetUp},          {201, fits<"*">, &map},
-        {202, fits<"pbpb">, &strength},          {204, fits<"pi">, &shot},
-        {205, fits<"pis">, &catchShot},          {206, fits<"psii">, &points},
-        {207, fits<"psii">, &bagItem},           {209, fits<"iiii">, &matchEnd},
-        {210, fits<"pi">, &emotion},             {211, fits<"p">, &surrender},
-        {212, fits<"iiiii">, &totals},           {213, fits<"*">, &objectsLeft},
-        {214, fits<"i">, &timeLeft},             {215, fits<"pipi">, &competitorWins},
+        {EventCode::MatchSetup, fits<"ii">, &matchSetUp},
+        {EventCode::MatchMap, fits<"*">, &map},
+        {EventCode::Strengths, fits<"pbpb">, &strength},
+        {EventCode::ShotMissed, fits<"pi">, &shot},
+        {EventCode::ShotCatch, fits<"pis">, &catchShot},
+        {EventCode::Points, fits<"psii">, &points},
+        {EventCode::BagItem, fits<"psii">, &bagItem},
+        {EventCode::MatchEnd, fits<"iiii">, &matchEnd},
+        {EventCode::Emotion, fits<"pi">, &emotion},
+        {EventCode::Surrender, fits<"p">, &surrender},
+        {EventCode::Totals, fits<"iiiii">, &totals},
+        {EventCode::ObjectsLeft, fits<"*">, &objectsLeft},
+        {EventCode::TimeLeft, fits<"i">, &timeLeft},
+        {EventCode::Wins, fits<"pipi">, &competitorWins},
     };
 };
 
@@ -517,24 +541,25 @@ void MainScene::onServerMessage(std::unique_ptr<MessageDocument>& owner) {
 }
 
 void MainScene::onNumberedEvent(int code, const rapidjson::Value* d, std::unique_ptr<MessageDocument>& message) {
-    if (code >= 100 && code <= 199) {
+    if (inTableOf(code, EventCode::RoomJoin)) {
         if (d)
             onRoomResponse(code, EventData(*d, message));
         else
             onRoomResponse(code);
-    } else if (code >= 200 && code <= 299) {
+    } else if (inTableOf(code, EventCode::MatchSetup)) {
         if (d)
             onPlayerResponse(code, EventData(*d, message));
         else
             onPlayerResponse(code);
-    } else if (code >= 700 && code <= 799 && d) {
+    } else if (inTableOf(code, EventCode::CompetitorAway) && d) {
         onResumeResponse(code, EventData(*d, message));
     }
 }
 
 void MainScene::onScreenChange(int screen) {
-    if (screen == kScreenShop && !isInCurLayer(ScreenName::Room)) showLayer(ScreenName::Shop);
-    if (screen == kScreenMatch) showLayer(ScreenName::Game);
+    if (screen == static_cast<int>(ScreenCode::Shop) && !isInCurLayer(ScreenName::Room))
+        showLayer(ScreenName::Shop);
+    if (screen == static_cast<int>(ScreenCode::Match)) showLayer(ScreenName::Game);
 }
 
 // [coin, bomb, clover, strength, solution, win, draw, lose]: a fresh record for the account.
@@ -556,32 +581,33 @@ void MainScene::onPlayerState(const EventData& s) {
 }
 
 void MainScene::onRoomResponse(int code) {
-    if (code == 111) {
+    if (code == static_cast<int>(EventCode::TimeOut)) {
         forgetResume(); // the server drops the connection next, and holds nothing for it
         showToast(text("txt_time_out"), kToastSeconds);
     }
-    if (code == 114) showToast(text("txt_system_error"), kToastSeconds);
+    if (code == static_cast<int>(EventCode::SystemError)) showToast(text("txt_system_error"), kToastSeconds);
 }
 
 void MainScene::onRoomResponse(int code, const EventData& d) {
-    static constexpr ServerEvents::RowIndex kRooms{ServerEvents::kRoomRows, 100};
+    static constexpr ServerEvents::RowIndex kRooms{ServerEvents::kRoomRows, EventCode::RoomJoin};
     static_assert(kRooms.oneRowPerCode());
     kRooms.dispatch(*this, code, d);
 }
 
 void MainScene::onPlayerResponse(int code) {
-    if (code == 203) getScreen<GameLayer>(ScreenName::Game)->startGame();
-    if (code == 208) getScreen<GameLayer>(ScreenName::Game)->competThrowBomb();
+    if (code == static_cast<int>(EventCode::MatchStart)) getScreen<GameLayer>(ScreenName::Game)->startGame();
+    if (code == static_cast<int>(EventCode::CompetitorBomb))
+        getScreen<GameLayer>(ScreenName::Game)->competThrowBomb();
 }
 
 void MainScene::onResumeResponse(int code, const EventData& d) {
-    static constexpr ServerEvents::RowIndex kResume{ServerEvents::kResumeRows, 700};
+    static constexpr ServerEvents::RowIndex kResume{ServerEvents::kResumeRows, EventCode::CompetitorAway};
     static_assert(kResume.oneRowPerCode());
     kResume.dispatch(*this, code, d);
 }
 
 void MainScene::onPlayerResponse(int code, const EventData& d) {
-    static constexpr ServerEvents::RowIndex kMatch{ServerEvents::kMatchRows, 200};
+    static constexpr ServerEvents::RowIndex kMatch{ServerEvents::kMatchRows, EventCode::MatchSetup};
     static_assert(kMatch.oneRowPerCode());
     kMatch.dispatch(*this, code, d);
 }

@@ -26,20 +26,21 @@ constexpr long kStatusServerError = 500;
 
 // The toast of an account answer's code; nullptr: the code shows nothing.
 struct CodeText {
-    std::int32_t code;
+    AccountCode code;
     const char* key;
 };
-constexpr CodeText kLoginFailures[] = {{2, "txt_player_not_exist"},
-                                       {4, "txt_invalid_pass"},
-                                       {5, "txt_player_banned"},
-                                       {6, "txt_invalid_characters"},
-                                       {7, "txt_over_limit"}};
-constexpr CodeText kSignUpFailures[] = {
-    {3, "txt_player_existed"}, {6, "txt_invalid_characters"}, {7, "txt_over_limit"}};
+constexpr CodeText kLoginFailures[] = {{AccountCode::NotExist, "txt_player_not_exist"},
+                                       {AccountCode::InvalidPass, "txt_invalid_pass"},
+                                       {AccountCode::Banned, "txt_player_banned"},
+                                       {AccountCode::InvalidCharacters, "txt_invalid_characters"},
+                                       {AccountCode::OverLimit, "txt_over_limit"}};
+constexpr CodeText kSignUpFailures[] = {{AccountCode::Existed, "txt_player_existed"},
+                                        {AccountCode::InvalidCharacters, "txt_invalid_characters"},
+                                        {AccountCode::OverLimit, "txt_over_limit"}};
 
 template <std::size_t N> void toastCode(MainScene& scene, const CodeText (&table)[N], std::int32_t code) {
     for (const CodeText& row : table)
-        if (row.code == code) return scene.showToastText(row.key);
+        if (static_cast<std::int32_t>(row.code) == code) return scene.showToastText(row.key);
 }
 
 } // namespace

@@ -28,7 +28,7 @@
 #include <optional>
 
 namespace {
-constexpr std::int32_t kPurchaseDropped = 2; // both answers: the request failed, or the purchase is void
+constexpr std::int32_t kPurchaseDropped = static_cast<std::int32_t>(PurchaseCode::Failed); // both answers
 
 std::vector<std::string> signatureHeaders() {
     return {HttpUtils::signatureHeader(DataHolder::_signature.get())};

@@ -20,8 +20,8 @@
 namespace {
 
 // Screen layout, design points.
-const engine::Vec2 kRightHookRest{924, 593}; // the rest points of the two online miners' hooks
-const engine::Vec2 kLeftHookRest{355, 593};
+const engine::Vec2 kRightHookRest = matchField::designPoint(kPreviewRightHookRest);
+const engine::Vec2 kLeftHookRest = matchField::designPoint(kSeatHookRests[0]);
 const engine::Vec2 kMinerPanelTopLeft{30, 768};
 const engine::Vec2 kRoomPanelTopCentre{640, 768};
 

@@ -13,7 +13,7 @@ constexpr const char* kTableFrame = "item-table";
 // The stretchable middle of the table's picture (pixels): whole pixels, so no seam shows, clear of the
 // corner studs.
 constexpr engine::Rect kTableCaps{60, 60, 800, 440};
-constexpr float kPackOffsets[DialogPurchase::kPackCount] = {-350, -118, 118, 350}; // from the middle
+constexpr float kPackOffsets[kCoinPackCount] = {-350, -118, 118, 350}; // from the middle
 constexpr float kPackY = 30;       // points from the table's bottom to the cards' bottoms
 constexpr float kTitleBand = 106;  // points of table above the cards, where the title stands
 constexpr float kCloseScale = 0.75f;
@@ -111,8 +111,8 @@ void DialogPurchase::initialize(const std::vector<MPurchase>& offer) {
     closeButton->setPosition(size.width / 2 - closeSize.width * kCloseScale / 2 - kCloseMargin,
                              size.height - buttonRowY - closeSize.height * kCloseScale / 2 - kCloseMargin);
 
-    const bool known = offer.size() >= kPackCount;
-    for (int k = 0; k < kPackCount; ++k)
+    const bool known = offer.size() >= kCoinPackCount;
+    for (int k = 0; k < kCoinPackCount; ++k)
         addPack(k, known ? offer[static_cast<std::size_t>(k)] : MPurchase{kUnknown, kUnknown});
     fitTexts();
 }

@@ -9,6 +9,7 @@
 // comes from (the game server's coin-pack event fills the main scene's list).
 // Main thread only.
 
+#include "common/game/CoinPacks.h"
 #include "core/Records.h"
 #include "ui/Dialog.h"
 
@@ -39,7 +40,6 @@ private:
 // The four coin packs on offer.
 class DialogPurchase : public Dialog {
 public:
-    static constexpr int kPackCount = 4;
     static constexpr const char* kUnknown = "???"; // title and amount before any offer
 
     // The first four packs of `packs`, or four unknown ones when it holds fewer.
@@ -62,7 +62,7 @@ private:
 
     std::function<void(int pack)> purchaseAction;
     DialogAction closeAction;
-    DialogAction choose[kPackCount];  // each calls purchaseAction with its number
+    DialogAction choose[kCoinPackCount];  // each calls purchaseAction with its number
     std::vector<PurchasePack*> packs; // children
     engine::MenuItemImage* closeButton = nullptr; // in the menu
 };

@@ -11,7 +11,6 @@
 namespace {
 
 constexpr const char* kWinSound = "raw/so-win.mp3";
-constexpr int kSurrender = 1, kLeaveForAnotherMatch = 2; // leaveGame modes
 
 // The busy indicator stays until the server's next message.
 DialogAction busyThen(void (*request)()) {
@@ -35,8 +34,9 @@ engine::RefPtr<Dialog> buildFinishGame(DialogWidget& widget, const DialogRequest
 engine::RefPtr<Dialog> buildLeaveGame(DialogWidget& widget, const DialogRequest&) {
     AudioManager::pauseMusic(false);
     auto dialog = DialogLeaveGame::create();
-    dialog->leave(closes(widget, busyThen([] { SocketClient::getInstance()->leaveGame(kSurrender); })));
+    dialog->leave(
+        closes(widget, busyThen([] { SocketClient::getInstance()->leaveGame(LeaveMode::Surrender); })));
     dialog->findNewMatch(
-        closes(widget, busyThen([] { SocketClient::getInstance()->leaveGame(kLeaveForAnotherMatch); })));
+        closes(widget, busyThen([] { SocketClient::getInstance()->leaveGame(LeaveMode::FindAnother); })));
     return dialog;
 }

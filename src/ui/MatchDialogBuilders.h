@@ -4,7 +4,8 @@
 //   result: opening pauses the music and plays the win sound; the dialog shows the result the match
 //           stored in the main scene (and empties its names). replay: busy, `shopping`; find: busy,
 //           `leaveRoom`.
-//   leave:  opening pauses the music. surrender: busy, `leaveGame(1)`; find: busy, `leaveGame(2)`.
+//   leave:  opening pauses the music. surrender: busy, `leaveGame(LeaveMode::Surrender)`; find: busy,
+//           `leaveGame(LeaveMode::FindAnother)`.
 // Every button clicks first and closes the dialog last; what the server answers moves the screens.
 //
 // Main thread only: builders run inside DialogWidget::show, their actions in the input step.

@@ -5,6 +5,7 @@
 // one of the other's in a quoted include. The same check, by hand: list a unit's quoted includes with
 // `grep -n '#include "' src/ui/DialogWidget.*`.
 
+#include "tests/layout/SourceTree.h"
 #include "tests/support/Files.h"
 
 #include <algorithm>
@@ -19,21 +20,11 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-const fs::path kRoot = OREMARSH_SOURCE_DIR;
+namespace fs = layout::fs;
+using layout::kRoot;
+using layout::sourcesUnder;
 
 using Graph = std::map<std::string, std::set<std::string>>; // unit -> units it includes
-
-bool isSource(const fs::path& path) {
-    return path.extension() == ".h" || path.extension() == ".cpp";
-}
-
-std::vector<fs::path> sourcesUnder(const fs::path& folder) {
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::recursive_directory_iterator(kRoot / folder))
-        if (isSource(entry.path())) files.push_back(entry.path());
-    return files;
-}
 
 // The game's includes are written from src/ ("ui/Toast.h"); a unit is its path there without extension.
 Graph unitGraph() {

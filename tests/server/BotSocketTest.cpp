@@ -245,7 +245,6 @@ TEST(BotPlayerTest, ABotWithOneBombUsesItOnceThenReelsStonesInAtTheirWeight) {
 
 // After a catch worth a lot the bot is glad, never angry, crying or shocked; a small catch brings nothing.
 TEST(BotPlayerTest, AGoodCatchBringsAGladEmotion) {
-    using server::Emotion;
     std::map<int, int> sent; // emotion number -> times sent after a good catch
     int afterSmallCatches = 0;
     for (std::uint32_t seed = 0; seed < 64; ++seed) {
@@ -261,7 +260,7 @@ TEST(BotPlayerTest, AGoodCatchBringsAGladEmotion) {
                 bot.onEvent(event, start);
             }
             for (const std::string& body : bot.takeDue(start + 10s)) {
-                for (int emotion = 1; emotion <= server::kEmotionCount; ++emotion) {
+                for (int emotion = 1; emotion <= kEmotionCount; ++emotion) {
                     if (body != server::requestBody(RequestCode::Emotion, emotion)) continue;
                     if (points == 600) sent[emotion] += 1;
                     if (points != 600) afterSmallCatches += 1;

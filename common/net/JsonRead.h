@@ -1,6 +1,7 @@
 #pragma once
-// Small readers for the web API's JSON answers: one member, checked for its type. A member that is
-// missing or of another type reads as false (or nullptr) and leaves the output alone.
+// Small readers for JSON objects — the web API's answers, and the decoded MessagePack maps of the game
+// server's requests and events: one member, checked for its type. A member that is missing or of
+// another type reads as false (or nullptr) and leaves the output alone.
 // Pure functions, any thread.
 
 #include <cstdint>
