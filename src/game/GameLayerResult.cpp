@@ -8,9 +8,9 @@
 // are their coins less the ones the player had.
 #include "game/GameLayer.h"
 
+#include "scene/DialogType.h"
 #include "scene/MainScene.h"
 #include "ui/DialogFinishGame.h"
-#include "ui/DialogType.h"
 #include "ui/DialogWidget.h"
 
 namespace {

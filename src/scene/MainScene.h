@@ -29,10 +29,10 @@
 #include "engine/platform/Task.h"
 #include "engine/scene/Layer.h"
 #include "net/HttpUtils.h"
+#include "scene/DialogType.h"
+#include "scene/RoundNotes.h"
 #include "scene/ScreenName.h"
 #include "scene/Singleton.h"
-#include "ui/DialogType.h"
-#include "ui/RoundNotes.h"
 
 #include <array>
 #include <atomic>

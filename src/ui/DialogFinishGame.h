@@ -11,7 +11,7 @@
 // Main thread only.
 
 #include "ui/Dialog.h"
-#include "ui/RoundNotes.h"
+#include "scene/RoundNotes.h"
 
 #include <cstdint>
 #include <string>

@@ -5,7 +5,7 @@
 
 #include "engine/base/Ref.h"
 #include "ui/Dialog.h"
-#include "ui/DialogType.h"
+#include "scene/DialogType.h"
 
 #include <string>
 
