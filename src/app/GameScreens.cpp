@@ -1,5 +1,6 @@
 #include "app/GameScreens.h"
 
+#include "app/ScreenEvents.h"
 #include "game/GameLayer.h"
 #include "game/GameLayerPractice.h"
 #include "game/ShopLayerPractice.h"
@@ -58,5 +59,11 @@ MainSceneParts gameSceneParts() {
         else
             match->resume();
     };
+    parts.playerRecord = [](const MPlayer& player) {
+        scene().getScreen<ShopLayer>(ScreenName::Shop)->pushPlayerData(player);
+    };
+    parts.roomEvents = &roomEvents();
+    parts.matchEvents = &matchEvents();
+    parts.heldSeatEvents = &heldSeatEvents();
     return parts;
 }

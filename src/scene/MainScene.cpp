@@ -45,7 +45,8 @@ engine::RefPtr<engine::Scene> MainScene::createScene(MainSceneParts parts) {
 }
 
 MainScene::MainScene(MainSceneParts parts) : Singleton<MainScene>(this), parts_(std::move(parts)) {
-    assert(parts_.dialogs && parts_.buildScreens && "MainScene: built without its screens");
+    assert(parts_.dialogs && parts_.buildScreens && parts_.playerRecord && parts_.roomEvents && parts_.matchEvents &&
+           parts_.heldSeatEvents && "MainScene: built without its screens");
     std::srand(0); // every random draw of the game follows the same sequence on every start
     initServerEvents();
     initialize();
@@ -267,8 +268,21 @@ void MainScene::hideAskedProgress() {
 }
 
 void MainScene::showToast(const std::string& text, float seconds) {
+    postToast([text] { return text; }, seconds);
+}
+
+void MainScene::showToastText(const char* key) {
+    postToast([key] { return LanguageManager::getString(key); }, kToastTextSeconds);
+}
+
+void MainScene::showComposedToast(std::function<std::string()> compose) {
+    postToast(std::move(compose), kToastTextSeconds);
+}
+
+void MainScene::postToast(std::function<std::string()> compose, float seconds) {
     if (DataHolder::is_hide) return; // a message meant for a hidden game is dropped, not queued
-    runOnMain([this, text, seconds] {
+    runOnMain([this, compose = std::move(compose), seconds] {
+        const std::string text = compose();
         std::lock_guard lock(_uiMutex);
         AudioManager::playSound(kAlertSound, 1.0f, false);
         _toast->setText(text);
@@ -304,10 +318,6 @@ engine::Vec2 MainScene::toastStop() const {
     if (!dialog) return kToastShown;
     const float below = dialog->minY(), above = kScreenHeight - dialog->maxY();
     return {kToastShown.x, below >= above ? below / 2 : dialog->maxY() + above / 2};
-}
-
-void MainScene::showToastText(const char* key) {
-    showToast(LanguageManager::getString(key), kToastTextSeconds);
 }
 
 void MainScene::showBroadcast(const std::string& text, float) {

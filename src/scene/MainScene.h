@@ -16,11 +16,11 @@
 // Depth of the children: a game controller's focus 4; toast, broadcast and busy indicator 3; dialog 2;
 // chat 1; screens 0.
 //
-// The screens and dialogs call the scene. The scene registers its screens as BaseLayer: building them
-// and its calls on the home screen, the chat marks and the practice match come from the start-up code,
-// as MainSceneParts (app/GameScreens.cpp). It builds its overlays itself, and its server-event rows
-// reach the room, shop and match screens through getScreen<T>. The overlays call it through hooks,
-// never directly.
+// The screens and dialogs call the scene. The scene registers its screens as BaseLayer: building them,
+// its calls on the home screen, the chat marks and the practice match, and the screens' rows of server
+// events come from the start-up code, as MainSceneParts (app/GameScreens.cpp); the scene keeps the
+// dispatch of the messages. It builds its overlays itself. The overlays call it through hooks, never
+// directly.
 
 #include "core/Guarded.h"
 #include "core/Records.h"
@@ -29,10 +29,10 @@
 #include "engine/platform/Task.h"
 #include "engine/scene/Layer.h"
 #include "net/HttpUtils.h"
-#include "scene/DialogType.h"
-#include "scene/RoundNotes.h"
 #include "scene/ScreenName.h"
 #include "scene/Singleton.h"
+#include "scene/DialogType.h"
+#include "scene/RoundNotes.h"
 
 #include <array>
 #include <atomic>
@@ -57,6 +57,7 @@ class BaseLayer;
 class Broadcast;
 class Dialog;
 class EventData;
+class EventRows;
 class MessageDocument;
 class ChatWidget;
 class DialogWidget;
@@ -74,6 +75,13 @@ struct MainSceneParts {
     std::function<void()> chatMarksOff;                 // the shop's and the room's chat-message marks off
     std::function<void(bool on)> giftMark;              // the home screen's gift mark
     std::function<void(bool pause)> practiceMatchPause; // stops or restarts the practice match
+    // The shop's copy of the player's record, on a fresh one from the server; the receive thread.
+    std::function<void(const MPlayer& player)> playerRecord;
+    // The screens' numbered server events (app/ScreenEvents.h): rooms 100-199, matches 200-299, a held
+    // seat 700-799. Each outlives the scene.
+    const EventRows* roomEvents = nullptr;
+    const EventRows* matchEvents = nullptr;
+    const EventRows* heldSeatEvents = nullptr;
 };
 
 // The dialog a web request was sent from, as its answer sees it. `dialog` is looked at only while
@@ -136,8 +144,11 @@ public:
         if (progressAsked_.load(std::memory_order_relaxed)) hideAskedProgress();
     }
     void showToast(const std::string& text, float seconds);
-    // The toast of the localised text `key`, for the usual 2 seconds.
+    // The toast of the localised text `key` (a text that lives as long as the program), for the usual
+    // 2 seconds. The text is looked up on the main thread, where the text table lives: any thread may ask.
     void showToastText(const char* key);
+    // The toast of the text `compose` makes from localised texts on the main thread, for 2 seconds.
+    void showComposedToast(std::function<std::string()> compose);
     void showBroadcast(const std::string& text, float seconds);
     void pausePracticeGame(bool pause);
     void setCheckPurchase(bool value);
@@ -254,11 +265,12 @@ private:
     void startResume();
     void tryResume();
     void resumeFailed();
-    struct ServerEvents; // the rows of the numbered events
+    struct ServerEvents; // the messages without a code
     friend struct ServerEvents;
-    static constexpr int kScreenShop = 2, kScreenMatch = 3; // values of the screen change "h"
 
     void hideAskedProgress();
+    // Posts the toast of the text `compose` makes there; nothing while the game is hidden.
+    void postToast(std::function<std::string()> compose, float seconds);
     void dropToast(float seconds);
     void moveToastClearOfDialog();
     engine::Vec2 toastStop() const;
