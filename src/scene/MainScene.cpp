@@ -226,11 +226,11 @@ void MainScene::quit() {
 
 // --- overlays and notices ---
 
-void MainScene::showDialog(DialogType type) {
-    runOnMain([this, type] {
+void MainScene::showDialog(DialogType type, std::shared_ptr<const RoundResult> round) {
+    runOnMain([this, type, round = std::move(round)] {
         std::lock_guard lock(_uiMutex);
         disableCurrentLayer();
-        _dialogWidget->show(type, DataHolder::_userName.get(), DataHolder::_userPass);
+        _dialogWidget->show(type, DataHolder::_userName.get(), DataHolder::_userPass, round.get());
     });
 }
 

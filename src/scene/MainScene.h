@@ -130,7 +130,9 @@ public:
     Broadcast* getBroadcast() const { return _broadcast; }
 
     // --- overlays and notices ---
-    void showDialog(DialogType type);
+    // `round`: what the finish dialog lists, read when it is built (the online match keeps it up to
+    // date until then); the finish dialog opened without one lists no names and has no title.
+    void showDialog(DialogType type, std::shared_ptr<const RoundResult> round = nullptr);
     // The same by number: a number outside the dialog table opens nothing.
     void showDialog(int type) { showDialog(static_cast<DialogType>(type)); }
     bool isShowDialog() const;
@@ -245,12 +247,6 @@ public:
     std::vector<MPurchase> _purchasePacks;
     std::int32_t _purchasePack = 0;
     std::atomic<bool> _checkPurchase{false}; // armed by the host's purchase result, from any thread
-    // Result of the last online round; the finish dialog empties the names when it opens.
-    std::string _winnerName, _loserName, _drawName1, _drawName2;
-    std::int32_t _winnerScore = 0, _loserScore = 0, _drawScore = 0;
-    // The rest of it: the finish dialog takes the outcome with the names; the coins and the ending,
-    // which may come after the dialog opened, stay until the next round starts.
-    RoundNotes _roundNotes;
     // Practice level.
     std::int32_t _practiceTarget = 0;
     std::int32_t _practiceMapCount = 0;

@@ -52,8 +52,9 @@ public:
     DialogWidget(const DialogTable& table, std::function<void()> screenFreed);
 
     // Builds dialog `type` and shows it (see the header comment). The account fields are the stored
-    // ones; the login dialog prefills them.
-    void show(DialogType type, const std::string& userName, const std::string& password);
+    // ones; the login dialog prefills them. `round` is the finish dialog's (MainScene::showDialog).
+    void show(DialogType type, const std::string& userName, const std::string& password,
+              const RoundResult* round = nullptr);
     // The same by number: a number outside the table opens nothing.
     void show(int type, const std::string& userName, const std::string& password) {
         show(static_cast<DialogType>(type), userName, password);
