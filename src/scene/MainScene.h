@@ -19,8 +19,9 @@
 // The screens and dialogs call the scene. The scene registers its screens as BaseLayer: building them,
 // its calls on the home screen, the chat marks and the practice match, and the screens' rows of server
 // events come from the start-up code, as MainSceneParts (app/GameScreens.cpp); the scene keeps the
-// dispatch of the messages. It builds its overlays itself. The overlays call it through hooks, never
-// directly.
+// dispatch of the messages. Its overlays are built there too: the scene drives them through the faces
+// of scene/SceneOverlays.h, and they call it through hooks, never directly. So the scene includes no
+// screen's or overlay's header (tests/layout checks it).
 
 #include "core/Guarded.h"
 #include "core/Records.h"
@@ -33,6 +34,7 @@
 #include "scene/Singleton.h"
 #include "scene/DialogType.h"
 #include "scene/RoundNotes.h"
+#include "scene/SceneOverlays.h"
 
 #include <array>
 #include <atomic>
@@ -63,11 +65,11 @@ class ChatWidget;
 class DialogWidget;
 class ProgressWidget;
 class Toast;
-struct DialogTable;
 
 // What the main scene is built from that it does not know itself.
 struct MainSceneParts {
-    const DialogTable* dialogs = nullptr; // outlives the scene
+    // Makes the overlays; runs first in initializeLayers, before the screens.
+    std::function<SceneOverlays(const OverlayHooks& hooks)> buildOverlays;
     // Makes the six screens, each to be registered under its name; runs inside initializeLayers, after
     // the overlays, with the stored settings already read.
     std::function<std::vector<engine::RefPtr<BaseLayer>>()> buildScreens;
@@ -90,7 +92,8 @@ struct HttpAsker {
     const Dialog* dialog = nullptr; // nullptr: the request was not sent from a dialog
     std::weak_ptr<const void> alive;
 
-    static HttpAsker of(const Dialog& dialog);
+    // A template, so that only the caller, which knows the dialog's type, needs it.
+    template <typename D> static HttpAsker of(const D& dialog) { return {&dialog, dialog.lifetime()}; }
 };
 
 // The game's main scene layer and its screen registry.
@@ -123,11 +126,14 @@ public:
         assert(dynamic_cast<T*>(getLayer(screen)) && "getScreen: that screen is of another type");
         return static_cast<T*>(getLayer(screen));
     }
-    DialogWidget* getDialogWidget() const { return _dialogWidget; }
-    ChatWidget* getChatWidget() const { return _chatWidget; }
-    ProgressWidget* getProgressWidget() const { return _progressWidget; }
-    Toast* getToast() const { return _toast; }
-    Broadcast* getBroadcast() const { return _broadcast; }
+    // The overlays as their own types: templates, so that only a caller, which knows the type, needs it.
+    template <typename T = DialogWidget> T* getDialogWidget() const { return static_cast<T*>(_dialogWidget); }
+    template <typename T = ChatWidget> T* getChatWidget() const { return static_cast<T*>(_chatWidget); }
+    template <typename T = ProgressWidget> T* getProgressWidget() const {
+        return static_cast<T*>(_progressWidget);
+    }
+    template <typename T = Toast> T* getToast() const { return static_cast<T*>(_toast); }
+    template <typename T = Broadcast> T* getBroadcast() const { return static_cast<T*>(_broadcast); }
 
     // --- overlays and notices ---
     // `round`: what the finish dialog lists, read when it is built (the online match keeps it up to
@@ -300,11 +306,12 @@ private:
     std::array<BaseLayer*, std::size(kScreenNaming)> _screens{};
     Guarded<std::string> _curLayerName;
 
-    ChatWidget* _chatWidget = nullptr; // the overlays are children: the tree keeps them
-    DialogWidget* _dialogWidget = nullptr;
-    ProgressWidget* _progressWidget = nullptr;
-    Toast* _toast = nullptr;
-    Broadcast* _broadcast = nullptr;
+    ChatOverlay* _chatWidget = nullptr; // the overlays are children: the tree keeps them
+    DialogOverlay* _dialogWidget = nullptr;
+    BaseWidget* _progressWidget = nullptr;
+    TextNotice* _toast = nullptr;
+    engine::Vec2 toastRest_;              // where the toast waits between messages, design points
+    TextNotice* _broadcast = nullptr;
     bool listenersInstalled_ = false;
     bool toastStaying_ = false;     // the toast drops in or stays (it has not started to leave)
     float toastStaySeconds_ = 0;    // how long the current toast stays, seconds
