@@ -204,7 +204,6 @@ public:
     void onRoomResponse(int code, const EventData& d);
     void onPlayerResponse(int code);
     void onPlayerResponse(int code, const EventData& d);
-    void onResumeResponse(int code, const EventData& d);
 
     // --- coming back after a dropped connection (MainSceneResume.cpp) ---
     // The receive thread, with the socket's lock held: the stream ended by itself. With "resume"
@@ -279,6 +278,8 @@ private:
     void initServerEvents();
     void onScreenChange(int screen);
     void onPlayerState(const EventData& state);
+    // The events of a held seat, 700-799, all with data.
+    void onResumeResponse(int code, const EventData& d);
     // d: null when the message has none.
     void onNumberedEvent(int code, const rapidjson::Value* d, std::unique_ptr<MessageDocument>& message);
     void initialize();
