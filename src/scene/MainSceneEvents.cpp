@@ -1,9 +1,9 @@
 // The game-server event dispatch: every decoded message goes through onServerMessage, on the socket's
 // receive thread, one at a time in arrival order. Errors, broadcasts, alerts, screen changes and the
-// player's state are handled here; numbered events go to the screens' tables of rows (EventRows, given
-// in the parts by the start-up wiring), whose rows name the shape their data must have. An event whose
-// data does not fit its row (too short, an element of another type, a seat other than 0 or 1) is
-// ignored as a whole.
+// player's state are handled here, and so are the time-out and the system error, which are no screen's;
+// the other numbered events go to the screens' tables of rows (EventRows, given in the parts by the
+// start-up wiring), whose rows name the shape their data must have. An event whose data does not fit
+// its row (too short, an element of another type, a seat other than 0 or 1) is ignored as a whole.
 //
 // What runs here directly: the session records (Guarded) and the handlers of the rows, which post
 // their screen work to the main thread. What the main thread owns (_alertText, the texts) is read or
