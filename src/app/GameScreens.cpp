@@ -1,16 +1,25 @@
 #include "app/GameScreens.h"
 
+#include "app/ScreenEvents.h"
 #include "game/GameLayer.h"
 #include "game/GameLayerPractice.h"
 #include "game/ShopLayerPractice.h"
+#include "ui/Broadcast.h"
+#include "ui/ChatWidget.h"
 #include "ui/DialogTable.h"
+#include "ui/DialogWidget.h"
 #include "ui/HomeLayer.h"
+#include "ui/ProgressWidget.h"
 #include "ui/RoomLayer.h"
 #include "ui/ShopLayer.h"
+#include "ui/Toast.h"
 
 #include <cassert>
 
 namespace {
+
+constexpr const char* kWelcomeBroadcast = "Welcome to Brindlecove !";
+constexpr int kWelcomeRepeats = 3;
 
 template <typename T> engine::RefPtr<BaseLayer> make() {
     return T::create();
@@ -40,11 +49,22 @@ std::vector<engine::RefPtr<BaseLayer>> makeScreens() {
     return screens;
 }
 
+SceneOverlays makeOverlays(const OverlayHooks& hooks) {
+    auto dialogs = DialogWidget::create(dialogTable(), hooks.screenFreed);
+    dialogs->setPresentedHook(hooks.dialogPresented);
+    return {.toast = Toast::create(""),
+            .toastRest = Toast::kRestPosition,
+            .broadcast = Broadcast::create(kWelcomeBroadcast, kWelcomeRepeats),
+            .progress = ProgressWidget::create(),
+            .dialogs = dialogs,
+            .chat = ChatWidget::create(hooks.screenFreed)};
+}
+
 } // namespace
 
 MainSceneParts gameSceneParts() {
     MainSceneParts parts;
-    parts.dialogs = &dialogTable();
+    parts.buildOverlays = &makeOverlays;
     parts.buildScreens = &makeScreens;
     parts.chatMarksOff = [] {
         scene().getScreen<ShopLayer>(ScreenName::Shop)->hasMessage(false);
@@ -58,5 +78,11 @@ MainSceneParts gameSceneParts() {
         else
             match->resume();
     };
+    parts.playerRecord = [](const MPlayer& player) {
+        scene().getScreen<ShopLayer>(ScreenName::Shop)->pushPlayerData(player);
+    };
+    parts.roomEvents = &roomEvents();
+    parts.matchEvents = &matchEvents();
+    parts.heldSeatEvents = &heldSeatEvents();
     return parts;
 }

@@ -14,8 +14,8 @@
 #include "game/Explosion.h"
 #include "game/MatchField.h"
 #include "net/SocketClient.h"
+#include "scene/DialogType.h"
 #include "scene/MainScene.h"
-#include "ui/DialogType.h"
 #include "ui/GameButton.h"
 
 #include <cmath>

@@ -49,9 +49,11 @@
 #include "common/net/MCatchedObj.h"
 #include "net/TextList.h"
 #include "scene/BaseLayer.h"
+#include "scene/RoundNotes.h"
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -136,6 +138,8 @@ public:
     const std::vector<std::string>& getExplodeIds() const { return explodeIds; }
     const TextList& getLeftIds() const { return leftIds; }
     const MapObjects& getMap() const { return map_; }
+    // The last round's result, as the finish dialog is handed it.
+    const RoundResult& getLastRound() const { return *round_; }
     MinerInfo& getMinerInfo(int seat) const { return *minerInfos_.at(std::size_t(seat)); }
     RoomInfo& getRoomInfo() const { return *roomInfo_; }
     Laze& getLaser() const { return *laser_; }
@@ -244,6 +248,8 @@ private:
     bool competitorSurrendered_ = false;
     bool competitorLeft_ = false;
     bool endedEarly_ = false;
+    // What the finish dialog lists; shared with the dialog's request, which reads it once built.
+    std::shared_ptr<RoundResult> round_ = std::make_shared<RoundResult>();
     float shootTimer = -1.0f;      // seconds since the tap while the shot request is pending; -1 none
     float lockTimer = -1.0f;       // seconds since the tap while the answer is awaited; -1 none
 };

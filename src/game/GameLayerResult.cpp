@@ -1,6 +1,6 @@
 // GameLayer's match end: the result record the finish dialog lists, and the notes it adds to it (the
-// player's outcome, the coins earned, why the round ended early). Main thread only: the events' posted
-// work calls these.
+// player's outcome, the coins earned, why the round ended early), kept here and handed to the dialog in
+// its request. Main thread only: the events' posted work calls these.
 //
 // The server's order at an early end: a surrender (211) comes before the end (209); a competitor who
 // leaves (106) is heard of after it, once the end is out, so a leave after an end that came with time
@@ -8,9 +8,9 @@
 // are their coins less the ones the player had.
 #include "game/GameLayer.h"
 
+#include "scene/DialogType.h"
 #include "scene/MainScene.h"
 #include "ui/DialogFinishGame.h"
-#include "ui/DialogType.h"
 #include "ui/DialogWidget.h"
 
 namespace {
@@ -33,38 +33,35 @@ void GameLayer::doPlayerFinish(int seat, MatchResult result, int firstScore, int
     endedEarly_ = roomInfo_->getSecondsLeft() > kEndOnTimeSeconds;
     clear();
     storeResult(seat, result, firstScore, secondScore);
-    MainScene* main = MainScene::getInstance();
-    if (!main) return;
     if (competitorSurrendered_)
-        main->_roundNotes.ending = RoundNotes::Ending::CompetitorSurrendered;
+        round_->notes.ending = RoundNotes::Ending::CompetitorSurrendered;
     else if (competitorLeft_)
-        main->_roundNotes.ending = RoundNotes::Ending::CompetitorLeft;
-    main->showDialog(DialogType::FinishGame);
+        round_->notes.ending = RoundNotes::Ending::CompetitorLeft;
+    if (MainScene* main = MainScene::getInstance()) main->showDialog(DialogType::FinishGame, round_);
 }
 
 void GameLayer::storeResult(int seat, MatchResult result, int firstScore, int secondScore) {
-    MainScene* main = MainScene::getInstance();
-    if (!main) return;
+    RoundResult& round = *round_;
     if (result == MatchResult::Draw) {
-        main->_drawName1 = minerInfos_[0]->getData().name;
-        main->_drawName2 = minerInfos_[1]->getData().name;
-        main->_drawScore = firstScore;
-        main->_roundNotes.outcome = RoundNotes::Outcome::Draw;
+        round.drawName1 = minerInfos_[0]->getData().name;
+        round.drawName2 = minerInfos_[1]->getData().name;
+        round.drawScore = firstScore;
+        round.notes.outcome = RoundNotes::Outcome::Draw;
         return;
     }
     if ((result != MatchResult::Won && result != MatchResult::Lost) || !minerAt(seat)) return;
     const std::string atSeat = minerInfos_[std::size_t(seat)]->getData().name;
     const std::string other = minerInfos_[std::size_t(1 - seat)]->getData().name;
-    main->_winnerName = result == MatchResult::Won ? atSeat : other;
-    main->_loserName = result == MatchResult::Won ? other : atSeat;
-    main->_winnerScore = firstScore;
-    main->_loserScore = secondScore;
-    if (mySeat != kNoSeat) main->_roundNotes.outcome = outcomeAtSeat(result, isMe(seat));
+    round.winnerName = result == MatchResult::Won ? atSeat : other;
+    round.loserName = result == MatchResult::Won ? other : atSeat;
+    round.winnerScore = firstScore;
+    round.loserScore = secondScore;
+    if (mySeat != kNoSeat) round.notes.outcome = outcomeAtSeat(result, isMe(seat));
 }
 
 void GameLayer::startRoundNotes() {
     competitorSurrendered_ = competitorLeft_ = endedEarly_ = false;
-    if (MainScene* main = MainScene::getInstance()) main->_roundNotes = {};
+    *round_ = {};
 }
 
 void GameLayer::noteCompetitorLeft() {
@@ -72,16 +69,13 @@ void GameLayer::noteCompetitorLeft() {
         competitorLeft_ = true;
         return;
     }
-    MainScene* main = MainScene::getInstance();
-    if (!endedEarly_ || !main || main->_roundNotes.ending != RoundNotes::Ending::Played) return;
-    main->_roundNotes.ending = RoundNotes::Ending::CompetitorLeft;
+    if (!endedEarly_ || round_->notes.ending != RoundNotes::Ending::Played) return;
+    round_->notes.ending = RoundNotes::Ending::CompetitorLeft;
     showNotesOnFinishDialog();
 }
 
 void GameLayer::noteCoinsEarned(int coins) {
-    MainScene* main = MainScene::getInstance();
-    if (!main) return;
-    main->_roundNotes.coinsEarned = coins;
+    round_->notes.coinsEarned = coins;
     showNotesOnFinishDialog();
 }
 
@@ -90,5 +84,5 @@ void GameLayer::showNotesOnFinishDialog() {
     MainScene* main = MainScene::getInstance();
     Dialog* shown = main ? main->getDialogWidget()->getCurrentDialog() : nullptr;
     if (shown && shown->isType(DialogType::FinishGame))
-        static_cast<DialogFinishGame*>(shown)->showNotes(main->_roundNotes);
+        static_cast<DialogFinishGame*>(shown)->showNotes(round_->notes);
 }

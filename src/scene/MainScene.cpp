@@ -18,19 +18,12 @@
 #include "net/SocketClient.h"
 #include "scene/BaseLayer.h"
 #include "scene/GamepadFocus.h"
-#include "ui/Broadcast.h"
-#include "ui/ChatWidget.h"
-#include "ui/DialogWidget.h"
-#include "ui/ProgressWidget.h"
-#include "ui/Toast.h"
 
 #include <cassert>
 #include <cstdlib>
 
 namespace {
 constexpr int kFocusDepth = 4, kNoticeDepth = 3, kDialogDepth = 2, kChatDepth = 1, kScreenDepth = 0;
-constexpr const char* kWelcomeBroadcast = "Welcome to Brindlecove !";
-constexpr int kWelcomeRepeats = 3;
 constexpr float kToastSlide = 0.5f; // seconds to drop in and to leave
 constexpr float kToastTextSeconds = 2.0f;
 const engine::Vec2 kToastShown{640, 384}, kToastGone{640, -921.6f};
@@ -45,7 +38,8 @@ engine::RefPtr<engine::Scene> MainScene::createScene(MainSceneParts parts) {
 }
 
 MainScene::MainScene(MainSceneParts parts) : Singleton<MainScene>(this), parts_(std::move(parts)) {
-    assert(parts_.dialogs && parts_.buildScreens && "MainScene: built without its screens");
+    assert(parts_.buildOverlays && parts_.buildScreens && parts_.playerRecord && parts_.roomEvents &&
+           parts_.matchEvents && parts_.heldSeatEvents && "MainScene: built without its screens");
     std::srand(0); // every random draw of the game follows the same sequence on every start
     initServerEvents();
     initialize();
@@ -105,22 +99,21 @@ void MainScene::changeLanguage(int lang) {
 }
 
 void MainScene::initializeLayers() {
-    auto toast = Toast::create("");
-    addChild(toast, kNoticeDepth);
-    _toast = toast.get();
-    auto broadcast = Broadcast::create(kWelcomeBroadcast, kWelcomeRepeats);
-    addChild(broadcast, kNoticeDepth);
-    _broadcast = broadcast.get();
-    auto progress = ProgressWidget::create();
-    addChild(progress, kNoticeDepth);
-    _progressWidget = progress.get();
-    auto dialog = DialogWidget::create(*parts_.dialogs, [this] { enableCurrentLayer(); });
-    dialog->setPresentedHook([this] { moveToastClearOfDialog(); });
-    addChild(dialog, kDialogDepth);
-    _dialogWidget = dialog.get();
-    auto chat = ChatWidget::create([this] { enableCurrentLayer(); });
-    addChild(chat, kChatDepth);
-    _chatWidget = chat.get();
+    OverlayHooks hooks;
+    hooks.screenFreed = [this] { enableCurrentLayer(); };
+    hooks.dialogPresented = [this] { moveToastClearOfDialog(); };
+    const SceneOverlays overlays = parts_.buildOverlays(hooks);
+    addChild(overlays.toast, kNoticeDepth);
+    _toast = overlays.toast.get();
+    toastRest_ = overlays.toastRest;
+    addChild(overlays.broadcast, kNoticeDepth);
+    _broadcast = overlays.broadcast.get();
+    addChild(overlays.progress, kNoticeDepth);
+    _progressWidget = overlays.progress.get();
+    addChild(overlays.dialogs, kDialogDepth);
+    _dialogWidget = overlays.dialogs.get();
+    addChild(overlays.chat, kChatDepth);
+    _chatWidget = overlays.chat.get();
     // A controller's focus moves over the dialog's buttons while one shows, else the screen's.
     addChild(GamepadFocus::create([this]() -> engine::Node* {
                  if (_dialogWidget->isVisible()) return _dialogWidget;
@@ -225,11 +218,11 @@ void MainScene::quit() {
 
 // --- overlays and notices ---
 
-void MainScene::showDialog(DialogType type) {
-    runOnMain([this, type] {
+void MainScene::showDialog(DialogType type, std::shared_ptr<const RoundResult> round) {
+    runOnMain([this, type, round = std::move(round)] {
         std::lock_guard lock(_uiMutex);
         disableCurrentLayer();
-        _dialogWidget->show(type, DataHolder::_userName.get(), DataHolder::_userPass);
+        _dialogWidget->show(type, DataHolder::_userName.get(), DataHolder::_userPass, round.get());
     });
 }
 
@@ -267,12 +260,25 @@ void MainScene::hideAskedProgress() {
 }
 
 void MainScene::showToast(const std::string& text, float seconds) {
+    postToast([text] { return text; }, seconds);
+}
+
+void MainScene::showToastText(const char* key) {
+    postToast([key] { return LanguageManager::getString(key); }, kToastTextSeconds);
+}
+
+void MainScene::showComposedToast(std::function<std::string()> compose) {
+    postToast(std::move(compose), kToastTextSeconds);
+}
+
+void MainScene::postToast(std::function<std::string()> compose, float seconds) {
     if (DataHolder::is_hide) return; // a message meant for a hidden game is dropped, not queued
-    runOnMain([this, text, seconds] {
+    runOnMain([this, compose = std::move(compose), seconds] {
+        const std::string text = compose();
         std::lock_guard lock(_uiMutex);
         AudioManager::playSound(kAlertSound, 1.0f, false);
         _toast->setText(text);
-        _toast->setPosition(Toast::kRestPosition);
+        _toast->setPosition(toastRest_);
         dropToast(seconds);
         engine::Trace::emit("toast", {{"text", text}});
     });
@@ -304,10 +310,6 @@ engine::Vec2 MainScene::toastStop() const {
     if (!dialog) return kToastShown;
     const float below = dialog->minY(), above = kScreenHeight - dialog->maxY();
     return {kToastShown.x, below >= above ? below / 2 : dialog->maxY() + above / 2};
-}
-
-void MainScene::showToastText(const char* key) {
-    showToast(LanguageManager::getString(key), kToastTextSeconds);
 }
 
 void MainScene::showBroadcast(const std::string& text, float) {

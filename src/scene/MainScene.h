@@ -16,11 +16,12 @@
 // Depth of the children: a game controller's focus 4; toast, broadcast and busy indicator 3; dialog 2;
 // chat 1; screens 0.
 //
-// The screens and dialogs call the scene. The scene registers its screens as BaseLayer: building them
-// and its calls on the home screen, the chat marks and the practice match come from the start-up code,
-// as MainSceneParts (app/GameScreens.cpp). It builds its overlays itself, and its server-event rows
-// reach the room, shop and match screens through getScreen<T>. The overlays call it through hooks,
-// never directly.
+// The screens and dialogs call the scene. The scene registers its screens as BaseLayer: building them,
+// its calls on the home screen, the chat marks and the practice match, and the screens' rows of server
+// events come from the start-up code, as MainSceneParts (app/GameScreens.cpp); the scene keeps the
+// dispatch of the messages. Its overlays are built there too: the scene drives them through the faces
+// of scene/SceneOverlays.h, and they call it through hooks, never directly. So the scene includes no
+// screen's or overlay's header (tests/layout checks it).
 
 #include "core/Guarded.h"
 #include "core/Records.h"
@@ -31,8 +32,9 @@
 #include "net/HttpUtils.h"
 #include "scene/ScreenName.h"
 #include "scene/Singleton.h"
-#include "ui/DialogType.h"
-#include "ui/RoundNotes.h"
+#include "scene/DialogType.h"
+#include "scene/RoundNotes.h"
+#include "scene/SceneOverlays.h"
 
 #include <array>
 #include <atomic>
@@ -57,16 +59,17 @@ class BaseLayer;
 class Broadcast;
 class Dialog;
 class EventData;
+class EventRows;
 class MessageDocument;
 class ChatWidget;
 class DialogWidget;
 class ProgressWidget;
 class Toast;
-struct DialogTable;
 
 // What the main scene is built from that it does not know itself.
 struct MainSceneParts {
-    const DialogTable* dialogs = nullptr; // outlives the scene
+    // Makes the overlays; runs first in initializeLayers, before the screens.
+    std::function<SceneOverlays(const OverlayHooks& hooks)> buildOverlays;
     // Makes the six screens, each to be registered under its name; runs inside initializeLayers, after
     // the overlays, with the stored settings already read.
     std::function<std::vector<engine::RefPtr<BaseLayer>>()> buildScreens;
@@ -74,6 +77,13 @@ struct MainSceneParts {
     std::function<void()> chatMarksOff;                 // the shop's and the room's chat-message marks off
     std::function<void(bool on)> giftMark;              // the home screen's gift mark
     std::function<void(bool pause)> practiceMatchPause; // stops or restarts the practice match
+    // The shop's copy of the player's record, on a fresh one from the server; the receive thread.
+    std::function<void(const MPlayer& player)> playerRecord;
+    // The screens' numbered server events (app/ScreenEvents.h): rooms 100-199, matches 200-299, a held
+    // seat 700-799. Each outlives the scene.
+    const EventRows* roomEvents = nullptr;
+    const EventRows* matchEvents = nullptr;
+    const EventRows* heldSeatEvents = nullptr;
 };
 
 // The dialog a web request was sent from, as its answer sees it. `dialog` is looked at only while
@@ -82,7 +92,8 @@ struct HttpAsker {
     const Dialog* dialog = nullptr; // nullptr: the request was not sent from a dialog
     std::weak_ptr<const void> alive;
 
-    static HttpAsker of(const Dialog& dialog);
+    // A template, so that only the caller, which knows the dialog's type, needs it.
+    template <typename D> static HttpAsker of(const D& dialog) { return {&dialog, dialog.lifetime()}; }
 };
 
 // The game's main scene layer and its screen registry.
@@ -115,14 +126,19 @@ public:
         assert(dynamic_cast<T*>(getLayer(screen)) && "getScreen: that screen is of another type");
         return static_cast<T*>(getLayer(screen));
     }
-    DialogWidget* getDialogWidget() const { return _dialogWidget; }
-    ChatWidget* getChatWidget() const { return _chatWidget; }
-    ProgressWidget* getProgressWidget() const { return _progressWidget; }
-    Toast* getToast() const { return _toast; }
-    Broadcast* getBroadcast() const { return _broadcast; }
+    // The overlays as their own types: templates, so that only a caller, which knows the type, needs it.
+    template <typename T = DialogWidget> T* getDialogWidget() const { return static_cast<T*>(_dialogWidget); }
+    template <typename T = ChatWidget> T* getChatWidget() const { return static_cast<T*>(_chatWidget); }
+    template <typename T = ProgressWidget> T* getProgressWidget() const {
+        return static_cast<T*>(_progressWidget);
+    }
+    template <typename T = Toast> T* getToast() const { return static_cast<T*>(_toast); }
+    template <typename T = Broadcast> T* getBroadcast() const { return static_cast<T*>(_broadcast); }
 
     // --- overlays and notices ---
-    void showDialog(DialogType type);
+    // `round`: what the finish dialog lists, read when it is built (the online match keeps it up to
+    // date until then); the finish dialog opened without one lists no names and has no title.
+    void showDialog(DialogType type, std::shared_ptr<const RoundResult> round = nullptr);
     // The same by number: a number outside the dialog table opens nothing.
     void showDialog(int type) { showDialog(static_cast<DialogType>(type)); }
     bool isShowDialog() const;
@@ -136,8 +152,11 @@ public:
         if (progressAsked_.load(std::memory_order_relaxed)) hideAskedProgress();
     }
     void showToast(const std::string& text, float seconds);
-    // The toast of the localised text `key`, for the usual 2 seconds.
+    // The toast of the localised text `key` (a text that lives as long as the program), for the usual
+    // 2 seconds. The text is looked up on the main thread, where the text table lives: any thread may ask.
     void showToastText(const char* key);
+    // The toast of the text `compose` makes from localised texts on the main thread, for 2 seconds.
+    void showComposedToast(std::function<std::string()> compose);
     void showBroadcast(const std::string& text, float seconds);
     void pausePracticeGame(bool pause);
     void setCheckPurchase(bool value);
@@ -185,7 +204,6 @@ public:
     void onRoomResponse(int code, const EventData& d);
     void onPlayerResponse(int code);
     void onPlayerResponse(int code, const EventData& d);
-    void onResumeResponse(int code, const EventData& d);
 
     // --- coming back after a dropped connection (MainSceneResume.cpp) ---
     // The receive thread, with the socket's lock held: the stream ended by itself. With "resume"
@@ -234,12 +252,6 @@ public:
     std::vector<MPurchase> _purchasePacks;
     std::int32_t _purchasePack = 0;
     std::atomic<bool> _checkPurchase{false}; // armed by the host's purchase result, from any thread
-    // Result of the last online round; the finish dialog empties the names when it opens.
-    std::string _winnerName, _loserName, _drawName1, _drawName2;
-    std::int32_t _winnerScore = 0, _loserScore = 0, _drawScore = 0;
-    // The rest of it: the finish dialog takes the outcome with the names; the coins and the ending,
-    // which may come after the dialog opened, stay until the next round starts.
-    RoundNotes _roundNotes;
     // Practice level.
     std::int32_t _practiceTarget = 0;
     std::int32_t _practiceMapCount = 0;
@@ -254,16 +266,20 @@ private:
     void startResume();
     void tryResume();
     void resumeFailed();
-    struct ServerEvents; // the rows of the numbered events
+    struct ServerEvents; // the messages without a code
     friend struct ServerEvents;
 
     void hideAskedProgress();
+    // Posts the toast of the text `compose` makes there; nothing while the game is hidden.
+    void postToast(std::function<std::string()> compose, float seconds);
     void dropToast(float seconds);
     void moveToastClearOfDialog();
     engine::Vec2 toastStop() const;
     void initServerEvents();
     void onScreenChange(int screen);
     void onPlayerState(const EventData& state);
+    // The events of a held seat, 700-799, all with data.
+    void onResumeResponse(int code, const EventData& d);
     // d: null when the message has none.
     void onNumberedEvent(int code, const rapidjson::Value* d, std::unique_ptr<MessageDocument>& message);
     void initialize();
@@ -291,11 +307,12 @@ private:
     std::array<BaseLayer*, std::size(kScreenNaming)> _screens{};
     Guarded<std::string> _curLayerName;
 
-    ChatWidget* _chatWidget = nullptr; // the overlays are children: the tree keeps them
-    DialogWidget* _dialogWidget = nullptr;
-    ProgressWidget* _progressWidget = nullptr;
-    Toast* _toast = nullptr;
-    Broadcast* _broadcast = nullptr;
+    ChatOverlay* _chatWidget = nullptr; // the overlays are children: the tree keeps them
+    DialogOverlay* _dialogWidget = nullptr;
+    BaseWidget* _progressWidget = nullptr;
+    TextNotice* _toast = nullptr;
+    engine::Vec2 toastRest_;              // where the toast waits between messages, design points
+    TextNotice* _broadcast = nullptr;
     bool listenersInstalled_ = false;
     bool toastStaying_ = false;     // the toast drops in or stays (it has not started to leave)
     float toastStaySeconds_ = 0;    // how long the current toast stays, seconds

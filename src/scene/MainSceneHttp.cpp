@@ -14,7 +14,6 @@
 #include "net/SocketClient.h"
 #include "net/WebAnswers.h"
 #include "scene/MainScene.h"
-#include "ui/DialogWidget.h"
 
 #include <optional>
 
@@ -44,10 +43,6 @@ template <std::size_t N> void toastCode(MainScene& scene, const CodeText (&table
 }
 
 } // namespace
-
-HttpAsker HttpAsker::of(const Dialog& dialog) {
-    return {&dialog, dialog.lifetime()};
-}
 
 void MainScene::submitHttp(engine::HttpMethod method, HttpUtils::Type kind, const std::string& address,
                            const std::vector<std::string>& headers, const std::string& text,

@@ -16,7 +16,6 @@
 #include "engine/actions/Tweens.h"
 #include "net/SocketClient.h"
 #include "scene/MainScene.h"
-#include "ui/DialogWidget.h"
 
 #include <array>
 

@@ -12,12 +12,12 @@
 // Not here: ignoring an empty text (MainScene::showBroadcast does). Main thread only.
 
 #include "engine/scene/Label.h"
-#include "engine/scene/Sprite.h"
+#include "scene/SceneOverlays.h"
 
 #include <string>
 
 // The scrolling news banner.
-class Broadcast : public engine::Sprite {
+class Broadcast : public TextNotice {
 public:
     static constexpr const char* kTexture = "drawable/textures/tx-broadcast.png";
     static constexpr float kCap = 84;         // points: width of each end cap, where no text shows
@@ -26,7 +26,7 @@ public:
 
     // Starts hidden, `text` waiting at the strip's right end.
     static engine::RefPtr<Broadcast> create(const std::string& text, int repeats);
-    void setText(const std::string& text);
+    void setText(const std::string& text) override;
     const std::string& getText() const { return textLabel->getString(); }
     // Seconds one pass of the current text takes.
     float getPassTime() const;

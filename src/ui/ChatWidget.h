@@ -21,13 +21,13 @@
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItemImage.h"
 #include "engine/ui/ScrollView.h"
-#include "scene/BaseWidget.h"
+#include "scene/SceneOverlays.h"
 
 #include <functional>
 #include <string>
 
 // The chat overlay.
-class ChatWidget : public BaseWidget, public engine::EditBoxDelegate {
+class ChatWidget : public ChatOverlay, public engine::EditBoxDelegate {
 public:
     enum class Bubble { Own, Competitor, System };
 
@@ -53,7 +53,7 @@ public:
     // Closes the panel and enables the current screen again; the list stays. Nothing when closed.
     void hide(float) override;
     // Empties the list.
-    void clear();
+    void clear() override;
     // A touch that ends on the field opens the keyboard, any other closes it.
     void onTouchEnded(const engine::Touch& touch) override;
 

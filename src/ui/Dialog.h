@@ -9,12 +9,12 @@
 // children; the dialog manager keeps the dialog until it has slid out.
 
 #include "core/ResourceManager.h"
-#include "ui/DialogType.h"
 #include "engine/base/Color.h"
 #include "engine/input/EventListener.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Menu.h"
+#include "scene/DialogType.h"
 
 #include <functional>
 #include <memory>

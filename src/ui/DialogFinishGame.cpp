@@ -2,7 +2,6 @@
 
 #include "core/LanguageManager.h"
 #include "core/ResourceManager.h"
-#include "scene/MainScene.h"
 
 namespace {
 
@@ -102,16 +101,11 @@ DialogFinishGame::create(const std::string& winnerName, std::int32_t winnerScore
     return dialog;
 }
 
-engine::RefPtr<DialogFinishGame> DialogFinishGame::createFromLastRound(MainScene& scene) {
-    auto dialog = create(scene._winnerName, scene._winnerScore, scene._loserName, scene._loserScore,
-                         scene._drawName1, scene._drawName2, scene._drawScore);
-    dialog->showOutcome(scene._roundNotes.outcome);
-    dialog->showNotes(scene._roundNotes);
-    scene._roundNotes.outcome = RoundNotes::Outcome::Unknown;
-    scene._winnerName.clear();
-    scene._loserName.clear();
-    scene._drawName1.clear();
-    scene._drawName2.clear();
+engine::RefPtr<DialogFinishGame> DialogFinishGame::createFromLastRound(const RoundResult& round) {
+    auto dialog = create(round.winnerName, round.winnerScore, round.loserName, round.loserScore, round.drawName1,
+                         round.drawName2, round.drawScore);
+    dialog->showOutcome(round.notes.outcome);
+    dialog->showNotes(round.notes);
     return dialog;
 }
 

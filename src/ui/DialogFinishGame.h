@@ -7,16 +7,14 @@
 // (another competitor).
 //
 // Not here: what the buttons do (set by the dialog manager), or where the result comes from (the online
-// match stores it in the main scene; createFromLastRound reads it there).
+// match keeps it and hands it over in the dialog's request).
 // Main thread only.
 
 #include "ui/Dialog.h"
-#include "ui/RoundNotes.h"
+#include "scene/RoundNotes.h"
 
 #include <cstdint>
 #include <string>
-
-class MainScene;
 
 // The round result dialog, type 4.
 class DialogFinishGame : public Dialog {
@@ -33,9 +31,8 @@ public:
                                                    const std::string& loserName, std::int32_t loserScore,
                                                    const std::string& drawName1, const std::string& drawName2,
                                                    std::int32_t drawScore);
-    // The result of the last round as the main scene holds it; the four names and the outcome there
-    // are emptied, so that a result shown again without a new round shows no names and no title.
-    static engine::RefPtr<DialogFinishGame> createFromLastRound(MainScene& scene);
+    // The dialog of one round's result, with its title and notes.
+    static engine::RefPtr<DialogFinishGame> createFromLastRound(const RoundResult& round);
 
     // The banner's title for `outcome` (none while it is unknown).
     void showOutcome(RoundNotes::Outcome outcome);

@@ -5,7 +5,8 @@
 
 #include "engine/base/Ref.h"
 #include "ui/Dialog.h"
-#include "ui/DialogType.h"
+#include "scene/DialogType.h"
+#include "scene/RoundNotes.h"
 
 #include <string>
 
@@ -16,6 +17,7 @@ struct DialogRequest {
     DialogType type;
     const std::string& userName; // the stored account, for the login dialog
     const std::string& password;
+    const RoundResult* round = nullptr; // the finish dialog's round, when it was opened for one
 };
 
 // Makes the dialog, does what its opening does (sounds, stored values), and sets its button actions.

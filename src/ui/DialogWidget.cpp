@@ -52,12 +52,13 @@ void DialogWidget::initialize() {
     setVisible(false);
 }
 
-void DialogWidget::show(DialogType type, const std::string& userName, const std::string& password) {
+void DialogWidget::show(DialogType type, const std::string& userName, const std::string& password,
+                        const RoundResult* round) {
     const DialogKind* kind = table_.find(type);
     const bool allowed = kind && (kind->gate == DialogGate::None || table_.onlineGate());
     if (allowed) {
         assert(kind->build && "a dialog table row without a builder");
-        present(kind->build(*this, {type, userName, password}), kind->restY);
+        present(kind->build(*this, {type, userName, password, round}), kind->restY);
         return;
     }
     if (!isVisible()) screenFreed_(); // nothing came up: the screen below must not stay dead

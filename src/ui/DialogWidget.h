@@ -28,7 +28,7 @@
 // {type} when it has slid out.
 
 #include "engine/scene/LayerColor.h"
-#include "scene/BaseWidget.h"
+#include "scene/SceneOverlays.h"
 #include "ui/Dialog.h"
 #include "ui/DialogKind.h"
 
@@ -38,7 +38,7 @@
 #include <vector>
 
 // The overlay that shows the numbered dialogs.
-class DialogWidget : public BaseWidget {
+class DialogWidget : public DialogOverlay {
 public:
     static constexpr std::uint8_t kDimOpacity = 178;
     static constexpr float kSlideInSeconds = 0.5f;
@@ -52,11 +52,12 @@ public:
     DialogWidget(const DialogTable& table, std::function<void()> screenFreed);
 
     // Builds dialog `type` and shows it (see the header comment). The account fields are the stored
-    // ones; the login dialog prefills them.
-    void show(DialogType type, const std::string& userName, const std::string& password);
-    // The same by number: a number outside the table opens nothing.
+    // ones; the login dialog prefills them. `round` is the finish dialog's (MainScene::showDialog).
+    void show(DialogType type, const std::string& userName, const std::string& password,
+              const RoundResult* round) override;
+    // The same by number, without a round: a number outside the table opens nothing.
     void show(int type, const std::string& userName, const std::string& password) {
-        show(static_cast<DialogType>(type), userName, password);
+        show(static_cast<DialogType>(type), userName, password, nullptr);
     }
     using BaseWidget::show;
     // Closes the newest dialog; nothing when the widget is hidden. The argument is not used.
@@ -78,15 +79,15 @@ public:
     void onTouchEnded(const engine::Touch& touch) override;
     // Closes the newest dialog as a touch outside it does (the back key's way out), when that dialog
     // allows it; false, and nothing changes, otherwise.
-    bool dismiss();
+    bool dismiss() override;
     // A key other than back, for the newest dialog; true when it used the key.
-    bool takeKey(engine::KeyCode key);
+    bool takeKey(engine::KeyCode key) override;
 
     // The dialog that takes touches (the newest), or nullptr.
-    Dialog* getCurrentDialog() const { return dialogs.empty() ? nullptr : dialogs.back().get(); }
+    Dialog* getCurrentDialog() const override { return dialogs.empty() ? nullptr : dialogs.back().get(); }
     // Where the newest dialog's panel and buttons lie once it rests (design points), even while it
     // slides in; nothing without a dialog.
-    std::optional<engine::Rect> getRestingBox() const;
+    std::optional<engine::Rect> getRestingBox() const override;
     // Oldest first; two only while the older slides out.
     const std::vector<engine::RefPtr<Dialog>>& getDialogs() const { return dialogs; }
     engine::LayerColor* getDim() const { return dim; }

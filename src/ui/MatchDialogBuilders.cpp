@@ -22,10 +22,10 @@ DialogAction busyThen(void (*request)()) {
 
 } // namespace
 
-engine::RefPtr<Dialog> buildFinishGame(DialogWidget& widget, const DialogRequest&) {
+engine::RefPtr<Dialog> buildFinishGame(DialogWidget& widget, const DialogRequest& request) {
     AudioManager::pauseMusic(false);
     AudioManager::playSound(kWinSound, 1.0f, false);
-    auto dialog = DialogFinishGame::createFromLastRound(scene());
+    auto dialog = DialogFinishGame::createFromLastRound(request.round ? *request.round : RoundResult{});
     dialog->ready(closes(widget, busyThen([] { SocketClient::getInstance()->shopping(); })));
     dialog->findNewMatch(closes(widget, busyThen([] { SocketClient::getInstance()->leaveRoom(); })));
     return dialog;

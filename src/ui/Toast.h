@@ -8,12 +8,12 @@
 
 #include "core/ResourceManager.h"
 #include "engine/scene/Label.h"
-#include "engine/scene/Sprite.h"
+#include "scene/SceneOverlays.h"
 
 #include <string>
 
 // The toast's panel and its one line of text, shrunk to fit the panel when it is long.
-class Toast : public engine::Sprite {
+class Toast : public TextNotice {
 public:
     static constexpr const char* kTexture = "drawable/textures/tx-toast.png";
     static constexpr const char* kFont = ResourceManager::kFont;
@@ -24,7 +24,7 @@ public:
     // Sets the text, shrunk to lie between the caps when it is wider.
 
     static engine::RefPtr<Toast> create(const std::string& text);
-    void setText(const std::string& text);
+    void setText(const std::string& text) override;
     const std::string& getText() const { return textLabel->getString(); }
 
     engine::Label* textLabel = nullptr; // child: the sprite keeps it

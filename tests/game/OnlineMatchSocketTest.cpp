@@ -210,17 +210,20 @@ TEST_F(OnlineMatchSocketTest, TheEndStoresTheResultOnceAndOpensOneFinishDialog) 
         const std::string end = "{\"r\":209,\"d\":[" + std::to_string(c.seat) + "," + std::to_string(c.result) +
                                 ",900,300]}";
         deliver({end, end}); // the second end event finds the match over
-        MainScene& scene = mainScene();
+        const RoundResult& round = game().getLastRound();
         EXPECT_FALSE(game().isRunning());
         EXPECT_TRUE(game().getMap().getObjects().empty());
-        EXPECT_EQ(std::tie(scene._winnerName, scene._loserName, scene._drawName1),
+        EXPECT_EQ(std::tie(round.winnerName, round.loserName, round.drawName1),
                   std::make_tuple(std::string(c.winner), std::string(c.loser), std::string(c.draw1)));
-        EXPECT_EQ(std::tie(scene._winnerScore, scene._loserScore, scene._drawScore),
+        EXPECT_EQ(std::tie(round.winnerScore, round.loserScore, round.drawScore),
                   std::tie(c.winnerScore, c.loserScore, c.drawScore));
         step(kDialogFrames);
         EXPECT_EQ(trace.count(R"("event":"dialog","type":4)"), 1u);
-        EXPECT_EQ(scene._winnerName, "") << "the dialog took the names";
-        scene._winnerScore = scene._loserScore = scene._drawScore = 0;
+        Dialog* shown = mainScene().getDialogWidget()->getCurrentDialog();
+        ASSERT_TRUE(shown && shown->isType(DialogType::FinishGame));
+        const std::string names = static_cast<DialogFinishGame&>(*shown).namesLabel->getString();
+        EXPECT_EQ(names.substr(0, names.find('\n')), *c.winner ? c.winner : c.draw1)
+            << "the dialog lists the round it was handed";
         startMatch({"c1,355,400"});
     }
 }

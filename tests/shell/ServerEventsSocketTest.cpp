@@ -427,6 +427,23 @@ TEST_F(ServerEventsSocketTest, RoomJoinSeatsThePlayerAndTellsTheSeatedOneInTheSh
     EXPECT_EQ(trace.count(toastLine(localised("txt_new_competitor"))), 1u);
 }
 
+// The text table is the main thread's: a toast an event asks for takes its texts in the language of
+// the frame that shows it, whatever the language was while the receive thread handled the event.
+TEST_F(ServerEventsSocketTest, AnEventsToastIsWordedInTheLanguageOfTheFrameThatShowsIt) {
+    enter(Stage::Room);
+    ASSERT_TRUE(server.send(R"({"r":101,"d":[1]})")); // a text by key
+    ASSERT_TRUE(server.send(R"({"r":107,"d":[5]})")); // a text made of texts
+    ASSERT_TRUE(waitForDispatched(sentEvents() + 2));
+    LanguageManager::choose(LanguageManager::kJapanese);
+    const std::string ready = localised("txt_competitor_ready");
+    const std::string countdown = localised("txt_game_start") + " 5 " + localised("txt_seconds");
+    step();
+    LanguageManager::choose(LanguageManager::kEnglish);
+    ASSERT_NE(ready, localised("txt_competitor_ready"));
+    EXPECT_EQ(trace.count(toastLine(ready)), 1u);
+    EXPECT_EQ(trace.count(toastLine(countdown)), 1u);
+}
+
 TEST_F(ServerEventsSocketTest, ConnectingSendsTheLoginAndAFailedAttemptTellsThePlayer) {
     connect("alice");
     EXPECT_EQ(server.requests().front(), R"({"o":"1","u":"alice","s":"token-of-alice"})");

@@ -158,25 +158,33 @@ TEST_F(SystemDialogsTest, ALongNameShrinksToStayClearOfTheScores) {
     EXPECT_EQ(shortNames->namesLabel->getScaleX(), 1);
 }
 
-TEST_F(SystemDialogsTest, TheMatchResultEmptiesTheStoredNamesSoItShowsThemOnce) {
-    auto& main = mainScene();
-    main._winnerName = "Ann";
-    main._loserName = "Bob";
-    main._winnerScore = 300;
-    main._loserScore = 120;
-    main._drawName1 = "Cid"; // left over from an earlier round
-    main._drawName2 = "";
-    auto first = DialogFinishGame::createFromLastRound(main);
+// The round comes in the dialog's request: the dialog asked for with one lists it, and one asked for
+// again without a new round lists no names and has no title.
+TEST_F(SystemDialogsTest, TheFinishDialogListsTheRoundItsRequestCarriesAndNoneWithout) {
+    auto round = std::make_shared<RoundResult>();
+    round->winnerName = "Ann";
+    round->loserName = "Bob";
+    round->winnerScore = 300;
+    round->loserScore = 120;
+    round->drawName1 = "Cid"; // one draw name alone is no draw
+    round->notes.outcome = RoundNotes::Outcome::Won;
+    auto shownFinish = [&](std::shared_ptr<const RoundResult> request) {
+        mainScene().showDialog(DialogType::FinishGame, std::move(request));
+        step(kSettleFrames);
+        return dynamic_cast<DialogFinishGame*>(widget().getCurrentDialog());
+    };
+    const DialogFinishGame* first = shownFinish(round);
+    ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->namesLabel->getString(), "Ann\nBob");
-    EXPECT_EQ(main._winnerName, "");
-    EXPECT_EQ(main._loserName, "");
-    EXPECT_EQ(main._drawName1, "");
-    EXPECT_EQ(main._drawName2, "");
-    EXPECT_EQ(main._winnerScore, 300); // scores mean nothing without names; they stay
+    EXPECT_NE(first->winnerPlate, nullptr);
+    EXPECT_NE(first->outcomeLabel->getString(), "");
 
-    auto second = DialogFinishGame::createFromLastRound(main);
+    const DialogFinishGame* second = shownFinish(nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, first);
     EXPECT_EQ(second->namesLabel->getString(), "");
     EXPECT_EQ(second->winnerPlate, nullptr);
+    EXPECT_EQ(second->outcomeLabel->getString(), "");
 }
 
 TEST_F(SystemDialogsTest, MatchDialogButtonsRunTheirOwnActions) {
