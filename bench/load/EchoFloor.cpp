@@ -10,12 +10,14 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <optional>
 #include <string>
 #include <sys/epoll.h>
 #include <sys/prctl.h>
@@ -167,13 +169,22 @@ int listenOnLoopback(int port, int& boundPort) {
     return fd;
 }
 
+// The port of "--port N" (0 to 65535), 0 without arguments; nothing when the command line is wrong.
+std::optional<int> portOf(int argc, char** argv) {
+    if (argc == 1) return 0;
+    if (argc != 3 || std::strcmp(argv[1], "--port") != 0) return std::nullopt;
+    int port = -1;
+    const char* end = argv[2] + std::strlen(argv[2]);
+    const auto [stop, error] = std::from_chars(argv[2], end, port);
+    if (error != std::errc() || stop != end || port < 0 || port > 65535) return std::nullopt;
+    return port;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    int port = 0;
-    if (argc == 3 && std::strcmp(argv[1], "--port") == 0)
-        port = std::atoi(argv[2]);
-    else if (argc != 1) {
+    const auto port = portOf(argc, argv);
+    if (!port) {
         std::fprintf(stderr, "usage: bench_echo_floor [--port N]\n");
         return 2;
     }
@@ -186,9 +197,9 @@ int main(int argc, char** argv) {
     sigprocmask(SIG_BLOCK, &stops, nullptr);
     const int signals = signalfd(-1, &stops, SFD_CLOEXEC);
     int boundPort = 0;
-    const int listener = listenOnLoopback(port, boundPort);
+    const int listener = listenOnLoopback(*port, boundPort);
     if (listener < 0 || signals < 0) {
-        std::fprintf(stderr, "bench_echo_floor: cannot listen on 127.0.0.1:%d: %s\n", port,
+        std::fprintf(stderr, "bench_echo_floor: cannot listen on 127.0.0.1:%d: %s\n", *port,
                      std::strerror(errno));
         return 1;
     }

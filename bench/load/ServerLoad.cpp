@@ -418,17 +418,19 @@ void printDetails(const Figure& figure) {
 void printRow(const Figure& figure) {
     std::vector<double> all = figure.total.allLatencies();
     const double requests = double(std::max(figure.total.requests, 1L));
-    std::printf("%-26s %9d %10.0f %8.2f %8.2f %8.1f %11.1f %11.2f %7ld\n", figure.label.c_str(),
-                figure.processes() * figure.connections, double(figure.total.requests) / figure.total.seconds,
-                bench::percentile(all, 0.5), bench::percentile(all, 0.99), bench::percentile(all, 1.0),
-                figure.cpuSeconds * 1e6 / requests,
-                double(figure.rssGrowthKb) / double(std::max(figure.processes() * figure.connections, 1)),
+    const int players = figure.processes() * figure.connections;
+    std::printf("%-24s %8d %10.0f %7.2f %7.2f %8.1f %10.1f %10.2f %9.1f %6ld\n", figure.label.c_str(),
+                players, double(figure.total.requests) / figure.total.seconds, bench::percentile(all, 0.5),
+                bench::percentile(all, 0.99), bench::percentile(all, 1.0), figure.cpuSeconds * 1e6 / requests,
+                double(figure.rssGrowthKb) / double(std::max(players, 1)), double(figure.peakKb) / 1024.0,
                 errorsOf(figure));
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    // A line at a time, so a long run's output can be followed; nothing is left buffered at a fork.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const auto options = parseOptions(argc, argv);
     if (!options) {
         std::cerr << "usage: bench_server_load [--players N (even, a server)] [--servers N (1 to 9)]\n"
@@ -468,8 +470,11 @@ int main(int argc, char** argv) {
         figures.push_back(std::move(*game));
         figures.push_back(std::move(*floor));
     }
-    std::printf("\n%-26s %9s %10s %8s %8s %8s %11s %11s %7s\n", "figure", "players", "requests/s", "median",
-                "p99 ms", "max ms", "CPU us/req", "KiB/player", "errors");
+    // CPU and memory are of the measured processes: KiB a player is their resident growth from before
+    // the clients came to its largest sample, summed and divided by the players; peak is the largest
+    // one's high-water mark, whole.
+    std::printf("\n%-24s %8s %10s %7s %7s %8s %10s %10s %9s %6s\n", "figure", "players", "requests/s",
+                "median", "p99 ms", "max ms", "CPU us/req", "KiB/player", "peak MiB", "errors");
     long errors = 0;
     for (const Figure& figure : figures) {
         printRow(figure);
