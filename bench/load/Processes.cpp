@@ -61,7 +61,7 @@ std::unique_ptr<TargetProcess> TargetProcess::start(const std::vector<std::strin
     ::close(ends[1]);
     if (spawned != 0) {
         ::close(ends[0]);
-        error = "cannot start " + command.front() + ": " + std::strerror(spawned);
+        error = std::strerror(spawned);
         return nullptr;
     }
     std::unique_ptr<TargetProcess> process(new TargetProcess(pid));

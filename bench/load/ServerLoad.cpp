@@ -69,6 +69,13 @@ std::optional<int> number(const std::string& text) {
     return value;
 }
 
+std::optional<double> positive(const std::string& text) {
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || end != text.c_str() + text.size() || !(value > 0)) return std::nullopt;
+    return value;
+}
+
 std::vector<std::string> listOf(const std::string& text) {
     std::vector<std::string> items;
     std::istringstream in(text);
@@ -95,7 +102,7 @@ std::optional<Options> parseOptions(int argc, char** argv) {
         else if (name == "--echo-floor")
             options.echoFloor = value;
         else if (name == "--pace")
-            options.pace = std::stod(value);
+            options.pace = positive(value).value_or(0.0);
         else if (name == "--data")
             options.dataParent = value;
         else if (name == "--stores")
@@ -121,8 +128,8 @@ std::optional<Options> parseOptions(int argc, char** argv) {
         else
             return std::nullopt;
     }
-    if (argc % 2 == 0 || options.players < 2 || options.players % 2 != 0 || options.servers < 1 ||
-        options.servers > kMaxServers || !storesKnown(options))
+    if (argc % 2 == 0 || options.pace <= 0 || options.players < 2 || options.players % 2 != 0 ||
+        options.servers < 1 || options.servers > kMaxServers || !storesKnown(options))
         return std::nullopt;
     options.webPlayers = std::min(options.webPlayers, options.players);
     return options;
@@ -426,6 +433,24 @@ void printRow(const Figure& figure) {
                 errorsOf(figure));
 }
 
+// Each store's game figure and its floor, in turn; fewer when a figure's processes could not start.
+std::vector<Figure> measureAll(const Options& options, const std::filesystem::path& folder) {
+    std::vector<Figure> figures;
+    for (std::size_t i = 0; i < options.stores.size(); ++i) {
+        const auto figureFolder = folder / std::to_string(i);
+        std::filesystem::create_directory(figureFolder);
+        auto game = gameFigure(options, options.stores[i], int(i), figureFolder);
+        if (!game) break;
+        printDetails(*game);
+        auto floor = floorFigure(options, *game, figureFolder);
+        if (!floor) break;
+        printDetails(*floor);
+        figures.push_back(std::move(*game));
+        figures.push_back(std::move(*floor));
+    }
+    return figures;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -458,18 +483,14 @@ int main(int argc, char** argv) {
         options->players, options->webPlayers, static_cast<unsigned long long>(files), options->matchSeconds,
         options->pace);
     std::vector<Figure> figures;
-    for (std::size_t i = 0; i < options->stores.size(); ++i) {
-        const auto figureFolder = folder / std::to_string(i);
-        std::filesystem::create_directory(figureFolder);
-        auto game = gameFigure(*options, options->stores[i], int(i), figureFolder);
-        if (!game) return 1;
-        printDetails(*game);
-        auto floor = floorFigure(*options, *game, figureFolder);
-        if (!floor) return 1;
-        printDetails(*floor);
-        figures.push_back(std::move(*game));
-        figures.push_back(std::move(*floor));
+    try {
+        figures = measureAll(*options, folder);
+    } catch (const std::exception& error) {
+        std::cerr << "cannot measure: " << error.what() << "\n"; // a cluster or a store that cannot start
     }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    if (figures.size() != 2 * options->stores.size()) return 1;
     // CPU and memory are of the measured processes: KiB a player is their resident growth from before
     // the clients came to its largest sample, summed and divided by the players; peak is the largest
     // one's high-water mark, whole.
@@ -481,7 +502,5 @@ int main(int argc, char** argv) {
         errors += errorsOf(figure);
     }
     std::printf("errors %ld\n", errors);
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
     return errors == 0 ? 0 : 1;
 }
