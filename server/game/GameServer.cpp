@@ -86,9 +86,8 @@ void GameServer::startDrain() {
             "game: draining: no new match; running ones may end by themselves for " +
                 std::to_string(drainLimit_->count()) + " s",
             {{"seconds", drainLimit_->count()}});
-    lobby_.drain();
+    lobby_.drain(); // the loop's next step tells the heartbeat
     drainDeadline_ = Lobby::Clock::now() + *drainLimit_;
-    publishDraining(true);
 }
 
 // A drain is done once no room is past the open state (the console's view of the rooms), or at its limit.
