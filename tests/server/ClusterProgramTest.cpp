@@ -92,6 +92,7 @@ protected:
 
     int webPort() const { return web_.webPort(); }
     const std::string& connection() const { return database_.connection(); }
+    const std::string& databaseName() const { return database_.name(); }
     // A registered account's session token, from the cluster's web API.
     std::string tokenOf(const std::string& name) {
         httplib::Client client("127.0.0.1", webPort());
@@ -156,6 +157,16 @@ TEST_F(ClusterProgramTest, EachRoleNamesThePortsItServes) {
         EXPECT_EQ(process.output(), line + "\n");
         EXPECT_EQ(process.stop(), 0) << process.output();
     }
+}
+
+// Without the database no server can be chosen: discovery tells the player to wait, as when all are
+// busy, and the web API goes on answering.
+TEST_F(ClusterProgramTest, ADatabaseOutOfReachOffersNoServer) {
+    auto server = game();
+    ASSERT_EQ(discovered(webPort()), at(*server));
+    servertest::PostgresCluster::shared().administer("DROP DATABASE " + databaseName() + " WITH (FORCE)");
+    EXPECT_EQ(discovered(webPort()), kBusy);
+    EXPECT_EQ(discovered(webPort()), kBusy) << "asked again";
 }
 
 // A game server killed in a match: both players ask discovery again, reach the live server, find what
