@@ -185,10 +185,12 @@ int serve(const server::ServerOptions& options) {
     if (!payments) return kFailure;
     auto consolePassword = consolePasswordOf(options);
     if (!consolePassword) return kFailure;
-    // Held until the server ends: no second server writes into the same folder meanwhile. A
+    // Held until the server ends: no second game server writes into the same folder meanwhile. A
     // PostgreSQL database is meant to be shared by several servers: no folder is taken then.
     std::optional<server::DataFolder> data;
-    if (options.database.empty()) data.emplace(options.dataDir.empty() ? server::defaultDataDir() : options.dataDir);
+    if (options.database.empty())
+        data.emplace(options.dataDir.empty() ? server::defaultDataDir() : options.dataDir,
+                     options.servesGame() ? server::FolderLock::GameServer : server::FolderLock::None);
     const server::StoreAddress database = data ? server::StoreAddress(data->path() / kDatabaseFile)
                                                : server::StoreAddress::postgres(options.database);
     const auto store = server::openStore(database); // the web API's and the operator's; the game server opens its own two

@@ -296,4 +296,22 @@ TEST(DiscoveryProgramTest, OneSqliteProcessAnnouncesItsOwnGamePort) {
     EXPECT_EQ(server.stop(), 0);
 }
 
+// On one machine a web API may share a game server's SQLite folder: it takes no lock, and discovery
+// reads the beats in the file. A second game server on the folder is still refused.
+TEST(DiscoveryProgramTest, AWebApiSharesAGameServersSqliteFolder) {
+    testsupport::TempDirectory dir;
+    const std::string folder = dir.path().string();
+    ServerProcess game({"--role", "game", "--data", folder, "--no-bots", "--heartbeat-stale-ms", kStaleMs});
+    ASSERT_TRUE(game.waitForPorts()) << game.output();
+    ServerProcess web({"--role", "web", "--data", folder, "--heartbeat-stale-ms", kStaleMs});
+    ASSERT_TRUE(web.waitForPorts()) << web.output();
+    EXPECT_EQ(discovered(web.webPort()), at(game));
+    ServerProcess second({"--role", "game", "--data", folder, "--no-bots"});
+    EXPECT_EQ(second.waitForEnd(), 1);
+    EXPECT_NE(second.output().find("is in use by another server"), std::string::npos) << second.output();
+    EXPECT_EQ(game.stop(), 0);
+    EXPECT_EQ(discovered(web.webPort()), kBusy) << "a server that stopped is not offered";
+    EXPECT_EQ(web.stop(), 0);
+}
+
 } // namespace
