@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <set>
 
 namespace server {
 
@@ -15,6 +16,41 @@ constexpr int kMaxConnections = 100000;
 constexpr int kMaxLoginTries = 1000;
 constexpr int kMaxAddressLimit = 100000;
 constexpr int kMaxLoginsPerMinute = 1000000;
+constexpr int kMaxCapacity = 1000000;
+constexpr int kLeastStaleMs = 100;
+constexpr int kMostStaleMs = 60000;
+
+// Options that mean nothing to a process without that port.
+constexpr const char* kGameOnly[] = {"--game-port", "--public-host", "--public-port", "--capacity",
+                                     "--drain-seconds", "--metrics-port"};
+constexpr const char* kWebOnly[] = {"--web-port"};
+
+std::optional<ServerRole> readRole(const std::string& text) {
+    if (text == "both") return ServerRole::Both;
+    if (text == "web") return ServerRole::Web;
+    if (text == "game") return ServerRole::Game;
+    return std::nullopt;
+}
+
+// The first of `names` given, or nothing.
+template <std::size_t N>
+std::optional<std::string> firstGiven(const char* const (&names)[N], const std::set<std::string>& given) {
+    for (const char* name : names)
+        if (given.contains(name)) return std::string(name);
+    return std::nullopt;
+}
+
+// A role that cannot be served as asked, or nothing: "" when all is well.
+std::string roleMistake(const ServerOptions& options, const std::set<std::string>& given) {
+    if (!options.servesGame()) {
+        if (const auto option = firstGiven(kGameOnly, given)) return *option + " needs the game role";
+        if (options.database.empty() && options.dataDir.empty())
+            return "--role web needs --database or --data: the store it shares with the game servers";
+    }
+    if (!options.servesWeb())
+        if (const auto option = firstGiven(kWebOnly, given)) return *option + " needs the web role";
+    return "";
+}
 
 std::optional<int> readNumber(const std::string& text, int low, int high) {
     int value = 0;
@@ -64,15 +100,24 @@ std::string serverUsage() {
            "  --login-tries N    failed logins of a name before each try waits, 1 to 1000 (default 5)\n"
            "  --address-login-tries N  the same from one address, 0 (no limit) to 100000 (default 20)\n"
            "  --registrations-per-hour N  from one address, 0 (no limit) to 100000 (default 10)\n"
+           "  --role R           both (default), web (the web API only) or game (the game server only)\n"
+           "  --public-host ADDR  where players reach the game port, announced by discovery (default --host)\n"
+           "  --public-port N    the game port as players reach it (default the one listened on)\n"
+           "  --capacity N       players before discovery offers another game server, 1 to 1000000 (default 5000)\n"
+           "  --drain-seconds N  SIGTERM first drains: no new match, running ones end by themselves for up to\n"
+           "                     N seconds, 0 to 86400; then it stops (default: SIGTERM stops at once)\n"
            "  --help             this text\n"
-           "On start it prints one line with its ports: {\"web\":P,\"game\":Q}. SIGTERM stops it cleanly.\n";
+           "On start it prints one line with its ports: {\"web\":P,\"game\":Q} (only the ports its role\n"
+           "serves). SIGTERM stops it cleanly.\n";
 }
 
 std::optional<ServerOptions> parseServerOptions(const std::vector<std::string>& arguments,
                                                 std::string& error) {
     ServerOptions options;
+    std::set<std::string> given;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& name = arguments[i];
+        given.insert(name);
         if (name == "--help") {
             options.help = true;
             return options;
@@ -158,6 +203,23 @@ std::optional<ServerOptions> parseServerOptions(const std::vector<std::string>& 
             options.metricsHost = value;
         } else if (name == "--console-password-file") {
             options.consolePasswordFile = value;
+        } else if (name == "--role") {
+            const auto role = readRole(value);
+            if (!role) error = "--role takes both, web or game";
+            ok = role.has_value();
+            if (role) options.role = *role;
+        } else if (name == "--public-host") {
+            ok = !value.empty();
+            if (!ok) error = "--public-host takes a host name or address";
+            options.publicHost = value;
+        } else if (name == "--public-port") {
+            ok = number(1, kMaxPort, options.publicPort);
+        } else if (name == "--capacity") {
+            ok = number(1, kMaxCapacity, options.capacity);
+        } else if (name == "--drain-seconds") {
+            ok = number(0, kMaxSeconds, options.drainSeconds);
+        } else if (name == "--heartbeat-stale-ms") { // for tests: not in the usage text
+            ok = number(kLeastStaleMs, kMostStaleMs, options.heartbeatStaleMs);
         } else if (name == "--log-level") {
             const auto level = readLevel(value);
             if (!level) error = "--log-level takes error, info or debug";
@@ -181,6 +243,8 @@ std::optional<ServerOptions> parseServerOptions(const std::vector<std::string>& 
         error = "--console-password-file needs --metrics-port";
         return std::nullopt;
     }
+    error = roleMistake(options, given);
+    if (!error.empty()) return std::nullopt;
     return options;
 }
 

@@ -12,8 +12,12 @@
 
 namespace server {
 
+// What one process serves: both ports (the default, and the game's own server), or one of them.
+enum class ServerRole { Both, Web, Game };
+
 // What the command line asked for, defaults filled in.
 struct ServerOptions {
+    ServerRole role = ServerRole::Both;
     std::string host = "127.0.0.1"; // both ports listen here, and discovery announces it
     int webPort = 0;                // 0: chosen by the system
     int gamePort = 0;
@@ -40,7 +44,15 @@ struct ServerOptions {
     std::filesystem::path storeSecretFile; // the store's reports of paid purchases are signed with it
     bool sandboxStore = false;             // every purchase counts as paid (the game's own server)
     AccountLimits accountLimits;
+    std::string publicHost;     // where players reach the game port; empty: host
+    int publicPort = 0;         // 0: the game port bound
+    int capacity = 5000;        // players before discovery offers another game server
+    int drainSeconds = -1;      // SIGTERM lets matches end this long; -1: it stops at once
+    int heartbeatStaleMs = 3000; // a game server whose beat is older is never offered
     bool help = false;
+
+    bool servesWeb() const { return role != ServerRole::Game; }
+    bool servesGame() const { return role != ServerRole::Web; }
 };
 
 // The options, or nothing with `error` set. `--help` sets help and stops reading.

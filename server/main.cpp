@@ -1,13 +1,17 @@
-// oremarsh-server: the web API and the game server of Oremarsh on one machine.
+// oremarsh-server: the web API and the game server of Oremarsh, in one process or, by role, in several
+// over one database.
 #include "server/ServerOptions.h"
 #include "server/game/GameServer.h"
 #include "server/store/DataFolder.h"
+#include "server/store/Heartbeat.h"
 #include "server/ops/OpsServer.h"
 #include "server/store/Store.h"
 #include "server/web/HttpServer.h"
 #include "server/web/WebApi.h"
 
+#include <algorithm>
 #include <csignal>
+#include <pthread.h>
 #include <fstream>
 #include <memory>
 #include <cstdio>
@@ -80,64 +84,156 @@ void reportListenFailure(const std::string& host, int port, const std::string& r
     std::cerr << "oremarsh-server: cannot listen on " << host << ":" << port << ": " << reason << "\n";
 }
 
-int serve(const server::ServerOptions& options) {
-    auto payments = paymentsOf(options);
-    if (!payments) return kFailure;
-    auto consolePassword = consolePasswordOf(options);
-    if (!consolePassword) return kFailure;
-    // Held until the server ends: no second server writes into the same folder meanwhile. A
-    // PostgreSQL database is meant to be shared by several servers: no folder is taken then.
-    std::optional<server::DataFolder> data;
-    if (options.database.empty()) data.emplace(options.dataDir.empty() ? server::defaultDataDir() : options.dataDir);
-    const server::StoreAddress database = data ? server::StoreAddress(data->path() / kDatabaseFile)
-                                               : server::StoreAddress::postgres(options.database);
-    const auto store = server::openStore(database); // the web API's connection; the game server opens its own two
-
+server::LobbyConfig lobbyConfigOf(const server::ServerOptions& options) {
     server::LobbyConfig config;
     config.matchSeconds = options.matchSeconds;
     config.firstLevel = options.firstLevel;
     config.idleTimeout = std::chrono::seconds(options.idleSeconds);
     config.countdown = std::chrono::seconds(options.countdownSeconds);
     config.seatHold = std::chrono::seconds(options.seatHoldSeconds);
+    return config;
+}
+
+server::BotConfig botConfigOf(const server::ServerOptions& options) {
     server::BotConfig bots;
     if (options.botWaitSeconds >= 0) bots.wait = std::chrono::seconds(options.botWaitSeconds);
     bots.level = options.hardBots ? server::BotLevel::Hard : server::BotLevel::Easy;
+    return bots;
+}
+
+// The game server listening, or nothing with the reason printed.
+std::unique_ptr<server::GameServer> startGame(const server::ServerOptions& options,
+                                              const server::StoreAddress& database, int& port) {
     const server::ConnectionLimits limits{static_cast<std::size_t>(options.maxConnections),
                                           static_cast<std::size_t>(options.connectionsPerAddress),
                                           static_cast<std::size_t>(options.loginsPerMinute)};
-    server::GameServer game(database, config, bots, limits);
+    auto game = std::make_unique<server::GameServer>(database, lobbyConfigOf(options), botConfigOf(options), limits);
     std::error_code error;
-    const int gamePort = game.listen(options.host, options.gamePort, error);
-    if (gamePort < 0) {
+    port = game->listen(options.host, options.gamePort, error);
+    if (port < 0) {
         reportListenFailure(options.host, options.gamePort, server::listenFailureReason(error));
-        return kFailure;
+        return nullptr;
     }
+    if (options.drainSeconds >= 0) game->drainOnSignal(std::chrono::seconds(options.drainSeconds));
+    return game;
+}
+
+// Where players reach this process's game port.
+server::GameAddress publicAddressOf(const server::ServerOptions& options, int gamePort) {
+    return {options.publicHost.empty() ? options.host : options.publicHost,
+            options.publicPort > 0 ? options.publicPort : gamePort};
+}
+
+// One process with both ports over its own SQLite file announces its own game port, as it always has;
+// any other reads the servers table, where every game server of the cluster beats.
+server::Discovery discoveryOf(const server::ServerOptions& options, const server::StoreAddress& database,
+                              int gamePort) {
+    const server::GameAddress own = publicAddressOf(options, gamePort);
     std::vector<std::string> features{"private-room"};
     if (options.seatHoldSeconds > 0) features.push_back("resume");
-    server::WebApi web(*store, {options.host, gamePort, options.broadcast, options.gift, features},
-                       {std::move(*payments), options.accountLimits});
-    std::string webFailure;
-    const int webPort = web.start(options.host, options.webPort, webFailure);
-    if (webPort < 0) {
-        reportListenFailure(options.host, options.webPort, webFailure);
-        return kFailure;
+    std::optional<std::chrono::milliseconds> fromServers;
+    if (database.isPostgres() || !options.servesGame()) fromServers = std::chrono::milliseconds(options.heartbeatStaleMs);
+    return {own.host, own.port, options.broadcast, options.gift, features, fromServers};
+}
+
+// The heartbeat beats three times within the staleness, so one late beat is not taken for a death.
+std::unique_ptr<server::Heartbeat> startHeartbeat(const server::ServerOptions& options,
+                                                  const server::StoreAddress& database, server::GameServer& game,
+                                                  int gamePort) {
+    const server::GameAddress own = publicAddressOf(options, gamePort);
+    const auto period = std::min<std::chrono::milliseconds>(std::chrono::seconds(1),
+                                                           std::chrono::milliseconds(options.heartbeatStaleMs / 3));
+    auto heartbeat = std::make_unique<server::Heartbeat>(
+        database, server::Heartbeat::Identity{own.host, own.port, options.capacity}, [&game] { return game.load(); },
+        period);
+    game.onDraining([beat = heartbeat.get()] { beat->beatNow(); });
+    return heartbeat;
+}
+
+// The ports line: the ports this process serves, {"web":P,"game":Q,"metrics":M}; what the game reads.
+void printPorts(int webPort, int gamePort, int metricsPort) {
+    std::string line;
+    const auto member = [&line](const char* name, int port) {
+        if (port > 0) line += std::string(line.empty() ? "{" : ",") + "\"" + name + "\":" + std::to_string(port);
+    };
+    member("web", webPort);
+    member("game", gamePort);
+    member("metrics", metricsPort);
+    std::printf("%s}\n", line.c_str());
+    std::fflush(stdout);
+}
+
+// Blocks SIGTERM and SIGINT in this thread and every thread it starts after, for waitForStop().
+sigset_t stopSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    return signals;
+}
+
+// A web-only process serves on its own threads until SIGTERM or SIGINT.
+void waitForStop(const sigset_t& signals) {
+    int signal = 0;
+    while (sigwait(&signals, &signal) != 0) {
+    }
+}
+
+int serve(const server::ServerOptions& options) {
+    auto payments = paymentsOf(options);
+    if (!payments) return kFailure;
+    auto consolePassword = consolePasswordOf(options);
+    if (!consolePassword) return kFailure;
+    // Held until the server ends: no second game server writes into the same folder meanwhile. A
+    // PostgreSQL database is meant to be shared by several servers: no folder is taken then.
+    std::optional<server::DataFolder> data;
+    if (options.database.empty())
+        data.emplace(options.dataDir.empty() ? server::defaultDataDir() : options.dataDir,
+                     options.servesGame() ? server::FolderLock::GameServer : server::FolderLock::None);
+    const server::StoreAddress database = data ? server::StoreAddress(data->path() / kDatabaseFile)
+                                               : server::StoreAddress::postgres(options.database);
+    const auto store = server::openStore(database); // the web API's and the operator's; the game server opens its own two
+    // Before any thread starts, so that only waitForStop() takes the signals of a web-only process.
+    std::optional<sigset_t> webOnlySignals;
+    if (!options.servesGame()) webOnlySignals = stopSignals();
+
+    int gamePort = 0;
+    std::unique_ptr<server::GameServer> game;
+    if (options.servesGame()) {
+        game = startGame(options, database, gamePort);
+        if (!game) return kFailure;
+    }
+    std::unique_ptr<server::WebApi> web;
+    int webPort = 0;
+    if (options.servesWeb()) {
+        web = std::make_unique<server::WebApi>(*store, discoveryOf(options, database, gamePort),
+                                               server::WebApiRules{std::move(*payments), options.accountLimits});
+        std::string webFailure;
+        webPort = web->start(options.host, options.webPort, webFailure);
+        if (webPort < 0) {
+            reportListenFailure(options.host, options.webPort, webFailure);
+            return kFailure;
+        }
     }
     std::unique_ptr<server::OpsServer> ops;
-    if (options.metricsPort >= 0) ops = std::make_unique<server::OpsServer>(game, *store, std::move(*consolePassword));
+    if (game && options.metricsPort >= 0) ops = std::make_unique<server::OpsServer>(*game, *store, std::move(*consolePassword));
     const int metricsPort = startOps(options, ops);
     if (metricsPort < 0) return kFailure;
+    std::unique_ptr<server::Heartbeat> heartbeat;
+    if (game) heartbeat = startHeartbeat(options, database, *game, gamePort);
     // Whoever reads the ports line may send SIGTERM at once: it must stop the server, not kill it.
-    game.stopOnSignals();
-    if (ops) {
-        std::printf("{\"web\":%d,\"game\":%d,\"metrics\":%d}\n", webPort, gamePort, metricsPort);
+    if (game) game->stopOnSignals();
+    printPorts(webPort, gamePort, metricsPort);
+    if (game) {
+        game->run(); // until SIGTERM (after its drain), or the database lost: matches end, connections close
     } else {
-        std::printf("{\"web\":%d,\"game\":%d}\n", webPort, gamePort); // what the game reads
+        waitForStop(*webOnlySignals);
     }
-    std::fflush(stdout);
-    game.run(); // until SIGTERM, or the database lost: matches end, connections close
+    heartbeat.reset(); // its row goes: not offered any more
     if (ops) ops->stop();
-    web.stop();
-    if (game.databaseLost()) {
+    if (web) web->stop();
+    if (game && game->databaseLost()) {
         server::logLine(server::LogLevel::Error, "server.database_lost",
                         "stopped: the database file was deleted or replaced, nothing can be saved");
         return kFailure;

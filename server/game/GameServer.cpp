@@ -4,6 +4,7 @@
 #include "server/Log.h"
 #include "server/ops/Metrics.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -68,9 +69,42 @@ void GameServer::stop() {
 void GameServer::stopOnSignals() {
     signals_.add(SIGTERM);
     signals_.add(SIGINT);
+    awaitSignal();
+}
+
+void GameServer::awaitSignal() {
     signals_.async_wait([this](const asio::error_code& error, int) {
-        if (!error) shutdown();
+        if (error) return;
+        if (!drainLimit_ || drainDeadline_) return shutdown();
+        startDrain();
+        awaitSignal();
     });
+}
+
+void GameServer::startDrain() {
+    logLine(LogLevel::Info, "game.draining",
+            "game: draining: no new match; running ones may end by themselves for " +
+                std::to_string(drainLimit_->count()) + " s",
+            {{"seconds", drainLimit_->count()}});
+    lobby_.drain(); // the loop's next step tells the heartbeat
+    drainDeadline_ = Lobby::Clock::now() + *drainLimit_;
+}
+
+// A drain is done once no room is past the open state (the console's view of the rooms), or at its limit.
+bool GameServer::drainDone(Lobby::Clock::time_point now) {
+    if (!drainDeadline_) return false;
+    if (now >= *drainDeadline_) return true;
+    const auto rooms = lobby_.rooms(now);
+    return std::none_of(rooms.begin(), rooms.end(), [](const RoomView& room) { return room.state != "open"; });
+}
+
+void GameServer::publishDraining(bool draining) {
+    if (drainingNow_.exchange(draining, std::memory_order_relaxed) == draining) return;
+    if (drainingListener_) drainingListener_();
+}
+
+ServerLoad GameServer::load() const {
+    return {playersNow_.load(std::memory_order_relaxed), drainingNow_.load(std::memory_order_relaxed)};
 }
 
 void GameServer::accept() {
@@ -243,6 +277,9 @@ void GameServer::tick() {
     bots_.step(now);
     addresses_.forgetSettled(now);
     endLingering(now);
+    playersNow_.store(static_cast<int>(lobby_.playersOnline()), std::memory_order_relaxed);
+    publishDraining(lobby_.draining());
+    if (drainDone(now)) return shutdown();
     stepTimer_.expires_after(kStepPeriod);
     stepTimer_.async_wait([this](const asio::error_code& error) {
         if (!error && !stopping_) tick();
@@ -252,6 +289,7 @@ void GameServer::tick() {
 void GameServer::shutdown() {
     if (stopping_) return;
     stopping_ = true;
+    publishDraining(true);
     logLine(LogLevel::Info, "game.stopping", "game: stopping");
     asio::error_code ignored;
     acceptor_.close(ignored);

@@ -18,6 +18,10 @@
 // sent), then closes the connections; the writer commits anything still queued before it goes. The
 // database file found deleted or replaced stops the server the same way (nothing could be kept).
 //
+// Draining (drainOnSignal): the first SIGTERM starts no new match and lets the running ones end by
+// themselves; once none runs, or the limit has passed, the server stops as above. A second SIGTERM
+// stops it at once. load() says so from the moment it starts, for the heartbeat (Heartbeat.h).
+//
 // Threads: run() drives everything on the calling thread; stop() may be called from any thread. The
 // lobby and every connection are touched by the loop's thread only; the store writer's thread touches
 // only its own connection and its queue, and posts onto io_.
@@ -25,6 +29,7 @@
 #include "server/bot/BotHost.h"
 #include "server/game/AddressLimits.h"
 #include "server/game/Lobby.h"
+#include "server/store/Heartbeat.h"
 
 #include <asio.hpp>
 #include <atomic>
@@ -55,6 +60,13 @@ public:
     void stop();
     // Stops on SIGTERM or SIGINT as well (the program; tests use stop()).
     void stopOnSignals();
+    // SIGTERM drains for up to `limit` before stopping (call before run()).
+    void drainOnSignal(std::chrono::seconds limit) { drainLimit_ = limit; }
+    // `listener` runs on the loop when the server starts draining (the operator's console, or a
+    // signal) or stopping, for the heartbeat to tell the database at once (call before run()).
+    void onDraining(std::function<void()> listener) { drainingListener_ = std::move(listener); }
+    // Players logged in at the last step, and whether the server drains or stops (any thread).
+    ServerLoad load() const;
     // True when run() ended because the database file was lost.
     bool databaseLost() const { return databaseLost_; }
 
@@ -80,6 +92,10 @@ private:
     void finish(const std::shared_ptr<Connection>& connection);
     void endLingering(Lobby::Clock::time_point now);
     void tick();
+    void awaitSignal();
+    void startDrain();
+    bool drainDone(Lobby::Clock::time_point now);
+    void publishDraining(bool draining);
     void shutdown();
     void closeEveryone();
 
@@ -101,6 +117,11 @@ private:
     std::atomic<Lobby::Clock::rep> lastTurn_{0}; // steady clock ticks of the last step; read by health checks
     bool acceptStalled_ = false; // accepts fail for want of descriptors; logged once
     bool databaseLost_ = false;
+    std::optional<std::chrono::seconds> drainLimit_;          // nothing: a signal stops at once
+    std::optional<Lobby::Clock::time_point> drainDeadline_;   // set once a signal started the drain
+    std::function<void()> drainingListener_;
+    std::atomic<int> playersNow_{0};
+    std::atomic<bool> drainingNow_{false};
 };
 
 } // namespace server

@@ -49,9 +49,10 @@ bool writePid(int lock) {
 }
 } // namespace
 
-DataFolder::DataFolder(const std::filesystem::path& folder) : folder_(folder) {
+DataFolder::DataFolder(const std::filesystem::path& folder, FolderLock lock) : folder_(folder) {
     makeFolder(folder_);
     checkWritable(folder_);
+    if (lock == FolderLock::None) return;
     const auto file = folder_ / kLockFile;
     lock_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kLockMode);
     if (lock_ < 0) throw std::runtime_error("cannot open the lock file " + file.string() + ": " + reasonOf(errno));
@@ -69,7 +70,7 @@ DataFolder::DataFolder(const std::filesystem::path& folder) : folder_(folder) {
 }
 
 DataFolder::~DataFolder() {
-    ::close(lock_);
+    if (lock_ >= 0) ::close(lock_);
 }
 
 } // namespace server

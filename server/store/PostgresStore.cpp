@@ -36,6 +36,14 @@ CREATE INDEX IF NOT EXISTS registrations_by_address ON registrations (address, a
 CREATE INDEX IF NOT EXISTS registrations_by_time ON registrations (at);
 )sql";
 
+// Added by schema version 2: one row a game server. Beats are stamped and judged by the database's
+// clock, so servers on machines whose clocks differ are judged alike.
+constexpr const char* kServersSchema = R"sql(
+CREATE TABLE IF NOT EXISTS servers (
+    id TEXT PRIMARY KEY, host TEXT NOT NULL, port INTEGER NOT NULL, players INTEGER NOT NULL,
+    capacity INTEGER NOT NULL, draining BOOLEAN NOT NULL, beat TIMESTAMPTZ NOT NULL);
+)sql";
+
 // Advisory lock classes (the first of the two keys): servers starting together set the schema up one
 // at a time, and an address's registrations are counted and added by one server at a time.
 constexpr const char* kSchemaLock = "SELECT pg_advisory_xact_lock(1, 0)";
@@ -180,6 +188,7 @@ void PostgresStore::setUp() {
             throw std::runtime_error("its schema version is " + std::to_string(version) +
                                      ", newer than this server's " + std::to_string(kSchemaVersion));
         runScript(kSchema);
+        runScript(kServersSchema);
         query("INSERT INTO schema_version (version) VALUES ($1) "
               "ON CONFLICT (only_row) DO UPDATE SET version = excluded.version",
               {number(kSchemaVersion)});
@@ -407,6 +416,38 @@ bool PostgresStore::admitRegistration(const std::string& address, Clock::time_po
         query("INSERT INTO registrations (address, at) VALUES ($1, $2)", {address, millisecondsOf(now)});
         return true;
     });
+}
+
+void PostgresStore::beat(const ServerBeat& row) {
+    std::lock_guard lock(storeMutex);
+    reconnectWhenBroken();
+    transaction([&] {
+        query("DELETE FROM servers WHERE beat < clock_timestamp() - make_interval(secs => $1)",
+              {number(std::chrono::seconds(kForgetServer).count())});
+        query("INSERT INTO servers (id, host, port, players, capacity, draining, beat) "
+              "VALUES ($1, $2, $3, $4, $5, $6, clock_timestamp()) ON CONFLICT (id) DO UPDATE SET "
+              "host = excluded.host, port = excluded.port, players = excluded.players, "
+              "capacity = excluded.capacity, draining = excluded.draining, beat = excluded.beat",
+              {row.id, row.host, number(row.port), number(row.players), number(row.capacity),
+               row.draining ? "true" : "false"});
+    });
+}
+
+void PostgresStore::removeServer(const std::string& id) {
+    std::lock_guard lock(storeMutex);
+    reconnectWhenBroken();
+    query("DELETE FROM servers WHERE id = $1", {id});
+}
+
+std::optional<GameAddress> PostgresStore::fullestLiveServer(std::chrono::milliseconds stale) {
+    std::lock_guard lock(storeMutex);
+    reconnectWhenBroken();
+    const Result found = query("SELECT host, port FROM servers WHERE NOT draining AND players < capacity AND "
+                               "beat > clock_timestamp() - make_interval(secs => $1::double precision / 1000) "
+                               "ORDER BY players DESC, id LIMIT 1",
+                               {number(stale.count())});
+    if (found.rows() == 0) return std::nullopt;
+    return GameAddress{found.text(0, 0), found.number(0, 1)};
 }
 
 } // namespace server

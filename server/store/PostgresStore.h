@@ -30,7 +30,8 @@ public:
                   std::int64_t startCoins = kStartCoins);
     ~PostgresStore() override;
 
-    static constexpr int kSchemaVersion = 1;
+    // 2: the servers table.
+    static constexpr int kSchemaVersion = 2;
 
     bool createAccount(const std::string& name, const std::string& passwordHash) override;
     std::optional<std::pair<std::string, std::string>> findAccount(const std::string& name) override;
@@ -50,6 +51,9 @@ public:
     void clearFailures(const std::string& key) override;
     bool admitRegistration(const std::string& address, Clock::time_point now, Clock::time_point since,
                            int limit) override;
+    void beat(const ServerBeat& row) override;
+    void removeServer(const std::string& id) override;
+    std::optional<GameAddress> fullestLiveServer(std::chrono::milliseconds stale) override;
     void checkFile() const override {}
     bool ping() override;
 

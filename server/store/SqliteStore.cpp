@@ -41,6 +41,23 @@ CREATE INDEX IF NOT EXISTS registrations_by_address ON registrations (address, a
 CREATE INDEX IF NOT EXISTS registrations_by_time ON registrations (at);
 )sql";
 
+// Added by schema version 2: one row a game server, its beat in milliseconds since the epoch (one
+// machine's clock: a SQLite file is never shared across machines).
+constexpr const char* kServersSchema = R"sql(
+CREATE TABLE IF NOT EXISTS servers (
+    id TEXT PRIMARY KEY, host TEXT NOT NULL, port INTEGER NOT NULL, players INTEGER NOT NULL,
+    capacity INTEGER NOT NULL, draining INTEGER NOT NULL, beat INTEGER NOT NULL);
+)sql";
+constexpr const char* kBeat =
+    "INSERT INTO servers (id, host, port, players, capacity, draining, beat) VALUES (?, ?, ?, ?, ?, ?, ?) "
+    "ON CONFLICT (id) DO UPDATE SET host = excluded.host, port = excluded.port, players = excluded.players, "
+    "capacity = excluded.capacity, draining = excluded.draining, beat = excluded.beat";
+constexpr const char* kForgetServers = "DELETE FROM servers WHERE beat < ?";
+constexpr const char* kRemoveServer = "DELETE FROM servers WHERE id = ?";
+constexpr const char* kFullestLiveServer =
+    "SELECT host, port FROM servers WHERE draining = 0 AND players < capacity AND beat > ? "
+    "ORDER BY players DESC, id LIMIT 1";
+
 std::int64_t millisecondsOf(Store::Clock::time_point at) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count();
 }
@@ -229,6 +246,7 @@ void SqliteStore::migrate() {
     }
     execute(kSchema); // every table and index IF NOT EXISTS: what a file lacks is added
     execute(kReportsAndLimitsSchema);
+    execute(kServersSchema);
     execute(("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
 }
 
@@ -469,6 +487,40 @@ bool SqliteStore::admitRegistration(const std::string& address, Clock::time_poin
     Statement insert(*this, "INSERT INTO registrations (address, at) VALUES (?, ?)");
     insert.bind(0, address).bind(1, millisecondsOf(now)).run();
     return true;
+}
+
+void SqliteStore::beat(const ServerBeat& row) {
+    std::lock_guard lock(storeMutex);
+    checkFile();
+    const auto now = Clock::now();
+    execute("BEGIN IMMEDIATE");
+    try {
+        Statement forget(*this, kForgetServers);
+        forget.bind(0, millisecondsOf(now - kForgetServer)).run();
+        Statement upsert(*this, kBeat);
+        upsert.bind(0, row.id).bind(1, row.host).bind(2, std::int64_t{row.port}).bind(3, std::int64_t{row.players});
+        upsert.bind(4, std::int64_t{row.capacity}).bind(5, std::int64_t{row.draining}).bind(6, millisecondsOf(now));
+        upsert.run();
+        execute("COMMIT");
+    } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+void SqliteStore::removeServer(const std::string& id) {
+    std::lock_guard lock(storeMutex);
+    checkFile();
+    Statement remove(*this, kRemoveServer);
+    remove.bind(0, id).run();
+}
+
+std::optional<GameAddress> SqliteStore::fullestLiveServer(std::chrono::milliseconds stale) {
+    std::lock_guard lock(storeMutex);
+    Statement select(*this, kFullestLiveServer);
+    select.bind(0, millisecondsOf(Clock::now() - stale));
+    if (!select.step()) return std::nullopt;
+    return GameAddress{select.text(0), select.number(1)};
 }
 
 } // namespace server

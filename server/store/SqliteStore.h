@@ -37,7 +37,8 @@ public:
 
     static constexpr int kBusyTimeout = 5000; // milliseconds another connection's write lock is waited for
     // 1: tokens kept as digests (0, before it: in clear; they are dropped on the way up).
-    static constexpr int kSchemaVersion = 1;
+    // 2: the servers table.
+    static constexpr int kSchemaVersion = 2;
 
     bool createAccount(const std::string& name, const std::string& passwordHash) override;
     std::optional<std::pair<std::string, std::string>> findAccount(const std::string& name) override;
@@ -57,6 +58,9 @@ public:
     void clearFailures(const std::string& key) override;
     bool admitRegistration(const std::string& address, Clock::time_point now, Clock::time_point since,
                            int limit) override;
+    void beat(const ServerBeat& row) override;
+    void removeServer(const std::string& id) override;
+    std::optional<GameAddress> fullestLiveServer(std::chrono::milliseconds stale) override;
     void checkFile() const override;
     bool ping() override;
 

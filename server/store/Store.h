@@ -57,6 +57,22 @@ struct FailureCount {
     std::chrono::system_clock::time_point last;
 };
 
+// One game server's row in the servers table, as its heartbeat writes it.
+struct ServerBeat {
+    std::string id;   // random, one a process
+    std::string host; // where players reach its game port
+    int port = 0;
+    int players = 0;  // logged in now
+    int capacity = 0; // players it takes before discovery offers another
+    bool draining = false;
+};
+
+// A game server's address as discovery gives it to a player.
+struct GameAddress {
+    std::string host;
+    int port = 0;
+};
+
 // Where the database is: a SQLite file, or a PostgreSQL database by its libpq connection string.
 struct StoreAddress {
     StoreAddress(std::filesystem::path sqliteFile) : file(std::move(sqliteFile)) {}
@@ -126,6 +142,15 @@ public:
     // then, and nothing counted.
     virtual bool admitRegistration(const std::string& address, Clock::time_point now, Clock::time_point since,
                                    int limit) = 0;
+
+    // The servers table. beat() writes the server's row (made on the first beat) stamped now by the
+    // database's clock, and drops rows that have not beaten for kForgetServer. A server not
+    // draining, below its capacity, whose beat is younger than `stale` is live; discovery offers the
+    // fullest of them (players meet only within one server), the same one while several tie.
+    static constexpr std::chrono::minutes kForgetServer{10};
+    virtual void beat(const ServerBeat& row) = 0;
+    virtual void removeServer(const std::string& id) = 0;
+    virtual std::optional<GameAddress> fullestLiveServer(std::chrono::milliseconds stale) = 0;
 
     // Throws StoreFileLost once the database is not the one opened (any thread). A database on a
     // server is never lost this way: a dropped connection is opened again by the next call.

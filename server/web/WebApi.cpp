@@ -31,6 +31,8 @@ constexpr int kServerError = 500;
 constexpr int kUnavailable = 503;
 constexpr int kCodeNotDone = 0; // in none of the client's tables: it acts on no code
 constexpr const char* kJson = "application/json";
+// The maintenance dialog's text when no game server can take a player.
+constexpr const char* kAllServersBusy = "All game servers are busy. Try again in a minute.";
 
 // A JSON object written member by member: {"k":v,...}.
 class JsonObject {
@@ -183,15 +185,7 @@ void WebApi::stop() {
 
 void WebApi::client(const HttpRequest& request, HttpResponse& response) {
     const std::string command = request.get_param_value("command");
-    if (command == std::to_string(kDiscoveryCommand)) {
-        JsonObject json;
-        json.flag("accessable", true).number("force_update", kPlayAllowed);
-        json.text("host", discovery_.gameHost).number("port", discovery_.gamePort).text("gift", discovery_.gift);
-        if (!discovery_.broadcast.empty()) json.text("broadcast", discovery_.broadcast);
-        // The protocol extensions this server speaks; a client uses only those it finds here.
-        if (!discovery_.features.empty()) json.raw("features", featureList(discovery_.features));
-        return answer(response, json.done());
-    }
+    if (command == std::to_string(kDiscoveryCommand)) return discover(response);
     if (command == std::to_string(kTopPlayersCommand)) {
         std::string data = "[";
         for (const RankRow& row : store_.topPlayers(kTopCount)) data += (data.size() > 1 ? "," : "") + rankArray(row, false);
@@ -204,6 +198,29 @@ void WebApi::client(const HttpRequest& request, HttpResponse& response) {
                                     .done());
     }
     response.status = kBadRequest;
+}
+
+// A database that cannot answer offers no server either: the player is told to wait, as when all are full.
+void WebApi::discover(HttpResponse& response) {
+    GameAddress server{discovery_.gameHost, discovery_.gamePort};
+    if (discovery_.heartbeatStale) {
+        std::optional<GameAddress> live;
+        try {
+            live = store_.fullestLiveServer(*discovery_.heartbeatStale);
+        } catch (const std::exception& error) {
+            logLine(LogLevel::Error, "web.discovery_failed", std::string("web: no game server read: ") + error.what());
+        }
+        if (!live)
+            return answer(response, JsonObject().flag("accessable", false).text("reason", kAllServersBusy).done());
+        server = std::move(*live);
+    }
+    JsonObject json;
+    json.flag("accessable", true).number("force_update", kPlayAllowed);
+    json.text("host", server.host).number("port", server.port).text("gift", discovery_.gift);
+    if (!discovery_.broadcast.empty()) json.text("broadcast", discovery_.broadcast);
+    // The protocol extensions this server speaks; a client uses only those it finds here.
+    if (!discovery_.features.empty()) json.raw("features", featureList(discovery_.features));
+    answer(response, json.done());
 }
 
 void WebApi::registration(const HttpRequest& request, HttpResponse& response) {

@@ -16,6 +16,7 @@
 #include <array>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,11 +28,14 @@ struct HttpResponse;
 
 // What discovery announces.
 struct Discovery {
-    std::string gameHost = "127.0.0.1";
+    std::string gameHost = "127.0.0.1"; // the game server, unless heartbeatStale is set
     int gamePort = 0;
     std::string broadcast; // empty: no "broadcast" member
     std::string gift;      // address of the gift page; empty when there is none
     std::vector<std::string> features; // protocol extensions the game server speaks; empty: no "features"
+    // Set: the game server is the fullest live one of the servers table (Store.h), a beat within this
+    // old; with none live, play is not allowed for now. Nothing: always gameHost:gamePort.
+    std::optional<std::chrono::milliseconds> heartbeatStale;
 };
 
 // What the web API is told beside discovery: where word of a paid purchase comes from (by default
@@ -63,6 +67,7 @@ public:
 private:
     void routes();
     void client(const HttpRequest& request, HttpResponse& response);
+    void discover(HttpResponse& response);
     void registration(const HttpRequest& request, HttpResponse& response);
     void login(const HttpRequest& request, HttpResponse& response);
     void purchaseRequest(const HttpRequest& request, HttpResponse& response);

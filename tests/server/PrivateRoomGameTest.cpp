@@ -98,7 +98,7 @@ protected:
     ShopLayer& shop() { return static_cast<ShopLayer&>(*mainScene().getLayer("shop")); }
 
     GameServerRig rig;
-    server::WebApi web{rig.store(), server::Discovery{"127.0.0.1", rig.port(), "", "", {"private-room"}}};
+    server::WebApi web{rig.store(), server::Discovery{"127.0.0.1", rig.port(), "", "", {"private-room"}, std::nullopt}};
     int webPort = 0;
 };
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -43,9 +44,18 @@ ServerProcess::~ServerProcess() {
 
 bool ServerProcess::waitForPorts() {
     if (!waitForOutput("}\n")) return false;
-    const auto line = text_.find(R"({"web":)");
-    return line != std::string::npos &&
-           std::sscanf(text_.c_str() + line, R"({"web":%d,"game":%d)", &webPort_, &gamePort_) == 2;
+    auto line = text_.find(R"({"web":)");
+    if (line == std::string::npos) line = text_.find(R"({"game":)");
+    if (line == std::string::npos) return false;
+    const auto end = text_.find('}', line);
+    const std::string_view ports(text_.data() + line, end - line);
+    const auto portOf = [&ports](std::string_view member, int& port) {
+        const auto at = ports.find(member);
+        if (at != std::string_view::npos) port = std::atoi(ports.data() + at + member.size());
+    };
+    portOf(R"("web":)", webPort_);
+    portOf(R"("game":)", gamePort_);
+    return webPort_ > 0 || gamePort_ > 0;
 }
 
 bool ServerProcess::waitForOutput(std::string_view text) {

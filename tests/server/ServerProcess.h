@@ -23,7 +23,7 @@ public:
     pid_t pid() const { return pid_; }
     const std::string& output() const { return text_; }
 
-    // True once the ports line has come; the ports are read from it.
+    // True once the ports line has come; the ports are read from it (0 for one its role does not serve).
     bool waitForPorts();
     int webPort() const { return webPort_; }
     int gamePort() const { return gamePort_; }

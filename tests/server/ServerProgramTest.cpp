@@ -82,7 +82,12 @@ TEST(ServerProgramTest, HelpAndMistakes) {
                                "--log-format F",
                                "--metrics-port N",
                                "--metrics-host ADDR",
-                               "--console-password-file FILE"})
+                               "--console-password-file FILE",
+                               "--role R",
+                               "--public-host ADDR",
+                               "--public-port N",
+                               "--capacity N",
+                               "--drain-seconds N"})
         EXPECT_NE(help.output.find(option), std::string::npos) << option;
     const std::pair<std::vector<std::string>, const char*> mistakes[] = {
         {{"--web-port", "x"}, "--web-port takes a number from 0 to 65535"},
@@ -105,6 +110,17 @@ TEST(ServerProgramTest, HelpAndMistakes) {
         {{"--log-format", "xml"}, "--log-format takes text or json"},
         {{"--metrics-port", "65536"}, "--metrics-port takes a number from 0 to 65535"},
         {{"--console-password-file", "pw"}, "--console-password-file needs --metrics-port"},
+        {{"--role", "cloud"}, "--role takes both, web or game"},
+        {{"--role", "web"}, "--role web needs --database or --data"},
+        {{"--role", "web", "--data", "d", "--game-port", "1"}, "--game-port needs the game role"},
+        {{"--role", "web", "--data", "d", "--drain-seconds", "5"}, "--drain-seconds needs the game role"},
+        {{"--role", "web", "--data", "d", "--metrics-port", "0"}, "--metrics-port needs the game role"},
+        {{"--role", "game", "--web-port", "1"}, "--web-port needs the web role"},
+        {{"--capacity", "0"}, "--capacity takes a number from 1 to 1000000"},
+        {{"--drain-seconds", "-1"}, "--drain-seconds takes a number from 0 to 86400"},
+        {{"--public-port", "0"}, "--public-port takes a number from 1 to 65535"},
+        {{"--public-host", ""}, "--public-host takes a host name or address"},
+        {{"--heartbeat-stale-ms", "50"}, "--heartbeat-stale-ms takes a number from 100 to 60000"},
         {{"--fly", "1"}, "unknown option --fly"},
     };
     for (const auto& [arguments, message] : mistakes) {

@@ -31,7 +31,7 @@ protected:
             ASSERT_TRUE(client->Get("/v1/client/?command=9"));
             web->stop();
         }
-        web = std::make_unique<server::WebApi>(*store, server::Discovery{"127.0.0.1", 4321, "hello", "", {"private-room", "resume"}},
+        web = std::make_unique<server::WebApi>(*store, server::Discovery{"127.0.0.1", 4321, "hello", "", {"private-room", "resume"}, std::nullopt},
                                                std::move(rules));
         port = web->start("127.0.0.1", 0);
         ASSERT_GT(port, 0);
