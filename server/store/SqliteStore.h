@@ -57,8 +57,12 @@ public:
     void clearFailures(const std::string& key) override;
     bool admitRegistration(const std::string& address, Clock::time_point now, Clock::time_point since,
                            int limit) override;
+    SessionClaim claimSession(const std::string& name, const std::string& server, const std::string& claim,
+                              Clock::time_point now, Clock::time_point leaseUntil) override;
+    std::vector<std::string> renewSessions(const std::string& server, Clock::time_point leaseUntil) override;
     void checkFile() const override;
     bool ping() override;
+    void interrupt() override;
 
 private:
     class Statement;
