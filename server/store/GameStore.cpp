@@ -6,12 +6,18 @@ namespace server {
 
 GameStore::GameStore(const StoreAddress& database, std::string server, StoreWriter::Post post,
                      std::function<void()> lost)
-    : writer_(database, post, std::move(lost)), logins_(database, post),
+    : writer_(database, post, std::move(lost)), tokens_(database, post),
       reader_(openStore(database, StoreAccess::ReadOnly)), server_(std::move(server)),
-      shared_(database.isPostgres()) {}
+      shared_(database.isPostgres()) {
+    for (std::size_t i = 0; i < kAccountReaders; ++i) accounts_.push_back(std::make_unique<StoreReader>(database, post));
+}
+
+StoreReader& GameStore::readerOf(const std::string& name) {
+    return *accounts_[std::hash<std::string>{}(nameKey(name)) % accounts_.size()];
+}
 
 void GameStore::readTokenOwner(std::string token, Read<TokenOwner> done) {
-    logins_.read<TokenOwner>(
+    tokens_.read<TokenOwner>(
         [token = std::move(token), now = Store::Clock::now()](Store& store) {
             return TokenOwner{store.accountOfToken(token, now)};
         },
@@ -20,7 +26,7 @@ void GameStore::readTokenOwner(std::string token, Read<TokenOwner> done) {
 
 void GameStore::claimAccount(const std::string& name, Read<ClaimRead> done) {
     if (!shared_) return done(ClaimRead{randomToken().substr(0, 24), {}});
-    logins_.read<ClaimRead>(
+    readerOf(name).read<ClaimRead>(
         [name, server = server_, claim = randomToken().substr(0, 24)](Store& store) {
             const auto now = Store::Clock::now();
             const SessionClaim result = store.claimSession(name, server, claim, now, now + kLease);
@@ -31,7 +37,7 @@ void GameStore::claimAccount(const std::string& name, Read<ClaimRead> done) {
 
 // A credit committed while the read was on its way may have been read as still waiting: read again.
 void GameStore::readLogin(const std::string& name, Read<LoginRead> done) {
-    logins_.read<LoginRead>(
+    readerOf(name).read<LoginRead>(
         [name](Store& store) { return LoginRead{store.loadRecord(name), store.confirmedPurchases(name)}; },
         [this, name, done = std::move(done), credits = creditCommits_](std::optional<LoginRead> read) {
             if (read && credits != creditCommits_) return readLogin(name, done);

@@ -1,6 +1,8 @@
 #pragma once
 // GameStore: the store as the game loop uses it. A login's reads (its token, its session claim, its
-// record and purchases) go to the store reader's thread (StoreReader.h) and come back on the loop;
+// record and purchases) go to store readers' threads (StoreReader.h) and come back on the loop: tokens
+// to one reader, and an account's claims and records always to the same one of kAccountReaders (by
+// its name), so they keep their order while a read that waits for a lock holds up few others;
 // the purchase request's read and a rollback's still use a read-only connection of the loop's own
 // (they never wait for a commit, but over PostgreSQL each is a round trip on the loop's thread).
 // Changes go to the store writer, and each change's completion comes back on the loop saying whether
@@ -73,6 +75,7 @@ public:
     // How long a session claim lasts without its server renewing it, and how often it is renewed.
     static constexpr std::chrono::seconds kLease{3};
     static constexpr std::chrono::milliseconds kRenewal{500};
+    static constexpr std::size_t kAccountReaders = 4;
 
     // Opens the writer's connection (creating the database and its tables), the reader's and the
     // loop's read-only one; `server` is this server's id in the session rows. `lost` runs on the loop
@@ -126,8 +129,11 @@ private:
     void saved(const std::vector<Queued>& queued, const std::vector<std::string>& credited, bool committed);
     void rollBack(Unsaved& unsaved);
 
+    StoreReader& readerOf(const std::string& name);
+
     StoreWriter writer_; // first: it creates the file the readers open
-    StoreReader logins_;
+    StoreReader tokens_;
+    std::vector<std::unique_ptr<StoreReader>> accounts_;
     std::unique_ptr<Store> reader_;
     std::string server_;
     bool shared_; // PostgreSQL: other servers may claim the same accounts
