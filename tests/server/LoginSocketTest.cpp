@@ -64,6 +64,17 @@ std::string valueOf(const servertest::PostgresDatabase& database, const std::str
     return value;
 }
 
+// True once a connection of the database waits for a lock (a login's claim behind a held row), within
+// the wait limit; each look is a query, so this waits on the database itself, not on time.
+bool someoneWaitsForALock(const servertest::PostgresDatabase& database) {
+    const auto deadline = std::chrono::steady_clock::now() + servertest::kWaitLimit;
+    while (std::chrono::steady_clock::now() < deadline)
+        if (valueOf(database, "SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' "
+                              "AND datname = current_database()") != "0")
+            return true;
+    return false;
+}
+
 // The first state a client was sent ({"s":[coins,bombs,...]}), for an exact comparison.
 std::string firstState(GameClient& client) {
     const auto state = client.waitFor(R"({"s":)");
@@ -84,6 +95,7 @@ TEST_F(LoginSocketTest, AnotherPlayerIsAnsweredWhileALoginWaitsForTheDatabase) {
     auto held = holdAlicesSessionRow(database);
     GameClient alice(rig.port());
     ASSERT_TRUE(alice.send(aliceLogin));
+    ASSERT_TRUE(someoneWaitsForALock(database));
     ASSERT_TRUE(bob.send(R"({"r":105,"d":"still here"})"));
     EXPECT_TRUE(bob.waitFor(R"({"r":108,"d":[0,"still here"]})")) << "the loop did not wait for alice's read";
     held->release();
@@ -124,6 +136,7 @@ TEST_P(LoginEndSocketTest, EndsCleanlyWithNoAnswerToTheEndedLogin) {
     auto held = holdAlicesSessionRow(database);
     GameClient first(rig.port());
     ASSERT_TRUE(first.send(firstLogin));
+    ASSERT_TRUE(someoneWaitsForALock(database));
     std::optional<GameClient> second;
     GetParam().end(rig, first, second);
     if (*GetParam().firstHears) {
@@ -150,6 +163,7 @@ TEST_F(LoginSocketTest, AServerStoppingWhileALoginWaitsClosesItUnanswered) {
     auto held = holdAlicesSessionRow(database);
     GameClient alice(rig.port());
     ASSERT_TRUE(alice.send(aliceLogin));
+    ASSERT_TRUE(someoneWaitsForALock(database));
     rig.stop(); // returns: the read in flight is interrupted
     EXPECT_TRUE(alice.waitClosed());
     EXPECT_TRUE(alice.events().empty());
@@ -184,6 +198,8 @@ TEST_F(LoginClusterSocketTest, ALoginOnTheSecondServerWaitsForTheFirstToCommitAn
     ASSERT_TRUE(onSecond.send(secondLogin));
     EXPECT_TRUE(onFirst.waitFor(R"({"c":200})")) << "the first server drops the older connection";
     EXPECT_TRUE(onFirst.waitClosed());
+    // Nothing to wait for here but a while: a second server that read the record now would have answered.
+    EXPECT_FALSE(onSecond.waitFor(R"({"s":)", std::chrono::seconds(1))) << "answered before the first committed";
     accounts.release();
     EXPECT_EQ(firstState(onSecond), R"({"s":[2350,3,false,false,false,0,0,0]})")
         << "the last bomb bought on the first server, the web's 500 credited once";
