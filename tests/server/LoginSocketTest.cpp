@@ -217,6 +217,18 @@ TEST_F(LoginClusterSocketTest, ALoginOnTheSecondServerWaitsForTheFirstToCommitAn
     EXPECT_TRUE(first.store().confirmedPurchases("alice").empty());
 }
 
+TEST_F(LoginClusterSocketTest, AMatchOnTheFirstServerEndsAsALeaveBeforeTheSecondAnswers) {
+    GameClient alice(first.port()), bob(first.port());
+    first.startMatch(alice, bob);
+    GameClient onSecond(second.port());
+    ASSERT_TRUE(onSecond.send(second.loginOf("alice")));
+    EXPECT_TRUE(alice.waitFor(R"({"c":200})"));
+    EXPECT_TRUE(bob.waitFor(R"({"r":209,)")) << "the match ends as alice leaves";
+    EXPECT_EQ(firstState(onSecond), R"({"s":[1000,0,false,false,false,0,0,1]})") << "the lost match is on her record";
+    ASSERT_TRUE(bob.send(R"({"r":105,"d":"gone?"})"));
+    EXPECT_TRUE(bob.waitFor(R"({"r":108,"d":[0,"gone?"]})")) << "bob plays on, alone in the room";
+}
+
 TEST_F(LoginClusterSocketTest, ASecondServerTakesOverFromOneThatWasKilled) {
     servertest::ServerProcess doomed({"--database", database.connection(), "--no-bots"});
     ASSERT_TRUE(doomed.waitForPorts()) << doomed.output();
