@@ -16,11 +16,7 @@ ClusterListener::ClusterListener(const std::string& connection, std::string serv
     : connection_(connection), server_(std::move(server)), post_(std::move(post)), news_(std::move(news)),
       leases_(openStore(StoreAddress::postgres(connection), StoreAccess::ReadWrite)) {
     listen();
-    if (PQstatus(listening_) != CONNECTION_OK) {
-        const std::string reason = PQerrorMessage(listening_);
-        PQfinish(listening_);
-        throw std::runtime_error("cluster: cannot listen on " + describePostgres(connection_) + ": " + reason);
-    }
+    if (!listening_) throw std::runtime_error("cluster: cannot listen on " + describePostgres(connection_));
     if (::pipe2(wake_, O_CLOEXEC) != 0) {
         PQfinish(listening_);
         throw std::runtime_error("cluster: cannot make a pipe");
@@ -42,10 +38,12 @@ ClusterListener::~ClusterListener() {
 void ClusterListener::listen() {
     if (listening_) PQfinish(listening_);
     listening_ = PQconnectdb(connection_.c_str());
-    if (PQstatus(listening_) != CONNECTION_OK) return;
     PGresult* result = PQexec(listening_, (std::string("LISTEN ") + PostgresStore::kSessionsChannel).c_str());
-    if (PQresultStatus(result) != PGRES_COMMAND_OK) PQreset(listening_);
+    const bool listening = PQresultStatus(result) == PGRES_COMMAND_OK;
     PQclear(result);
+    if (listening) return;
+    PQfinish(listening_);
+    listening_ = nullptr; // tried again at the next renewal
 }
 
 // Listener thread: waits for a notification or the next renewal, whichever comes first.
@@ -55,11 +53,11 @@ void ClusterListener::run() {
         const auto now = std::chrono::steady_clock::now();
         if (now >= nextRenewal) {
             renew();
-            if (PQstatus(listening_) != CONNECTION_OK) listen();
+            if (!listening_ || PQstatus(listening_) != CONNECTION_OK) listen();
             nextRenewal = now + GameStore::kRenewal;
         }
         const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextRenewal - now);
-        pollfd waits[2] = {{wake_[0], POLLIN, 0}, {PQsocket(listening_), POLLIN, 0}};
+        pollfd waits[2] = {{wake_[0], POLLIN, 0}, {listening_ ? PQsocket(listening_) : -1, POLLIN, 0}};
         const nfds_t count = waits[1].fd >= 0 ? 2 : 1;
         if (::poll(waits, count, static_cast<int>(std::max<std::int64_t>(wait.count(), 0))) < 0) continue;
         if (waits[0].revents != 0) return;

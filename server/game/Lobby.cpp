@@ -225,8 +225,7 @@ void Lobby::tokenRead(ConnectionId connection, const std::optional<GameStore::To
     pending.account = account;
     loggingInByName_[key] = connection;
     if (!inherited.empty()) return claimRead(connection, account, GameStore::ClaimRead{inherited, {}}, now);
-    // A release queued for this account commits before the claim is made.
-    store_.afterWrites([this, connection] { claimAccount(connection); });
+    claimAccount(connection);
 }
 
 // Bots play on their own server only: they claim no row.

@@ -9,20 +9,21 @@
 //
 // A session: Connected (10 s to log in) -> LoggingIn -> LoggedIn (seated in a room) -> gone. A request
 // other than the login before it, any request while the login is read (before its answer), a second
-// login, or any request that is refused drops the connection with the error code ("c").
-//
-// A login, off the loop (GameStore's reader): its token is read; a held seat is taken back (below);
-// else an older login of the account here — logged in, or still logging in — gets 200 ("c") and is
-// closed, its match or room ended as a leave; once every change queued so far is committed, the
-// account's session row is claimed for this server; then the record and the purchases waiting are
-// read, and the login is answered. A session that ends meanwhile hears nothing and gives its claim
-// back. While another server holds the row, the claim is tried again every kClaimRetry and whenever
-// the cluster says so (onSessionNews): that server drops its player, commits its record, gives the row
-// up, and only then is the record read here; a server whose lease ran out is taken over at once.
-// A logged-in player gives its row up when it leaves, after its saves. A logged-in player who does nothing for the idle time-out gets 111 and is dropped:
+// login, or any request that is refused drops the connection with the error code ("c"). A logged-in
+// player who does nothing for the idle time-out gets 111 and is dropped:
 // only a request that can change something counts (not the same request again, not a match's request
 // outside a match, not the time-out's suspension), and a coin purchase's time (up to the longest
 // purchase) does not count.
+//
+// A login, off the loop (GameStore's readers): its token is read; a held seat is taken back (below);
+// else an older login of the account here — logged in, or still logging in — gets 200 ("c") and is
+// closed, its match or room ended as a leave, and its session row passes to this login; else the row
+// is claimed for this server (over PostgreSQL once every change queued so far is committed). Then the
+// record and the purchases waiting are read, and the login is answered. A session that ends meanwhile
+// hears nothing and gives its claim back. While another server holds the row, the claim is tried again
+// every kClaimRetry and whenever the cluster says so (onSessionNews): that server drops its player,
+// commits its record, gives the row up, and only then is the record read here; a server whose lease
+// ran out is taken over at once. A logged-in player gives its row up when it leaves, after its saves.
 //
 // A room:
 //   | state     | event                                  | next      |

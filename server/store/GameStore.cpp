@@ -26,13 +26,16 @@ void GameStore::readTokenOwner(std::string token, Read<TokenOwner> done) {
 
 void GameStore::claimAccount(const std::string& name, Read<ClaimRead> done) {
     if (!shared_) return done(ClaimRead{randomToken().substr(0, 24), {}});
-    readerOf(name).read<ClaimRead>(
-        [name, server = server_, claim = randomToken().substr(0, 24)](Store& store) {
-            const auto now = Store::Clock::now();
-            const SessionClaim result = store.claimSession(name, server, claim, now, now + kLease);
-            return result.claimed ? ClaimRead{claim, {}} : ClaimRead{std::nullopt, result.owner};
-        },
-        std::move(done));
+    // A release queued before (a row given up that nobody here held) commits before the claim is made.
+    afterWrites([this, name, done = std::move(done)] {
+        readerOf(name).read<ClaimRead>(
+            [name, server = server_, claim = randomToken().substr(0, 24)](Store& store) {
+                const auto now = Store::Clock::now();
+                const SessionClaim result = store.claimSession(name, server, claim, now, now + kLease);
+                return result.claimed ? ClaimRead{claim, {}} : ClaimRead{std::nullopt, result.owner};
+            },
+            done);
+    });
 }
 
 // A credit committed while the read was on its way may have been read as still waiting: read again.

@@ -10,9 +10,9 @@
 // something a restart would lose. Session tokens are kept only as their SHA-256 digests.
 //
 // One Store is one connection; a call may come from any thread (each implementation serializes its
-// own calls). The program opens four or five: the web API's, the store writer's (StoreWriter.h), the
-// login reader's (StoreReader.h), the game loop's read-only one (GameStore.h), and on PostgreSQL the
-// cluster listener's (server/cluster/ClusterListener.h).
+// own calls). The program opens the web API's, the store writer's (StoreWriter.h), the login readers'
+// (StoreReader.h), the game loop's read-only one (GameStore.h), and on PostgreSQL the cluster
+// listener's lease renewals (server/cluster/ClusterListener.h).
 //
 // It does not hash passwords (Passwords.h does, off the game loop) and knows no protocol.
 
