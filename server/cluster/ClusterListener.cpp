@@ -71,20 +71,24 @@ void ClusterListener::takeNotifications() {
         const std::string payload = notification->extra;
         PQfreemem(notification);
         const auto space = payload.find(' ');
-        if (space != std::string::npos && payload.compare(0, space, server_) == 0) tell(payload.substr(space + 1));
+        if (space != std::string::npos && payload.compare(0, space, server_) == 0)
+            tell(payload.substr(space + 1));
     }
 }
 
 void ClusterListener::renew() {
     try {
         const auto wanted = leases_->renewSessions(server_, Store::Clock::now() + GameStore::kLease);
-        if (renewalFailed_) logLine(LogLevel::Info, "cluster.renewed", "cluster: session leases renewed again");
+        if (renewalFailed_)
+            logLine(LogLevel::Info, "cluster.renewed", "cluster: session leases renewed again");
         renewalFailed_ = false;
-        for (const std::string& key : wanted) tell(key);
+        for (const std::string& key : wanted)
+            tell(key);
     } catch (const std::exception& error) {
         if (!renewalFailed_)
             logLine(LogLevel::Error, "cluster.renewal_failed",
-                    std::string("cluster: cannot renew the session leases: ") + error.what(), {{"error", error.what()}});
+                    std::string("cluster: cannot renew the session leases: ") + error.what(),
+                    {{"error", error.what()}});
         renewalFailed_ = true;
     }
 }

@@ -51,7 +51,7 @@ private:
     pg_conn* listening_ = nullptr; // the thread's once it runs
     int wake_[2] = {-1, -1};       // a pipe: a byte written to wake_[1] ends the thread
     bool renewalFailed_ = false;   // logged once until a renewal succeeds again
-    std::thread thread_; // last: it starts once everything above is ready
+    std::thread thread_;           // last: it starts once everything above is ready
 };
 
 } // namespace server

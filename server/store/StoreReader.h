@@ -37,7 +37,8 @@ public:
     void read(std::function<Result(Store&)> job, std::function<void(std::optional<Result>)> done) {
         queue([job = std::move(job), done = std::move(done)](Store& store) -> std::function<void()> {
             std::optional<Result> result;
-            if (runLogged([&] { result.emplace(job(store)); })) return [done, result = std::move(result)] { done(result); };
+            if (runLogged([&] { result.emplace(job(store)); }))
+                return [done, result = std::move(result)] { done(result); };
             return [done] { done(std::nullopt); };
         });
     }

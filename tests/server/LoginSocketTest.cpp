@@ -24,7 +24,8 @@ constexpr const char* kBuyOneBomb = R"({"r":102,"d":"1`false`false`false"})";
 // A transaction of another connection, open until release(), as a slow database holds one.
 class HeldTransaction {
 public:
-    HeldTransaction(const std::string& connection, const std::string& statement) : db_(PQconnectdb(connection.c_str())) {
+    HeldTransaction(const std::string& connection, const std::string& statement)
+        : db_(PQconnectdb(connection.c_str())) {
         run("BEGIN");
         run(statement);
     }
@@ -113,9 +114,12 @@ struct LoginEnd {
 class LoginEndSocketTest : public LoginSocketTest, public testing::WithParamInterface<LoginEnd> {};
 
 const LoginEnd kLoginEnds[] = {
-    {"TheConnectionCloses", [](GameServerRig&, GameClient& first, std::optional<GameClient>&) { first.vanish(); }, ""},
+    {"TheConnectionCloses",
+     [](GameServerRig&, GameClient& first, std::optional<GameClient>&) { first.vanish(); }, ""},
     {"TheLoginComesAgain",
-     [](GameServerRig& rig, GameClient& first, std::optional<GameClient>&) { ASSERT_TRUE(first.send(rig.loginOf("alice"))); },
+     [](GameServerRig& rig, GameClient& first, std::optional<GameClient>&) {
+         ASSERT_TRUE(first.send(rig.loginOf("alice")));
+     },
      R"({"c":101})"},
     {"TheAccountLogsInOnAnotherConnection",
      [](GameServerRig& rig, GameClient&, std::optional<GameClient>& second) {
@@ -126,7 +130,9 @@ const LoginEnd kLoginEnds[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Ends, LoginEndSocketTest, testing::ValuesIn(kLoginEnds),
-                         [](const testing::TestParamInfo<LoginEnd>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<LoginEnd>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_P(LoginEndSocketTest, EndsCleanlyWithNoAnswerToTheEndedLogin) {
     GameClient bob(rig.port());
@@ -142,7 +148,8 @@ TEST_P(LoginEndSocketTest, EndsCleanlyWithNoAnswerToTheEndedLogin) {
     if (*GetParam().firstHears) {
         EXPECT_TRUE(first.waitFor(GetParam().firstHears));
         EXPECT_TRUE(first.waitClosed());
-        for (const std::string& event : first.events()) EXPECT_NE(event, R"({"h":2})") << "the ended login was answered";
+        for (const std::string& event : first.events())
+            EXPECT_NE(event, R"({"h":2})") << "the ended login was answered";
     }
     held->release();
     if (!second) {
@@ -199,7 +206,8 @@ TEST_F(LoginClusterSocketTest, ALoginOnTheSecondServerWaitsForTheFirstToCommitAn
     EXPECT_TRUE(onFirst.waitFor(R"({"c":200})")) << "the first server drops the older connection";
     EXPECT_TRUE(onFirst.waitClosed());
     // Nothing to wait for here but a while: a second server that read the record now would have answered.
-    EXPECT_FALSE(onSecond.waitFor(R"({"s":)", std::chrono::seconds(1))) << "answered before the first committed";
+    EXPECT_FALSE(onSecond.waitFor(R"({"s":)", std::chrono::seconds(1)))
+        << "answered before the first committed";
     accounts.release();
     EXPECT_EQ(firstState(onSecond), R"({"s":[2350,3,false,false,false,0,0,0]})")
         << "the last bomb bought on the first server, the web's 500 credited once";
@@ -224,7 +232,8 @@ TEST_F(LoginClusterSocketTest, AMatchOnTheFirstServerEndsAsALeaveBeforeTheSecond
     ASSERT_TRUE(onSecond.send(second.loginOf("alice")));
     EXPECT_TRUE(alice.waitFor(R"({"c":200})"));
     EXPECT_TRUE(bob.waitFor(R"({"r":209,)")) << "the match ends as alice leaves";
-    EXPECT_EQ(firstState(onSecond), R"({"s":[1000,0,false,false,false,0,0,1]})") << "the lost match is on her record";
+    EXPECT_EQ(firstState(onSecond), R"({"s":[1000,0,false,false,false,0,0,1]})")
+        << "the lost match is on her record";
     ASSERT_TRUE(bob.send(R"({"r":105,"d":"gone?"})"));
     EXPECT_TRUE(bob.waitFor(R"({"r":108,"d":[0,"gone?"]})")) << "bob plays on, alone in the room";
 }
