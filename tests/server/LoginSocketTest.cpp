@@ -166,14 +166,16 @@ TEST_P(LoginEndSocketTest, EndsCleanlyWithNoAnswerToTheEndedLogin) {
 }
 
 TEST_F(LoginSocketTest, AServerStoppingWhileALoginWaitsClosesItUnanswered) {
-    const std::string aliceLogin = rig.loginOf("alice");
+    std::optional<GameServerRig> stopping(std::in_place, server::StoreAddress::postgres(database.connection()));
+    const std::string aliceLogin = stopping->loginOf("alice");
     auto held = holdAlicesSessionRow(database);
-    GameClient alice(rig.port());
+    GameClient alice(stopping->port());
     ASSERT_TRUE(alice.send(aliceLogin));
     ASSERT_TRUE(someoneWaitsForALock(database));
-    rig.stop(); // returns: the read in flight is interrupted
+    stopping->stop();
     EXPECT_TRUE(alice.waitClosed());
     EXPECT_TRUE(alice.events().empty());
+    stopping.reset(); // while its read still waits for the row: the read is interrupted
 }
 
 // Two servers on one database, each with its own loop.
