@@ -29,15 +29,27 @@ struct GameServer::Connection {
     bool closing = false;  // no more frames taken; the socket closes once the queue is written
 };
 
+namespace {
+// On SQLite one server holds every session row; over PostgreSQL each process is a server of its own.
+std::string serverId(const StoreAddress& database) {
+    return database.isPostgres() ? randomToken().substr(0, 24) : "local";
+}
+} // namespace
+
 GameServer::GameServer(const StoreAddress& database, LobbyConfig config, BotConfig bots,
                        ConnectionLimits limits)
     : store_(
-          database, [this](std::function<void()> completion) { asio::post(io_, std::move(completion)); },
+          database, serverId(database), [this](std::function<void()> completion) { post(std::move(completion)); },
           [this] {
               databaseLost_ = true;
               shutdown();
           }),
-      lobby_(store_, *this, config), bots_(lobby_, store_, bots), limits_(limits), addresses_(limits) {}
+      lobby_(store_, *this, config), bots_(lobby_, store_, bots), limits_(limits), addresses_(limits) {
+    if (database.isPostgres())
+        cluster_ = std::make_unique<ClusterListener>(
+            database.connection, store_.server(), [this](std::function<void()> job) { post(std::move(job)); },
+            [this](const std::string& nameKey) { lobby_.onSessionNews(nameKey, Lobby::Clock::now()); });
+}
 
 GameServer::~GameServer() = default;
 

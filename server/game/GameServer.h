@@ -12,9 +12,11 @@
 // beyond what its address may open (AddressLimits), is closed at once. Out of descriptors, accepting
 // pauses for kAcceptRetry at a time.
 //
-// The database: reads on the loop's own read-only connection; changes go to the store writer's thread
-// (GameStore, StoreWriter), whose completions are posted back onto this loop, so the loop never waits
-// for a commit. Stopping ends every match, waits for the writer to commit their records (their ends are
+// The database: a login's reads go to the store reader's thread and changes to the store writer's
+// (GameStore, StoreReader, StoreWriter), whose completions are posted back onto this loop, so the loop
+// never waits for a login's read nor for a commit. Over PostgreSQL the cluster listener's thread
+// (ClusterListener) posts what other servers say of the session rows to the lobby, which hands a
+// player over to the server where it logs in again. Stopping ends every match, waits for the writer to commit their records (their ends are
 // sent), then closes the connections; the writer commits anything still queued before it goes. The
 // database file found deleted or replaced stops the server the same way (nothing could be kept).
 //
@@ -23,10 +25,11 @@
 // stops it at once. load() says so from the moment it starts, for the heartbeat (Heartbeat.h).
 //
 // Threads: run() drives everything on the calling thread; stop() may be called from any thread. The
-// lobby and every connection are touched by the loop's thread only; the store writer's thread touches
-// only its own connection and its queue, and posts onto io_.
+// lobby and every connection are touched by the loop's thread only; the store's threads and the
+// cluster listener's touch only their own connections and queues, and post onto io_.
 
 #include "server/bot/BotHost.h"
+#include "server/cluster/ClusterListener.h"
 #include "server/game/AddressLimits.h"
 #include "server/game/Lobby.h"
 #include "server/store/Heartbeat.h"
@@ -108,6 +111,7 @@ private:
     GameStore store_; // after io_, which its writer posts onto until it is gone
     Lobby lobby_;
     BotHost bots_;
+    std::unique_ptr<ClusterListener> cluster_; // PostgreSQL only; its news go to lobby_
     ConnectionLimits limits_;
     AddressLimits addresses_;
     std::map<ConnectionId, std::shared_ptr<Connection>> connections_;

@@ -4,6 +4,9 @@
 #include "common/game/PracticeMaps.h"
 #include "common/net/SameName.h"
 #include "server/Log.h"
+#include "server/bot/BotHost.h"
+
+#include <utility>
 
 namespace server {
 
@@ -104,6 +107,7 @@ void Lobby::dispatch(ConnectionId connection, std::string_view body, const Reque
         return reject(connection, rejected->error, now);
     }
     Session& session = sessions_.at(connection);
+    if (session.loggingIn) return reject(connection, ErrorCode::InvalidRequest, now);
     if (const auto* loginRequest = std::get_if<LoginRequest>(&request)) {
         if (session.loggedIn) return reject(connection, ErrorCode::InvalidRequest, now);
         return login(connection, body, *loginRequest, now);
@@ -176,28 +180,99 @@ void Lobby::plain(Player& player, RequestCode code, Clock::time_point now) {
     }
 }
 
-void Lobby::login(ConnectionId connection, std::string_view body, const LoginRequest& request, Clock::time_point now) {
-    const auto account = store_.accountOfToken(request.token, Store::Clock::now());
-    if (!account || !sameName(*account, request.name)) {
+void Lobby::login(ConnectionId connection, std::string_view body, const LoginRequest& request, Clock::time_point) {
+    sessions_.at(connection).loggingIn = true;
+    logins_[connection] = PendingLogin{request, std::string(body), {}, {}, {}};
+    store_.readTokenOwner(request.token, [this, connection](std::optional<GameStore::TokenOwner> read) {
+        tokenRead(connection, read, Clock::now());
+    });
+}
+
+void Lobby::tokenRead(ConnectionId connection, const std::optional<GameStore::TokenOwner>& read, Clock::time_point now) {
+    const auto found = logins_.find(connection);
+    if (found == logins_.end()) return;
+    if (!read) return loginFailed(connection);
+    PendingLogin& login = found->second;
+    if (!read->name || !sameName(*read->name, login.request.name)) {
         logLine(LogLevel::Info, "game.login_refused",
-                "game: refused a login as " + printable(request.name) + " (unknown or expired session)",
-                {{"name", request.name}});
+                "game: refused a login as " + printable(login.request.name) + " (unknown or expired session)",
+                {{"name", login.request.name}});
         return reject(connection, ErrorCode::InvalidRequest, now);
     }
-    if (request.resume && resumeSeat(connection, body, *account, now)) return;
-    if (const auto older = byName_.find(nameKey(*account)); older != byName_.end()) {
-        logLine(LogLevel::Info, "game.login_again", "game: " + *account + " logged in again; the older connection is dropped",
-                {{"name", *account}});
+    const std::string account = *read->name;
+    const std::string body = login.body;
+    if (login.request.resume && resumeSeat(connection, body, account, now)) return;
+    const std::string key = nameKey(account);
+    std::string inherited; // an older login's claim here: the row stays this server's
+    if (const auto older = loggingInByName_.find(key); older != loggingInByName_.end()) {
+        logLine(LogLevel::Info, "game.login_again", "game: " + account + " logged in again; the older login is dropped",
+                {{"name", account}});
+        inherited = std::exchange(logins_.at(older->second).claim, {});
         reject(older->second, ErrorCode::DuplicatedPlayer, now);
     }
-    auto record = store_.loadRecord(*account);
+    if (const auto older = byName_.find(key); older != byName_.end()) {
+        logLine(LogLevel::Info, "game.login_again", "game: " + account + " logged in again; the older connection is dropped",
+                {{"name", account}});
+        if (const std::string claim = std::exchange(players_.at(older->second).claim, {}); !claim.empty())
+            inherited = claim;
+        reject(older->second, ErrorCode::DuplicatedPlayer, now);
+    }
+    PendingLogin& pending = logins_.at(connection);
+    pending.account = account;
+    loggingInByName_[key] = connection;
+    if (!inherited.empty()) return claimRead(connection, account, GameStore::ClaimRead{inherited, {}}, now);
+    claimAccount(connection);
+}
+
+// Bots play on their own server only: they claim no row.
+void Lobby::claimAccount(ConnectionId connection) {
+    const auto found = logins_.find(connection);
+    if (found == logins_.end()) return;
+    PendingLogin& login = found->second;
+    login.retryAt.reset();
+    const std::string account = login.account;
+    if (BotHost::isBot(connection)) return claimRead(connection, account, GameStore::ClaimRead{std::string(), {}}, Clock::now());
+    store_.claimAccount(account, [this, connection, account](std::optional<GameStore::ClaimRead> read) {
+        claimRead(connection, account, read, Clock::now());
+    });
+}
+
+void Lobby::claimRead(ConnectionId connection, const std::string& account,
+                      const std::optional<GameStore::ClaimRead>& read, Clock::time_point now) {
+    const auto found = logins_.find(connection);
+    if (found == logins_.end()) { // the session ended meanwhile: the row goes back
+        if (read && read->claim && !read->claim->empty()) store_.releaseAccount(account, *read->claim);
+        return;
+    }
+    if (!read) return loginFailed(connection);
+    PendingLogin& login = found->second;
+    if (!read->claim) {
+        logLine(LogLevel::Info, "game.login_waits",
+                "game: " + account + " is on another server; the login waits for it to let go",
+                {{"name", account}, {"server", read->owner}});
+        login.retryAt = now + kClaimRetry;
+        return;
+    }
+    login.claim = *read->claim;
+    store_.readLogin(account, [this, connection](std::optional<GameStore::LoginRead> loaded) {
+        loginRead(connection, loaded, Clock::now());
+    });
+}
+
+void Lobby::loginRead(ConnectionId connection, const std::optional<GameStore::LoginRead>& read, Clock::time_point now) {
+    const auto found = logins_.find(connection);
+    if (found == logins_.end()) return;
+    if (!read) return loginFailed(connection);
+    auto record = store_.loginRecord(*read);
     if (!record) return reject(connection, ErrorCode::InvalidRequest, now);
-    if (const std::int64_t coins = store_.creditPurchases(*record); coins > 0) { // paid for while away
+    if (const std::int64_t coins = store_.creditPurchases(*record, read->purchases); coins > 0) { // paid for while away
         logLine(LogLevel::Info, "game.credited", "game: " + record->name + " credited " + std::to_string(coins),
                 {{"name", record->name}, {"coins", coins}});
         metrics().purchase("credited");
         store_.save({*record}, nullptr);
     }
+    const PendingLogin login = found->second;
+    endLogin(connection);
     Session& session = sessions_.at(connection);
     session.loggedIn = true;
     Player& player = players_[connection];
@@ -205,14 +280,63 @@ void Lobby::login(ConnectionId connection, std::string_view body, const LoginReq
     player.connection = connection;
     player.whenAlone = session.whenAlone;
     player.record = *record;
-    player.token = request.token;
+    player.token = login.request.token;
+    player.claim = login.claim;
     player.status = SeatStatus::Shopping;
-    player.speaksResume = request.resume;
+    player.speaksResume = login.request.resume;
     logLine(LogLevel::Info, "game.login", "game: " + player.record.name + " logged in", {{"name", player.record.name}});
     metrics().logins.Increment();
     welcome(player, player.record);
     seat(player, 0, now);
     send(player, screenFrame(ScreenCode::Shop));
+}
+
+// The database failed: the player hears of it and keeps the connection, as after any failed request.
+void Lobby::loginFailed(ConnectionId connection) {
+    outbox_.send(connection, eventFrame(EventCode::SystemError));
+    abandonLogin(connection);
+}
+
+// The login is over (answered, or taken over by a held seat); its session stays.
+void Lobby::endLogin(ConnectionId connection) {
+    const auto found = logins_.find(connection);
+    if (found == logins_.end()) return;
+    const auto named = loggingInByName_.find(nameKey(found->second.account));
+    if (named != loggingInByName_.end() && named->second == connection) loggingInByName_.erase(named);
+    logins_.erase(found);
+    if (const auto session = sessions_.find(connection); session != sessions_.end()) session->second.loggingIn = false;
+}
+
+// The login ends unanswered: a row it claimed goes back; reads still in flight find it gone.
+void Lobby::abandonLogin(ConnectionId connection) {
+    const auto found = logins_.find(connection);
+    if (found == logins_.end()) return;
+    if (!found->second.claim.empty()) store_.releaseAccount(found->second.account, found->second.claim);
+    endLogin(connection);
+}
+
+void Lobby::retryClaims(Clock::time_point now) {
+    std::vector<ConnectionId> due;
+    for (const auto& [connection, login] : logins_)
+        if (login.retryAt && *login.retryAt <= now) due.push_back(connection);
+    for (ConnectionId connection : due) claimAccount(connection);
+}
+
+void Lobby::onSessionNews(const std::string& key, Clock::time_point now) {
+    if (const auto waiting = loggingInByName_.find(key); waiting != loggingInByName_.end()) {
+        if (logins_.at(waiting->second).retryAt) claimAccount(waiting->second);
+        return;
+    }
+    const auto online = byName_.find(key);
+    if (online == byName_.end()) return store_.releaseAccount(key, {}); // a row left behind: nobody here holds it
+    Player& player = players_.at(online->second);
+    if (player.handedOver || player.claim.empty()) return;
+    player.handedOver = true;
+    logLine(LogLevel::Info, "game.login_elsewhere",
+            "game: " + player.record.name + " logged in on another server; the connection here is dropped",
+            {{"name", player.record.name}});
+    if (player.awayUntil) return leaveOnline(player.connection, now);
+    reject(player.connection, ErrorCode::DuplicatedPlayer, now);
 }
 
 // What every login hears first: the record, the prices and the coin packs.
@@ -264,6 +388,7 @@ bool Lobby::resumeSeat(ConnectionId connection, std::string_view body, const std
     const auto found = players_.find(named->second);
     if (found == players_.end() || found->second.room == 0) return false;
     Room& room = roomOf(found->second);
+    endLogin(connection); // the seat's own path answers from here
     if (room.state == RoomState::Saving) {
         Held login{connection, HeldKind::Frame, std::string(body)};
         if (withinHoldLimit(room, login)) room.held.push_back(std::move(login));
@@ -648,6 +773,7 @@ void Lobby::reject(ConnectionId connection, ErrorCode error, Clock::time_point n
 
 void Lobby::drop(ConnectionId connection, Clock::time_point now) {
     if (holdWhileSaving({connection, HeldKind::Dropped, {}})) return;
+    abandonLogin(connection);
     const auto found = players_.find(connection);
     if (found != players_.end()) {
         logLine(LogLevel::Info, "game.left", "game: " + found->second.record.name + " left",
@@ -663,6 +789,7 @@ void Lobby::onClosed(ConnectionId connection, Clock::time_point now) {
 
 void Lobby::leaveOnline(ConnectionId connection, Clock::time_point now) {
     if (holdWhileSaving({connection, HeldKind::Closed, {}})) return;
+    abandonLogin(connection);
     const auto found = players_.find(connection);
     if (found != players_.end()) {
         logLine(LogLevel::Info, "game.connection_ended", "game: " + found->second.record.name + "'s connection ended",
@@ -691,6 +818,8 @@ void Lobby::forget(std::map<ConnectionId, Player>::iterator player, Clock::time_
     if (player->second.room != 0) leaveRoom(player->second, now);
     const auto named = byName_.find(nameKey(player->second.record.name));
     if (named != byName_.end() && named->second == player->first) byName_.erase(named);
+    // After the player's saves: the next server to load the record finds them.
+    if (!player->second.claim.empty()) store_.releaseAccount(player->second.record.name, player->second.claim);
     players_.erase(player);
 }
 
@@ -706,6 +835,7 @@ void Lobby::step(Clock::time_point now) {
         drop(connection, now);
     }
     endHeldSeats(now);
+    retryClaims(now);
     expirePrivateCodes(now);
     std::vector<Room*> rooms;
     for (auto& [number, room] : rooms_) rooms.push_back(room.get());

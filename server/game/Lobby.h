@@ -7,12 +7,23 @@
 // 212, 215) after its records; an answer that reports nothing new waits behind the player's saves, so
 // a player's answers keep their order.
 //
-// A session: Connected (10 s to log in) -> LoggedIn (seated in a room) -> gone. A request other than
-// the login before it, a second login, or any request that is refused drops the connection with the
-// error code ("c"). A logged-in player who does nothing for the idle time-out gets 111 and is dropped:
+// A session: Connected (10 s to log in) -> LoggingIn -> LoggedIn (seated in a room) -> gone. A request
+// other than the login before it, any request while the login is read (before its answer), a second
+// login, or any request that is refused drops the connection with the error code ("c"). A logged-in
+// player who does nothing for the idle time-out gets 111 and is dropped:
 // only a request that can change something counts (not the same request again, not a match's request
 // outside a match, not the time-out's suspension), and a coin purchase's time (up to the longest
 // purchase) does not count.
+//
+// A login, off the loop (GameStore's readers): its token is read; a held seat is taken back (below);
+// else an older login of the account here — logged in, or still logging in — gets 200 ("c") and is
+// closed, its match or room ended as a leave, and its session row passes to this login; else the row
+// is claimed for this server (over PostgreSQL once every change queued so far is committed). Then the
+// record and the purchases waiting are read, and the login is answered. A session that ends meanwhile
+// hears nothing and gives its claim back. While another server holds the row, the claim is tried again
+// every kClaimRetry and whenever the cluster says so (onSessionNews): that server drops its player,
+// commits its record, gives the row up, and only then is the record read here; a server whose lease
+// ran out is taken over at once. A logged-in player gives its row up when it leaves, after its saves.
 //
 // A room:
 //   | state     | event                                  | next      |
@@ -127,6 +138,8 @@ public:
     // What one connection's frames may take while its room saves a match's end: a few times the
     // largest frame, far above what a client sends on the result screen.
     static constexpr std::size_t kMaxHeldBytes = 256 * 1024;
+    // How often a login tries again to claim a session row another server holds.
+    static constexpr std::chrono::milliseconds kClaimRetry{250};
 
     Lobby(GameStore& store, Outbox& outbox, LobbyConfig config);
     ~Lobby();
@@ -135,6 +148,9 @@ public:
     void onFrame(ConnectionId connection, std::string_view body, Clock::time_point now);
     // The connection is gone (closed by the client, or after close()): the player leaves.
     void onClosed(ConnectionId connection, Clock::time_point now);
+    // Another server wants the account's session row (its player here is handed over) or gave it up
+    // (a login here waiting for it tries again). `nameKey` is nameKey() of the account.
+    void onSessionNews(const std::string& nameKey, Clock::time_point now);
     void step(Clock::time_point now);
     // Ends every match by its scores; their ends go out once the records are committed.
     void endMatches();
@@ -168,6 +184,8 @@ private:
         int seat = 0;
         SeatStatus status = SeatStatus::Shopping;
         WhenAlone whenAlone = WhenAlone::Waits;
+        std::string claim;         // its session row's claim id (empty: a bot, which claims none)
+        bool handedOver = false;   // another server wants it: it is on its way out
         bool speaksResume = false; // its login carried "k": it may hear the events 700 to 703
         std::optional<Clock::time_point> awayUntil; // its seat is held without a connection until then
     };
@@ -178,7 +196,16 @@ private:
         Clock::duration excused{};     // suspended by coin purchases since lastAction
         std::optional<Clock::time_point> suspendedSince;
         bool loggedIn = false;
+        bool loggingIn = false; // its login's reads are in flight
         WhenAlone whenAlone = WhenAlone::Waits;
+    };
+    // A login between its request and its answer; it outlives its session until its reads come back.
+    struct PendingLogin {
+        LoginRequest request;
+        std::string body;
+        std::string account; // once its token is read
+        std::string claim;   // once its session row is this server's
+        std::optional<Clock::time_point> retryAt; // another server holds the row: try again then
     };
     struct Room;
     // What a player of a Saving room did meanwhile: a frame, or the end of the connection.
@@ -193,6 +220,15 @@ private:
     void suspendTimeout(Session& session, bool on, Clock::time_point now);
     Clock::duration idleFor(const Session& session, Clock::time_point now) const;
     void login(ConnectionId connection, std::string_view body, const LoginRequest& request, Clock::time_point now);
+    void tokenRead(ConnectionId connection, const std::optional<GameStore::TokenOwner>& read, Clock::time_point now);
+    void claimAccount(ConnectionId connection);
+    void claimRead(ConnectionId connection, const std::string& account, const std::optional<GameStore::ClaimRead>& read,
+                   Clock::time_point now);
+    void loginRead(ConnectionId connection, const std::optional<GameStore::LoginRead>& read, Clock::time_point now);
+    void loginFailed(ConnectionId connection);
+    void endLogin(ConnectionId connection);
+    void abandonLogin(ConnectionId connection);
+    void retryClaims(Clock::time_point now);
     void welcome(const Player& player, const PlayerRecord& record);
     bool holdSeat(ConnectionId connection, Clock::time_point now);
     bool resumeSeat(ConnectionId connection, std::string_view body, const std::string& account, Clock::time_point now);
@@ -253,6 +289,8 @@ private:
     std::map<ConnectionId, Session> sessions_;
     std::map<ConnectionId, Player> players_;
     std::map<std::string, ConnectionId> byName_; // logged-in players by lower-case account name
+    std::map<ConnectionId, PendingLogin> logins_;
+    std::map<std::string, ConnectionId> loggingInByName_; // logins past their token, by lower-case name
     std::map<int, std::unique_ptr<Room>> rooms_; // by room number; a room's address never moves
     // The rooms where one player sits, longest wait first: matchmaking never scans every room.
     std::set<std::pair<Clock::time_point, int>> lonely_;

@@ -4,21 +4,69 @@
 
 namespace server {
 
-GameStore::GameStore(const StoreAddress& database, StoreWriter::Post post, std::function<void()> lost)
-    : writer_(database, std::move(post), std::move(lost)), reader_(openStore(database, StoreAccess::ReadOnly)) {}
-
-std::optional<std::string> GameStore::accountOfToken(const std::string& token, Store::Clock::time_point now) {
-    return reader_->accountOfToken(token, now);
+GameStore::GameStore(const StoreAddress& database, std::string server, StoreWriter::Post post,
+                     std::function<void()> lost)
+    : writer_(database, post, std::move(lost)), tokens_(database, post),
+      reader_(openStore(database, StoreAccess::ReadOnly)), server_(std::move(server)),
+      shared_(database.isPostgres()) {
+    for (std::size_t i = 0; i < kAccountReaders; ++i) accounts_.push_back(std::make_unique<StoreReader>(database, post));
 }
 
-std::optional<PlayerRecord> GameStore::loadRecord(const std::string& name) {
-    const auto found = unsaved_.find(nameKey(name));
+StoreReader& GameStore::readerOf(const std::string& name) {
+    return *accounts_[std::hash<std::string>{}(nameKey(name)) % accounts_.size()];
+}
+
+void GameStore::readTokenOwner(std::string token, Read<TokenOwner> done) {
+    tokens_.read<TokenOwner>(
+        [token = std::move(token), now = Store::Clock::now()](Store& store) {
+            return TokenOwner{store.accountOfToken(token, now)};
+        },
+        std::move(done));
+}
+
+void GameStore::claimAccount(const std::string& name, Read<ClaimRead> done) {
+    if (!shared_) return done(ClaimRead{randomToken().substr(0, 24), {}});
+    // A release queued before (a row given up that nobody here held) commits before the claim is made.
+    afterWrites([this, name, done = std::move(done)] {
+        readerOf(name).read<ClaimRead>(
+            [name, server = server_, claim = randomToken().substr(0, 24)](Store& store) {
+                const auto now = Store::Clock::now();
+                const SessionClaim result = store.claimSession(name, server, claim, now, now + kLease);
+                return result.claimed ? ClaimRead{claim, {}} : ClaimRead{std::nullopt, result.owner};
+            },
+            done);
+    });
+}
+
+// A credit committed while the read was on its way may have been read as still waiting: read again.
+void GameStore::readLogin(const std::string& name, Read<LoginRead> done) {
+    readerOf(name).read<LoginRead>(
+        [name](Store& store) { return LoginRead{store.loadRecord(name), store.confirmedPurchases(name)}; },
+        [this, name, done = std::move(done), credits = creditCommits_](std::optional<LoginRead> read) {
+            if (read && credits != creditCommits_) return readLogin(name, done);
+            done(std::move(read));
+        });
+}
+
+std::optional<PlayerRecord> GameStore::loginRecord(const LoginRead& read) const {
+    if (!read.record) return std::nullopt;
+    const auto found = unsaved_.find(nameKey(read.record->name));
     if (found != unsaved_.end()) return found->second.record;
-    return reader_->loadRecord(name);
+    return read.record;
+}
+
+void GameStore::releaseAccount(const std::string& name, std::string claim) {
+    if (!shared_) return;
+    StoreWrite change;
+    change.release = StoreWrite::Release{name, server_, std::move(claim)};
+    writer_.submit(std::move(change), nullptr);
 }
 
 std::int64_t GameStore::creditPurchases(PlayerRecord& record) {
-    const auto purchases = reader_->confirmedPurchases(record.name);
+    return creditPurchases(record, reader_->confirmedPurchases(record.name));
+}
+
+std::int64_t GameStore::creditPurchases(PlayerRecord& record, const std::vector<ConfirmedPurchase>& purchases) {
     if (purchases.empty()) return 0;
     Unsaved& unsaved = unsaved_.try_emplace(nameKey(record.name)).first->second;
     std::int64_t coins = 0;
@@ -66,6 +114,7 @@ void GameStore::save(std::vector<PlayerRecord> records, Done done) {
 }
 
 void GameStore::saved(const std::vector<Queued>& queued, const std::vector<std::string>& credited, bool committed) {
+    if (committed && !credited.empty()) ++creditCommits_;
     for (const Queued& save : queued) {
         const auto found = unsaved_.find(save.key);
         if (found == unsaved_.end()) continue;

@@ -1,8 +1,21 @@
 #pragma once
-// GameStore: the store as the game loop uses it. Reads go to a read-only connection of the loop's own
-// (they never wait for a commit; over PostgreSQL each is still a round trip on the loop's thread);
-// changes go to the store writer, and each change's completion comes back on the loop saying whether
+// GameStore: the store as the game loop uses it. A login's reads (its token, its session claim, its
+// record and purchases) go to store readers' threads (StoreReader.h) and come back on the loop: tokens
+// to one reader, and an account's claims and records always to the same one of kAccountReaders (by
+// its name), so they keep their order while a read that waits for a lock holds up few others;
+// the purchase request's read and a rollback's still use a read-only connection of the loop's own
+// (they never wait for a commit, but over PostgreSQL each is a round trip on the loop's thread).
+// Changes go to the store writer, and each change's completion comes back on the loop saying whether
 // it is committed, so an answer that says "done" is sent only then.
+//
+// Session claims: each account logged in here holds its session row under a claim id of its own
+// (Store::claimSession, for this server's id), so that a release queued for an older login never
+// takes the row from a newer one. A release is a queued change: it commits after the records saved
+// before it, so the next server to load the record finds them. On SQLite one server holds every row:
+// a claim is granted at once, without a write, and a release writes nothing.
+//
+// A login's purchases are read off the loop while this loop's saves commit: a read that a commit of
+// credited purchases may have overtaken is made again, so no purchase is offered twice.
 //
 // Records not yet committed: from a record's save until its last queued save commits, the record is
 // kept here and loadRecord() answers with it, so a player who logs in again meanwhile gets their
@@ -21,9 +34,12 @@
 //
 // Game loop thread only; `post` must bring completions back to it.
 
+#include "server/store/StoreReader.h"
 #include "server/store/StoreWriter.h"
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <functional>
 #include <map>
 #include <set>
@@ -38,17 +54,52 @@ public:
     using Done = StoreWriter::Done;
     using RolledBack = std::function<void(const PlayerRecord& committed)>;
 
-    // Opens the writer's connection (creating the database and its tables) and the loop's read-only
-    // one. `lost` runs on the loop once the database file is found deleted or replaced (StoreWriter.h).
-    GameStore(const StoreAddress& database, StoreWriter::Post post, std::function<void()> lost = {});
+    // What a read hands back on the loop: nothing when it failed (logged).
+    template <typename Result>
+    using Read = std::function<void(std::optional<Result>)>;
+    // The account a login's token belongs to (nothing: unknown or expired).
+    struct TokenOwner {
+        std::optional<std::string> name;
+    };
+    // The account's session row: `claim` is set when it is this server's now; else `owner` holds it.
+    struct ClaimRead {
+        std::optional<std::string> claim;
+        std::string owner;
+    };
+    // What a login loads once the account is claimed.
+    struct LoginRead {
+        std::optional<PlayerRecord> record;
+        std::vector<ConfirmedPurchase> purchases;
+    };
 
-    std::optional<std::string> accountOfToken(const std::string& token, Store::Clock::time_point now);
-    std::optional<PlayerRecord> loadRecord(const std::string& name);
+    // How long a session claim lasts without its server renewing it, and how often it is renewed.
+    static constexpr std::chrono::seconds kLease{3};
+    static constexpr std::chrono::milliseconds kRenewal{500};
+    static constexpr std::size_t kAccountReaders = 4;
 
-    // Adds the coins of the account's confirmed purchases not yet credited to `record` and returns
-    // them (0: none waited, or none fits under kMaxCoins). The caller saves the record next; that save
-    // marks them credited.
+    // Opens the writer's connection (creating the database and its tables), the reader's and the
+    // loop's read-only one; `server` is this server's id in the session rows. `lost` runs on the loop
+    // once the database file is found deleted or replaced (StoreWriter.h).
+    GameStore(const StoreAddress& database, std::string server, StoreWriter::Post post,
+              std::function<void()> lost = {});
+
+    const std::string& server() const { return server_; }
+
+    void readTokenOwner(std::string token, Read<TokenOwner> done);
+    // Claims the account's session row for this server under a new claim id.
+    void claimAccount(const std::string& name, Read<ClaimRead> done);
+    void readLogin(const std::string& name, Read<LoginRead> done);
+    // The record a login starts from: the one not yet committed when there is one, else the one read.
+    std::optional<PlayerRecord> loginRecord(const LoginRead& read) const;
+    // Queues the release of the account's session row held under `claim` (empty: whatever claim this
+    // server holds), after every change queued so far.
+    void releaseAccount(const std::string& name, std::string claim);
+
+    // Adds the coins of the account's confirmed `purchases` (read now when not given) not yet credited
+    // to `record` and returns them (0: none waited, or none fits under kMaxCoins). The caller saves the
+    // record next; that save marks them credited.
     std::int64_t creditPurchases(PlayerRecord& record);
+    std::int64_t creditPurchases(PlayerRecord& record, const std::vector<ConfirmedPurchase>& purchases);
     // Queues the records' save, in one transaction.
     void save(std::vector<PlayerRecord> records, Done done);
     // Queues a session token, with its account unless the name exists.
@@ -78,8 +129,15 @@ private:
     void saved(const std::vector<Queued>& queued, const std::vector<std::string>& credited, bool committed);
     void rollBack(Unsaved& unsaved);
 
-    StoreWriter writer_; // first: it creates the file the reader opens
+    StoreReader& readerOf(const std::string& name);
+
+    StoreWriter writer_; // first: it creates the file the readers open
+    StoreReader tokens_;
+    std::vector<std::unique_ptr<StoreReader>> accounts_;
     std::unique_ptr<Store> reader_;
+    std::string server_;
+    bool shared_; // PostgreSQL: other servers may claim the same accounts
+    std::uint64_t creditCommits_ = 0; // saves committed that marked purchases credited
     std::map<std::string, Unsaved> unsaved_; // by nameKey()
     RolledBack rolledBack_;
 };

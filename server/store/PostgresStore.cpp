@@ -43,6 +43,15 @@ CREATE TABLE IF NOT EXISTS servers (
     id TEXT PRIMARY KEY, host TEXT NOT NULL, port INTEGER NOT NULL, players INTEGER NOT NULL,
     capacity INTEGER NOT NULL, draining BOOLEAN NOT NULL, beat TIMESTAMPTZ NOT NULL);
 )sql";
+// Which server each logged-in account is on (Store::claimSession); the lease in milliseconds since the
+// epoch. A server that marks a row wanted, or gives up a row another wanted, wakes that server on
+// kSessionsChannel.
+constexpr const char* kSessionsSchema = R"sql(
+CREATE TABLE IF NOT EXISTS sessions (
+    name_key TEXT COLLATE "C" PRIMARY KEY, server TEXT NOT NULL, claim TEXT NOT NULL,
+    lease BIGINT NOT NULL, wanted_by TEXT);
+CREATE INDEX IF NOT EXISTS sessions_by_server ON sessions (server);
+)sql";
 
 // Advisory lock classes (the first of the two keys): servers starting together set the schema up one
 // at a time, and an address's registrations are counted and added by one server at a time.
@@ -107,6 +116,7 @@ PostgresStore::PostgresStore(const std::string& connection, StoreAccess access, 
         if (PQstatus(db_) != CONNECTION_OK) throw std::runtime_error(PQerrorMessage(db_));
         setSession();
         if (access == StoreAccess::ReadWrite) setUp();
+        refreshCancel();
     } catch (const std::exception& error) {
         PQfinish(db_);
         std::string reason = error.what();
@@ -116,7 +126,18 @@ PostgresStore::PostgresStore(const std::string& connection, StoreAccess access, 
 }
 
 PostgresStore::~PostgresStore() {
+    {
+        std::lock_guard lock(cancelMutex);
+        if (cancel_) PQfreeCancel(cancel_);
+    }
     PQfinish(db_);
+}
+
+// A reset connection is a new backend: interrupt() must reach that one.
+void PostgresStore::refreshCancel() {
+    std::lock_guard lock(cancelMutex);
+    if (cancel_) PQfreeCancel(cancel_);
+    cancel_ = PQgetCancel(db_);
 }
 
 PostgresStore::Result PostgresStore::query(const char* sql, const std::vector<std::string>& values) {
@@ -167,6 +188,7 @@ void PostgresStore::reconnectWhenBroken() {
     PQreset(db_);
     if (PQstatus(db_) != CONNECTION_OK) throw std::runtime_error("store: " + described_ + " is out of reach");
     setSession();
+    refreshCancel();
 }
 
 // A new session starts with the server's defaults: these are set again after every reconnect.
@@ -189,6 +211,7 @@ void PostgresStore::setUp() {
                                      ", newer than this server's " + std::to_string(kSchemaVersion));
         runScript(kSchema);
         runScript(kServersSchema);
+        runScript(kSessionsSchema);
         query("INSERT INTO schema_version (version) VALUES ($1) "
               "ON CONFLICT (only_row) DO UPDATE SET version = excluded.version",
               {number(kSchemaVersion)});
@@ -289,6 +312,60 @@ void PostgresStore::apply(const StoreWrite& change) {
               {number(record.coin), number(record.bomb), number(record.clover), number(record.strength),
                number(record.solution), number(record.win), number(record.draw), number(record.lose),
                nameKey(record.name)});
+    if (change.release) {
+        const std::string key = nameKey(change.release->name);
+        const Result gone = query("DELETE FROM sessions WHERE name_key = $1 AND server = $2 AND ($3 = '' OR claim = $3) "
+                                  "RETURNING wanted_by",
+                                  {key, change.release->server, change.release->claim});
+        if (gone.rows() == 1 && !gone.isNull(0, 0)) notifySessions(gone.text(0, 0), key);
+    }
+}
+
+// Delivered at the commit of the transaction it is in (at once outside one).
+void PostgresStore::notifySessions(const std::string& server, const std::string& key) {
+    query("SELECT pg_notify($1, $2)", {kSessionsChannel, server + ' ' + key});
+}
+
+SessionClaim PostgresStore::claimSession(const std::string& name, const std::string& server, const std::string& claim,
+                                         Clock::time_point now, Clock::time_point leaseUntil) {
+    std::lock_guard lock(storeMutex);
+    reconnectWhenBroken();
+    const std::string key = nameKey(name);
+    return transaction([&] {
+        const Result taken = query(
+            "INSERT INTO sessions (name_key, server, claim, lease) VALUES ($1, $2, $3, $4) ON CONFLICT (name_key) "
+            "DO UPDATE SET server = excluded.server, claim = excluded.claim, lease = excluded.lease, wanted_by = NULL "
+            "WHERE sessions.server = excluded.server OR sessions.lease <= $5",
+            {key, server, claim, millisecondsOf(leaseUntil), millisecondsOf(now)});
+        if (taken.changed() == 1) return SessionClaim{true, {}};
+        const Result owner =
+            query("UPDATE sessions SET wanted_by = $2 WHERE name_key = $1 RETURNING server", {key, server});
+        SessionClaim held;
+        if (owner.rows() == 1) {
+            held.owner = owner.text(0, 0);
+            notifySessions(held.owner, key);
+        }
+        return held;
+    });
+}
+
+std::vector<std::string> PostgresStore::renewSessions(const std::string& server, Clock::time_point leaseUntil) {
+    std::lock_guard lock(storeMutex);
+    reconnectWhenBroken();
+    const Result renewed = query("UPDATE sessions SET lease = $2 WHERE server = $1 RETURNING name_key, wanted_by",
+                                 {server, millisecondsOf(leaseUntil)});
+    std::vector<std::string> wanted;
+    for (int row = 0; row < renewed.rows(); ++row)
+        if (!renewed.isNull(row, 1)) wanted.push_back(renewed.text(row, 0));
+    return wanted;
+}
+
+// libpq's cancel object is made per call from the open connection; only it is shared with the caller's thread.
+void PostgresStore::interrupt() {
+    std::lock_guard lock(cancelMutex);
+    if (!cancel_) return;
+    char reason[256];
+    PQcancel(cancel_, reason, sizeof reason);
 }
 
 std::vector<RankRow> PostgresStore::topPlayers(int count) {

@@ -18,6 +18,7 @@
 
 struct pg_conn;
 struct pg_result;
+struct pg_cancel;
 
 namespace server {
 
@@ -32,6 +33,8 @@ public:
 
     // 2: the servers table.
     static constexpr int kSchemaVersion = 2;
+    // Where servers wake each other about session rows; a payload is "<server> <name key>".
+    static constexpr const char* kSessionsChannel = "oremarsh_sessions";
 
     bool createAccount(const std::string& name, const std::string& passwordHash) override;
     std::optional<std::pair<std::string, std::string>> findAccount(const std::string& name) override;
@@ -54,8 +57,12 @@ public:
     void beat(const ServerBeat& row) override;
     void removeServer(const std::string& id) override;
     std::optional<GameAddress> fullestLiveServer(std::chrono::milliseconds stale) override;
+    SessionClaim claimSession(const std::string& name, const std::string& server, const std::string& claim,
+                              Clock::time_point now, Clock::time_point leaseUntil) override;
+    std::vector<std::string> renewSessions(const std::string& server, Clock::time_point leaseUntil) override;
     void checkFile() const override {}
     bool ping() override;
+    void interrupt() override;
 
 private:
     class Result;
@@ -74,11 +81,15 @@ private:
     void setUp();
     bool insertAccount(const std::string& name, const std::string& passwordHash);
     void apply(const StoreWrite& change);
+    void notifySessions(const std::string& server, const std::string& key);
+    void refreshCancel();
 
     std::string described_;  // the database, for messages
     bool readOnly_;
     std::mutex storeMutex;   // guards db_; never held across a call out of the store
     pg_conn* db_ = nullptr;
+    std::mutex cancelMutex;    // guards cancel_, which interrupt() uses from another thread
+    pg_cancel* cancel_ = nullptr;
     std::string connectionId_; // this connection's mark on the purchases it credits
     std::int64_t startCoins_;
 };

@@ -63,6 +63,12 @@ struct ConfirmedPurchase {
     std::int64_t coins = 0;
 };
 
+// What claiming an account's session row did (Store::claimSession).
+struct SessionClaim {
+    bool claimed = false; // the row is this server's now
+    std::string owner;    // when not: the server that holds it ("" when it went meanwhile: try again)
+};
+
 // One change to the database, committed whole or not at all; its parts are applied in this order.
 struct StoreWrite {
     struct Account {
@@ -74,6 +80,13 @@ struct StoreWrite {
         std::string name;
         std::chrono::system_clock::time_point expires;
     };
+    // An account's session row given up: it goes when it is still `server`'s under `claim` (any claim of
+    // the server's when `claim` is empty), and the server that wanted it is woken.
+    struct Release {
+        std::string name;
+        std::string server;
+        std::string claim;
+    };
     std::optional<Account> account;    // created unless the name exists
     std::optional<Token> token;        // a new session token
     std::optional<std::string> endedToken; // a session token (as the client holds it) that ends now
@@ -82,8 +95,11 @@ struct StoreWrite {
     // Name keys (nameKey) whose failed saves the game loop has rolled back: saves of them queued after
     // a failure and before this change fail untried, as they were made from the failed record.
     std::vector<std::string> resumed;
+    std::optional<Release> release; // applied last: after the records it follows
 
-    bool empty() const { return !account && !token && !endedToken && credited.empty() && records.empty(); }
+    bool empty() const {
+        return !account && !token && !endedToken && credited.empty() && records.empty() && !release;
+    }
 };
 
 } // namespace server

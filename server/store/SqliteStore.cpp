@@ -57,6 +57,21 @@ constexpr const char* kRemoveServer = "DELETE FROM servers WHERE id = ?";
 constexpr const char* kFullestLiveServer =
     "SELECT host, port FROM servers WHERE draining = 0 AND players < capacity AND beat > ? "
     "ORDER BY players DESC, id LIMIT 1";
+// Which server each logged-in account is on (Store::claimSession); the lease in milliseconds since the
+// epoch. One server uses a file, so it holds every row, but the rules are PostgreSQL's.
+constexpr const char* kSessionsSchema = R"sql(
+CREATE TABLE IF NOT EXISTS sessions (
+    name TEXT PRIMARY KEY COLLATE NOCASE, server TEXT NOT NULL, claim TEXT NOT NULL,
+    lease INTEGER NOT NULL, wanted_by TEXT);
+CREATE INDEX IF NOT EXISTS sessions_by_server ON sessions (server);
+)sql";
+constexpr const char* kClaimSession =
+    "INSERT INTO sessions (name, server, claim, lease) VALUES (?1, ?2, ?3, ?4) ON CONFLICT (name) DO UPDATE SET "
+    "server = excluded.server, claim = excluded.claim, lease = excluded.lease, wanted_by = NULL "
+    "WHERE sessions.server = excluded.server OR sessions.lease <= ?5";
+constexpr const char* kWantSession = "UPDATE sessions SET wanted_by = ? WHERE name = ? RETURNING server";
+constexpr const char* kRenewSessions = "UPDATE sessions SET lease = ? WHERE server = ? RETURNING name, wanted_by";
+constexpr const char* kReleaseSession = "DELETE FROM sessions WHERE name = ? AND server = ? AND (?3 = '' OR claim = ?3)";
 
 std::int64_t millisecondsOf(Store::Clock::time_point at) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count();
@@ -247,6 +262,7 @@ void SqliteStore::migrate() {
     execute(kSchema); // every table and index IF NOT EXISTS: what a file lacks is added
     execute(kReportsAndLimitsSchema);
     execute(kServersSchema);
+    execute(kSessionsSchema);
     execute(("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
 }
 
@@ -367,6 +383,41 @@ void SqliteStore::apply(const StoreWrite& change) {
         update.bind(6, std::int64_t{record.draw}).bind(7, std::int64_t{record.lose}).bind(8, record.name);
         update.run();
     }
+    if (change.release) {
+        Statement release(*this, kReleaseSession);
+        release.bind(0, change.release->name).bind(1, change.release->server).bind(2, change.release->claim).run();
+    }
+}
+
+SessionClaim SqliteStore::claimSession(const std::string& name, const std::string& server, const std::string& claim,
+                                       Clock::time_point now, Clock::time_point leaseUntil) {
+    std::lock_guard lock(storeMutex);
+    checkFile();
+    Statement take(*this, kClaimSession);
+    take.bind(0, name).bind(1, server).bind(2, claim).bind(3, millisecondsOf(leaseUntil)).bind(4, millisecondsOf(now));
+    take.run();
+    if (sqlite3_changes(db_) == 1) return {true, {}};
+    Statement want(*this, kWantSession);
+    want.bind(0, server).bind(1, name);
+    SessionClaim held;
+    if (want.step()) held.owner = want.text(0);
+    want.run();
+    return held;
+}
+
+std::vector<std::string> SqliteStore::renewSessions(const std::string& server, Clock::time_point leaseUntil) {
+    std::lock_guard lock(storeMutex);
+    checkFile();
+    Statement renew(*this, kRenewSessions);
+    renew.bind(0, millisecondsOf(leaseUntil)).bind(1, server);
+    std::vector<std::string> wanted;
+    while (renew.step())
+        if (!renew.isNull(1)) wanted.push_back(nameKey(renew.text(0)));
+    return wanted;
+}
+
+void SqliteStore::interrupt() {
+    sqlite3_interrupt(db_);
 }
 
 std::vector<RankRow> SqliteStore::topPlayers(int count) {

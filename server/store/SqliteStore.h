@@ -61,8 +61,12 @@ public:
     void beat(const ServerBeat& row) override;
     void removeServer(const std::string& id) override;
     std::optional<GameAddress> fullestLiveServer(std::chrono::milliseconds stale) override;
+    SessionClaim claimSession(const std::string& name, const std::string& server, const std::string& claim,
+                              Clock::time_point now, Clock::time_point leaseUntil) override;
+    std::vector<std::string> renewSessions(const std::string& server, Clock::time_point leaseUntil) override;
     void checkFile() const override;
     bool ping() override;
+    void interrupt() override;
 
 private:
     class Statement;

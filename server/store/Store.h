@@ -10,8 +10,9 @@
 // something a restart would lose. Session tokens are kept only as their SHA-256 digests.
 //
 // One Store is one connection; a call may come from any thread (each implementation serializes its
-// own calls). The program opens three: the web API's, the store writer's (StoreWriter.h) and the game
-// loop's read-only one (GameStore.h).
+// own calls). The program opens the web API's, the store writer's (StoreWriter.h), the login readers'
+// (StoreReader.h), the game loop's read-only one (GameStore.h), and on PostgreSQL the cluster
+// listener's lease renewals (server/cluster/ClusterListener.h).
 //
 // It does not hash passwords (Passwords.h does, off the game loop) and knows no protocol.
 
@@ -126,6 +127,17 @@ public:
     // its coins go into the record saved in the same change that marks it credited.
     virtual std::vector<ConfirmedPurchase> confirmedPurchases(const std::string& name) = 0;
 
+    // Session rows: the server each logged-in account is on, so that one login holds across the servers
+    // of one database. A row is its server's while the lease its server keeps renewing lasts; leases
+    // are compared with the callers' clocks, so the servers' clocks must agree well within a lease.
+    // Takes the account's row for `server` under the new id `claim` until `leaseUntil` when it is free,
+    // already `server`'s, or its lease had ended by `now`; else marks it wanted by `server`, wakes its
+    // owner (PostgreSQL) and names it.
+    virtual SessionClaim claimSession(const std::string& name, const std::string& server, const std::string& claim,
+                                      Clock::time_point now, Clock::time_point leaseUntil) = 0;
+    // Extends every row of `server` to `leaseUntil`; returns the name keys of those another server wants.
+    virtual std::vector<std::string> renewSessions(const std::string& server, Clock::time_point leaseUntil) = 0;
+
     // The store's reports of paid purchases (the web API's connection only).
     virtual ReportResult reportPaid(const std::string& id, int pack) = 0;
     virtual PaymentState paymentOf(const std::string& name, const std::string& id) = 0;
@@ -157,6 +169,9 @@ public:
     virtual void checkFile() const = 0;
     // True when the database answers a trivial query now (a readiness check; any thread).
     virtual bool ping() = 0;
+    // Makes the call in progress on this connection (one waiting for another's lock) fail at once
+    // (any thread; nothing happens when none is in progress).
+    virtual void interrupt() = 0;
 
 protected:
     Store(); // throws when libsodium cannot start (tokens and ids are drawn from it)

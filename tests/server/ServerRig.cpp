@@ -133,6 +133,16 @@ server::LobbyConfig GameServerRig::quickConfig() {
 GameServerRig::GameServerRig(server::LobbyConfig config, server::BotConfig bots, server::ConnectionLimits limits) {
     store_ = std::make_unique<server::SqliteStore>(database());
     game_ = std::make_unique<server::GameServer>(database(), config, bots, limits);
+    listenAndRun();
+}
+
+GameServerRig::GameServerRig(const server::StoreAddress& database, server::LobbyConfig config) {
+    store_ = server::openStore(database);
+    game_ = std::make_unique<server::GameServer>(database, config);
+    listenAndRun();
+}
+
+void GameServerRig::listenAndRun() {
     std::error_code error;
     port_ = game_->listen("127.0.0.1", 0, error);
     EXPECT_GT(port_, 0);

@@ -86,6 +86,8 @@ class GameServerRig {
 public:
     explicit GameServerRig(server::LobbyConfig config = quickConfig(), server::BotConfig bots = {},
                            server::ConnectionLimits limits = {});
+    // Over another database (a PostgreSQL one several rigs may share); database() is then unused.
+    explicit GameServerRig(const server::StoreAddress& database, server::LobbyConfig config = quickConfig());
     ~GameServerRig();
 
     static server::LobbyConfig quickConfig();
@@ -104,6 +106,8 @@ public:
     void stop();
 
 private:
+    void listenAndRun();
+
     testsupport::TempDirectory folder_;
     std::unique_ptr<server::Store> store_;
     std::unique_ptr<server::GameServer> game_;
