@@ -28,10 +28,17 @@ public:
     // Sets the key's deadline to `at`, in place of any it had.
     void schedule(const Key& key, Clock::time_point at) {
         const std::uint64_t ticket = nextTicket_++;
-        live_[key] = ticket;
+        live_[key] = {ticket, at};
         heap_.push_back({at, ticket, key});
         std::push_heap(heap_.begin(), heap_.end(), later);
         compactIfStale();
+    }
+
+    // Schedules the key at `at` unless it is already due then or sooner: its owner checks, when the key
+    // comes out, whether anything is due yet.
+    void bringForward(const Key& key, Clock::time_point at) {
+        const auto found = live_.find(key);
+        if (found == live_.end() || at < found->second.at) schedule(key, at);
     }
 
     void cancel(const Key& key) {
@@ -75,7 +82,7 @@ private:
 
     bool isLive(const Entry& entry) const {
         const auto found = live_.find(entry.key);
-        return found != live_.end() && found->second == entry.ticket;
+        return found != live_.end() && found->second.ticket == entry.ticket;
     }
 
     void dropStaleTop() {
@@ -94,7 +101,11 @@ private:
     }
 
     std::vector<Entry> heap_;
-    std::unordered_map<Key, std::uint64_t, Hash> live_; // each scheduled key's current ticket
+    struct Live {
+        std::uint64_t ticket;
+        Clock::time_point at;
+    };
+    std::unordered_map<Key, Live, Hash> live_; // each scheduled key's current entry
     std::uint64_t nextTicket_ = 0;
 };
 

@@ -37,7 +37,8 @@ TEST(DeadlineQueueTest, ManyAtOneInstantComeOutInTheOrderScheduled) {
     EXPECT_EQ(queue.takeDue(t0 + 5ms), expected);
 }
 
-// Each case moves or cancels key 1 of three, scheduled at 10, 20 and 30 ms.
+// Each case moves or cancels one of three keys scheduled at 10, 20 and 30 ms. Bringing a key forward
+// never makes it later.
 struct Change {
     const char* what;
     void (*apply)(Queue&);
@@ -49,6 +50,8 @@ const Change kChanges[] = {
     {"moved later", [](Queue& q) { q.schedule(1, t0 + 40ms); }, {2}, {3, 1}},
     {"moved earlier", [](Queue& q) { q.schedule(1, t0 + 5ms); }, {1, 2}, {3}},
     {"moved to another's instant", [](Queue& q) { q.schedule(1, t0 + 30ms); }, {2}, {3, 1}},
+    {"brought forward", [](Queue& q) { q.bringForward(3, t0 + 15ms); }, {1, 3, 2}, {}},
+    {"brought forward to a later time", [](Queue& q) { q.bringForward(1, t0 + 40ms); }, {1, 2}, {3}},
     {"cancelled", [](Queue& q) { q.cancel(1); }, {2}, {3}},
     {"cancelled, then scheduled again", [](Queue& q) { q.cancel(1), q.schedule(1, t0 + 25ms); }, {2, 1}, {3}},
 };
