@@ -63,6 +63,7 @@ int GameServer::listen(const std::string& host, int port, std::error_code& error
 
 void GameServer::run() {
     accept();
+    stepLobby();
     tick();
     io_.run();
 }
@@ -255,7 +256,6 @@ void GameServer::finish(const std::shared_ptr<Connection>& connection) {
 void GameServer::tick() {
     const auto now = Lobby::Clock::now();
     lastTurn_.store(now.time_since_epoch().count(), std::memory_order_relaxed);
-    lobby_.step(now);
     lobby_.publishGauges();
     bots_.step(now);
     addresses_.forgetSettled(now);
@@ -266,6 +266,17 @@ void GameServer::tick() {
     });
 }
 
+// A deadline the lobby sets meanwhile (a countdown, a hook's) waits at most kStepPeriod.
+void GameServer::stepLobby() {
+    const auto now = Lobby::Clock::now();
+    lobby_.step(now);
+    const auto due = lobby_.nextDue();
+    lobbyTimer_.expires_at(due ? std::min(*due, now + kStepPeriod) : now + kStepPeriod);
+    lobbyTimer_.async_wait([this](const asio::error_code& error) {
+        if (!error && !stopping_) stepLobby();
+    });
+}
+
 void GameServer::shutdown() {
     if (stopping_) return;
     stopping_ = true;
@@ -273,6 +284,7 @@ void GameServer::shutdown() {
     asio::error_code ignored;
     acceptor_.close(ignored);
     stepTimer_.cancel();
+    lobbyTimer_.cancel();
     acceptTimer_.cancel();
     signals_.cancel(ignored);
     lobby_.endMatches();

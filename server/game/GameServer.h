@@ -40,7 +40,10 @@ namespace server {
 class GameServer final : public PeerOutbox {
 public:
     static constexpr std::size_t kReadBytes = 1024;
-    static constexpr std::chrono::milliseconds kStepPeriod{100}; // rooms, matches and time-outs
+    // The loop's housekeeping (gauges, bots, address limits, lingering sockets, the health check's
+    // turn), and the longest the lobby's step waits: it runs as soon as its next deadline comes, so
+    // what falls due is handled a little at a time rather than in one burst a period.
+    static constexpr std::chrono::milliseconds kStepPeriod{100};
     static constexpr std::chrono::seconds kShutdownGrace{2};     // for the last frames to go out
     static constexpr std::chrono::milliseconds kAcceptRetry{100}; // while no file descriptor is free
 
@@ -85,12 +88,14 @@ private:
     void finish(const std::shared_ptr<Connection>& connection);
     void endLingering(Lobby::Clock::time_point now);
     void tick();
+    void stepLobby();
     void shutdown();
     void closeEveryone();
 
     asio::io_context io_;
     asio::ip::tcp::acceptor acceptor_{io_};
     asio::steady_timer stepTimer_{io_};
+    asio::steady_timer lobbyTimer_{io_}; // the lobby's next deadline
     asio::steady_timer graceTimer_{io_};
     asio::steady_timer acceptTimer_{io_};
     asio::signal_set signals_{io_};

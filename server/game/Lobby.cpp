@@ -328,7 +328,7 @@ void Lobby::forget(ConnectionId connection, Clock::time_point now) {
     if (player->second.room != 0) leaveRoom(player->second, now);
     const auto named = byName_.find(nameKey(player->second.record.name));
     if (named != byName_.end() && named->second == connection) byName_.erase(named);
-    if (Session* session = sessions_.find(connection)) session->player = nullptr;
+    if (Session* session = sessions_.find(connection)) sessions_.loggedOut(*session);
     players_.erase(player);
 }
 
@@ -342,6 +342,13 @@ void Lobby::step(Clock::time_point now) {
     expirePrivateCodes(now);
     for (int number : roomsDue_.takeDue(now))
         if (Room* room = findRoom(number)) stepRoom(*room, now);
+}
+
+std::optional<Lobby::Clock::time_point> Lobby::nextDue() {
+    std::optional<Clock::time_point> earliest;
+    for (const auto due : {sessions_.nextDue(), heldSeatsDue_.next(), privateCodes_.nextLapse(), roomsDue_.next()})
+        if (due && (!earliest || *due < *earliest)) earliest = due;
+    return earliest;
 }
 
 std::vector<RoomView> Lobby::rooms(Clock::time_point now) {
@@ -373,9 +380,10 @@ bool Lobby::endMatchByOperator(int roomNumber) {
 
 void Lobby::publishGauges() const {
     Metrics& m = metrics();
+    // A player whose seat is held is online without a connection.
     m.playersOnline.Set(static_cast<double>(players_.size()));
-    m.connectionsLoggedIn.Set(static_cast<double>(players_.size()));
-    m.connectionsConnected.Set(static_cast<double>(sessions_.size()) - static_cast<double>(players_.size()));
+    m.connectionsLoggedIn.Set(static_cast<double>(sessions_.loggedInCount()));
+    m.connectionsConnected.Set(static_cast<double>(sessions_.size() - sessions_.loggedInCount()));
     m.roomsOpen.Set(roomsByState_[static_cast<std::size_t>(RoomState::Open)]);
     m.roomsCountdown.Set(roomsByState_[static_cast<std::size_t>(RoomState::Countdown)]);
     m.roomsPlaying.Set(roomsByState_[static_cast<std::size_t>(RoomState::Playing)]);

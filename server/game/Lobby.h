@@ -130,6 +130,8 @@ public:
     void onClosed(ConnectionId connection, Clock::time_point now);
     // Handles what is due by `now`: time-outs, countdowns, the matches' moments, held seats, codes.
     void step(Clock::time_point now);
+    // When step() next has something to do; nothing when nothing waits.
+    std::optional<Clock::time_point> nextDue();
     // Ends every match by its scores; their ends go out once the records are committed.
     void endMatches();
     // Closes every connection (after endMatches() and its saves).
@@ -163,6 +165,7 @@ private:
     void putBack(Player& player, Clock::time_point now);
     void tellCompetitor(const Player& player, EventCode code);
     void endHeldSeats(Clock::time_point now);
+    void rearmHeldSeats(const std::vector<ConnectionId>& seated);
     void leaveOnline(ConnectionId connection, Clock::time_point now);
     void plain(Player& player, RequestCode code, Clock::time_point now);
     void shoppingDone(Player& player, const ShoppingDoneRequest& request);

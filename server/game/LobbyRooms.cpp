@@ -178,10 +178,14 @@ void Lobby::announceEnd(Room& room, Clock::time_point) {
     }
     room.match.reset();
     room.ending.reset();
+    std::vector<ConnectionId> seated;
+    for (const auto& connection : room.seats)
+        if (connection) seated.push_back(*connection);
     const std::vector<Held> held = std::move(room.held); // the replay may empty and remove the room
     room.held.clear();
     room.heldBytes.clear();
     for (const Held& event : held) replay(event);
+    rearmHeldSeats(seated);
 }
 
 void Lobby::scheduleRoom(const Room& room) {

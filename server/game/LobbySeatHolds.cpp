@@ -37,18 +37,21 @@ void Lobby::tellCompetitor(const Player& player, EventCode code) {
     if (other && other->speaksResume && !other->awayUntil) send(*other, eventFrame(code, {player.record.name}));
 }
 
-// A seat held past seatHold is given up as a leave. A Saving room's away players wait for its end: they
-// are looked at again on the next step.
+// A seat held past seatHold is given up as a leave. A Saving room's away players wait for its end
+// (rearmHeldSeats).
 void Lobby::endHeldSeats(Clock::time_point now) {
     for (ConnectionId connection : heldSeatsDue_.takeDue(now)) {
         const Player* player = playerOf(connection);
         if (!player || !player->awayUntil) continue;
-        if (player->room != 0 && roomOf(*player).state == RoomState::Saving) {
-            heldSeatsDue_.schedule(connection, now);
-            continue;
-        }
-        leaveOnline(connection, now);
+        if (player->room == 0 || roomOf(*player).state != RoomState::Saving) leaveOnline(connection, now);
     }
+}
+
+// The room's end is out: its away players' holds count again (one already past ends at the next step).
+void Lobby::rearmHeldSeats(const std::vector<ConnectionId>& seated) {
+    for (ConnectionId connection : seated)
+        if (const Player* player = playerOf(connection); player && player->awayUntil)
+            heldSeatsDue_.schedule(connection, *player->awayUntil);
 }
 
 } // namespace server

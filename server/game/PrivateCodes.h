@@ -46,6 +46,8 @@ public:
     void forget(int room);
     // The rooms whose codes lapsed by `now`, with those codes; they are forgotten.
     std::vector<std::pair<int, std::string>> expire(Clock::time_point now);
+    // When the next code lapses, if one waits to.
+    std::optional<Clock::time_point> nextLapse() { return lapses_.next(); }
 
     bool mayTry(Connection connection, Clock::time_point now);
     void wrongTry(Connection connection, Clock::time_point now);

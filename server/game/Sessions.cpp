@@ -24,12 +24,22 @@ Session* Sessions::find(ConnectionId connection) {
 
 bool Sessions::erase(ConnectionId connection) {
     due_.cancel(connection);
-    return sessions_.erase(connection) > 0;
+    const auto found = sessions_.find(connection);
+    if (found == sessions_.end()) return false;
+    loggedOut(found->second);
+    sessions_.erase(found);
+    return true;
 }
 
 void Sessions::loggedIn(ConnectionId connection, Session& session, Player& player) {
+    if (!session.player) ++loggedIn_;
     session.player = &player;
     due_.schedule(connection, session.lastAction + idleTimeout_ + kJustAfter);
+}
+
+void Sessions::loggedOut(Session& session) {
+    if (session.player) --loggedIn_;
+    session.player = nullptr;
 }
 
 // The idle time-out's deadline is not moved here: it only ever comes later, and is found so when due.

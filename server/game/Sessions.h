@@ -51,14 +51,19 @@ public:
     bool erase(ConnectionId connection);
     // The session's player logged in: the idle time-out replaces the login deadline.
     void loggedIn(ConnectionId connection, Session& session, Player& player);
+    // The session's player is forgotten; the session ends soon after.
+    void loggedOut(Session& session);
     // A request from a logged-in player; `changes`: whether it can be something the player did.
     void noteRequest(Session& session, std::string_view body, bool changes, Clock::time_point now);
     // A coin purchase's screen opens (`on`) or closes.
     void suspendTimeout(Session& session, bool on, Clock::time_point now);
     // The sessions whose time is up by `now`, earliest first; they stay until erased.
     std::vector<Expired> takeExpired(Clock::time_point now);
+    // The soonest a session's time could be up.
+    std::optional<Clock::time_point> nextDue() { return due_.next(); }
 
     std::size_t size() const { return sessions_.size(); }
+    std::size_t loggedInCount() const { return loggedIn_; }
     std::vector<ConnectionId> connections() const;
 
 private:
@@ -68,6 +73,7 @@ private:
     Clock::duration idleTimeout_;
     Clock::duration longestPurchase_;
     std::unordered_map<ConnectionId, Session> sessions_;
+    std::size_t loggedIn_ = 0; // sessions with a player
     DeadlineQueue<ConnectionId> due_; // the soonest each session's time could be up
 };
 
