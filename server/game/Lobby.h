@@ -1,7 +1,7 @@
 #pragma once
 // Lobby: everything the game server knows about the players online — the sessions, the two-seat rooms
 // with matchmaking, the shop, the chat, the countdown and the matches — fed with checked requests and
-// stepped by the loop's timer. It coordinates its parts: Sessions (connections and their time-outs),
+// stepped by the loop's timer at its next deadline (nextDue). It coordinates its parts: Sessions (connections and their time-outs),
 // Matchmaker (who waits alone), Room and its table below (Lobby's rooms part, LobbyRooms.cpp), Shop,
 // held seats (LobbySeatHolds.cpp), private rooms (PrivateCodes, LobbyPrivateRooms.cpp). A step
 // touches only what is due: every time-out waits in a deadline queue (the login deadline and the idle
