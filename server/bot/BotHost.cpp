@@ -17,13 +17,31 @@ constexpr std::string_view kNoPassword = "!bot";    // not a hash: no password e
 constexpr std::uint32_t kSeedBase = 0x0BE5EED;
 } // namespace
 
-BotHost::BotHost(Lobby& lobby, GameStore& store, BotConfig config) : lobby_(lobby), store_(store), config_(config) {}
+// A bot's end of its connection: the lobby's frames reach the bot from a handler of their own.
+class BotHost::BotPeer final : public Peer {
+public:
+    BotPeer(BotHost& host, ConnectionId connection) : host_(host), connection_(connection) {}
+    void send(std::string frame) override {
+        host_.post_([&host = host_, connection = connection_, frame = std::move(frame)] {
+            host.deliver(connection, frame, Clock::now());
+        });
+    }
+    void close() override { host_.closed(connection_); }
+
+private:
+    BotHost& host_;
+    ConnectionId connection_;
+};
+
+BotHost::BotHost(Lobby& lobby, GameStore& store, PeerOutbox& outbox, Post post, BotConfig config)
+    : lobby_(lobby), store_(store), outbox_(outbox), post_(std::move(post)), config_(config) {}
 
 void BotHost::deliver(ConnectionId connection, std::string_view frame, Clock::time_point now) {
     const auto found = bots_.find(connection);
     if (found == bots_.end() || !found->second) return;
     found->second->onFrame(frame, now);
     sendDue(connection, found->second, now);
+    settle(found);
 }
 
 void BotHost::sendDue(ConnectionId connection, std::unique_ptr<BotPlayer>& bot, Clock::time_point now) {
@@ -35,13 +53,28 @@ void BotHost::sendDue(ConnectionId connection, std::unique_ptr<BotPlayer>& bot, 
 
 void BotHost::closed(ConnectionId connection) {
     const auto found = bots_.find(connection);
-    if (found != bots_.end()) found->second.reset();
+    if (found == bots_.end()) return;
+    found->second.reset();
+    due_.schedule(connection, Clock::time_point{});
+}
+
+void BotHost::settle(Bots::iterator bot) {
+    const ConnectionId connection = bot->first;
+    const auto next = bot->second ? bot->second->nextDue() : std::nullopt;
+    if (next) return due_.schedule(connection, *next);
+    if (bot->second && !bot->second->gone()) return due_.cancel(connection); // waits for a frame
+    due_.cancel(connection);
+    outbox_.detach(connection);
+    bots_.erase(bot);
 }
 
 void BotHost::step(Clock::time_point now) {
-    for (auto& [connection, bot] : bots_)
-        if (bot) sendDue(connection, bot, now);
-    std::erase_if(bots_, [](const auto& entry) { return !entry.second || (entry.second->gone() && !entry.second->nextDue()); });
+    for (ConnectionId connection : due_.takeDue(now)) {
+        const auto found = bots_.find(connection);
+        if (found == bots_.end()) continue;
+        if (found->second) sendDue(connection, found->second, now);
+        settle(found);
+    }
     if (!config_.wait || joining_ > 0) return;
     const std::size_t waiting = lobby_.lonePlayersSince(now - *config_.wait, kMaxBots - bots_.size());
     for (std::size_t i = 0; i < waiting; ++i) join();
@@ -65,14 +98,12 @@ void BotHost::joined(ConnectionId connection, const std::string& token, bool com
     const auto found = bots_.find(connection);
     if (found == bots_.end() || !found->second) return;
     const auto now = Clock::now();
-    if (!committed || lobby_.lonePlayersSince(now, 1) == 0) {
-        found->second.reset();
-        return;
-    }
+    if (!committed || lobby_.lonePlayersSince(now, 1) == 0) return closed(connection);
     const std::string name = found->second->name();
     logLine(LogLevel::Info, "game.bot_joins", "game: bot " + name + " joins", {{"name", name}});
     metrics().botsSeated.Increment();
-    lobby_.onConnected(connection, now, WhenAlone::Leaves);
+    outbox_.attach(connection, std::make_shared<BotPeer>(*this, connection));
+    lobby_.onConnected(connection, now, PeerKind::Bot);
     lobby_.onFrame(connection, loginBody(name, token), now);
 }
 

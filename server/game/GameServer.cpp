@@ -12,10 +12,14 @@
 
 namespace server {
 
-struct GameServer::Connection {
-    Connection(asio::ip::tcp::socket openSocket, ConnectionId connectionId, asio::ip::address peer)
-        : socket(std::move(openSocket)), id(connectionId), address(peer) {}
+struct GameServer::Connection final : Peer, std::enable_shared_from_this<Connection> {
+    Connection(GameServer& owner, asio::ip::tcp::socket openSocket, ConnectionId connectionId, asio::ip::address peer)
+        : server(owner), socket(std::move(openSocket)), id(connectionId), address(peer) {}
 
+    void send(std::string frame) override { server.queue(shared_from_this(), std::move(frame)); }
+    void close() override { server.closeSocket(shared_from_this()); }
+
+    GameServer& server;
     asio::ip::tcp::socket socket;
     ConnectionId id;
     asio::ip::address address;
@@ -44,7 +48,9 @@ GameServer::GameServer(const StoreAddress& database, LobbyConfig config, BotConf
               databaseLost_ = true;
               shutdown();
           }),
-      lobby_(store_, *this, config), bots_(lobby_, store_, bots), limits_(limits), addresses_(limits) {
+      lobby_(store_, *this, config),
+      bots_(lobby_, store_, *this, [this](std::function<void()> job) { asio::post(io_, std::move(job)); }, bots),
+      limits_(limits), addresses_(limits) {
     if (database.isPostgres())
         cluster_ = std::make_unique<ClusterListener>(
             database.connection, store_.server(), [this](std::function<void()> job) { post(std::move(job)); },
@@ -70,6 +76,7 @@ int GameServer::listen(const std::string& host, int port, std::error_code& error
 
 void GameServer::run() {
     accept();
+    stepLobby();
     tick();
     io_.run();
 }
@@ -153,7 +160,7 @@ void GameServer::admit(asio::ip::tcp::socket socket) {
     asio::error_code ignored;
     const auto peer = socket.remote_endpoint(ignored);
     const auto now = Lobby::Clock::now();
-    if (connections_.size() >= limits_.total) {
+    if (sockets_ >= limits_.total) {
         logLine(LogLevel::Info, "game.server_full", "game: connection refused, the server is full");
         metrics().dropped(DropReason::ServerFull);
         return socket.close(ignored);
@@ -165,9 +172,11 @@ void GameServer::admit(asio::ip::tcp::socket socket) {
         return socket.close(ignored);
     }
     socket.set_option(asio::ip::tcp::no_delay(true), ignored);
-    auto connection = std::make_shared<Connection>(std::move(socket), nextConnection_++, peer.address());
-    connection->stream.reserveStartCapacity();
-    connections_.emplace(connection->id, connection);
+    // The splitter's buffer grows with what arrives: most clients send small frames, and a buffer
+    // reserved up front would touch memory for every one of them.
+    auto connection = std::make_shared<Connection>(*this, std::move(socket), nextConnection_++, peer.address());
+    peers_.emplace(connection->id, connection);
+    ++sockets_;
     logLine(LogLevel::Info, "game.connection",
             "game: connection " + std::to_string(connection->id) + " from " + peer.address().to_string() + ":" +
                 std::to_string(peer.port()),
@@ -191,13 +200,27 @@ void GameServer::read(const std::shared_ptr<Connection>& connection) {
 }
 
 void GameServer::send(ConnectionId id, std::string frame) {
-    if (BotHost::isBot(id)) {
-        asio::post(io_, [this, id, frame = std::move(frame)] { bots_.deliver(id, frame, Lobby::Clock::now()); });
-        return;
-    }
-    const auto found = connections_.find(id);
-    if (found == connections_.end() || found->second->closing) return;
-    const auto& connection = found->second;
+    const auto found = peers_.find(id);
+    if (found != peers_.end()) found->second->send(std::move(frame));
+}
+
+void GameServer::close(ConnectionId id) {
+    const auto found = peers_.find(id);
+    if (found == peers_.end()) return;
+    const auto peer = found->second; // a socket's close may end it at once
+    peer->close();
+}
+
+void GameServer::attach(ConnectionId id, std::shared_ptr<Peer> peer) {
+    peers_.emplace(id, std::move(peer));
+}
+
+void GameServer::detach(ConnectionId id) {
+    peers_.erase(id);
+}
+
+void GameServer::queue(const std::shared_ptr<Connection>& connection, std::string frame) {
+    if (connection->closing) return;
     connection->queuedBytes += frame.size();
     if (connection->queuedBytes > limits_.queuedBytes) return dropSlowReader(connection);
     connection->queued.push_back(std::move(frame));
@@ -244,33 +267,28 @@ void GameServer::flush(const std::shared_ptr<Connection>& connection) {
     });
 }
 
-void GameServer::close(ConnectionId id) {
-    if (BotHost::isBot(id)) return bots_.closed(id);
-    const auto found = connections_.find(id);
-    if (found == connections_.end() || found->second->closing) return;
-    const auto connection = found->second;
+void GameServer::closeSocket(const std::shared_ptr<Connection>& connection) {
+    if (connection->closing) return;
     connection->closing = true;
     if (!connection->flushing) return finish(connection);
-    lingering_.emplace(Lobby::Clock::now() + limits_.closeGrace, id);
+    lingering_.emplace_back(Lobby::Clock::now() + limits_.closeGrace, connection);
 }
 
 // A closed connection whose last frames its client does not take within the grace ends anyway: it
 // must not keep its place (nor its queue) for ever.
 void GameServer::endLingering(Lobby::Clock::time_point now) {
-    while (!lingering_.empty() && lingering_.begin()->first <= now) {
-        const ConnectionId id = lingering_.begin()->second;
-        lingering_.erase(lingering_.begin());
-        const auto found = connections_.find(id);
-        if (found == connections_.end()) continue;
-        const auto connection = found->second; // finish() erases the table's own pointer
-        finish(connection);
+    while (!lingering_.empty() && lingering_.front().first <= now) {
+        const auto connection = lingering_.front().second.lock(); // gone already when it finished meanwhile
+        lingering_.pop_front();
+        if (connection) finish(connection);
     }
 }
 
 // The connection's end, whichever side ended it: the socket closes, the lobby forgets the player (it
 // ignores a connection it dropped itself), and the last handler holding the object releases it.
 void GameServer::finish(const std::shared_ptr<Connection>& connection) {
-    if (connections_.erase(connection->id) == 0) return;
+    if (peers_.erase(connection->id) == 0) return;
+    --sockets_;
     addresses_.release(connection->address, Lobby::Clock::now());
     asio::error_code ignored;
     connection->socket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
@@ -278,13 +296,12 @@ void GameServer::finish(const std::shared_ptr<Connection>& connection) {
     logLine(LogLevel::Info, "game.connection_closed", "game: connection " + std::to_string(connection->id) + " closed",
             {{"connection", connection->id}});
     lobby_.onClosed(connection->id, Lobby::Clock::now());
-    if (stopping_ && connections_.empty()) io_.stop(); // the last frames are out: no need to wait longer
+    if (stopping_ && sockets_ == 0) io_.stop(); // the last frames are out: no need to wait longer
 }
 
 void GameServer::tick() {
     const auto now = Lobby::Clock::now();
     lastTurn_.store(now.time_since_epoch().count(), std::memory_order_relaxed);
-    lobby_.step(now);
     lobby_.publishGauges();
     bots_.step(now);
     addresses_.forgetSettled(now);
@@ -298,6 +315,17 @@ void GameServer::tick() {
     });
 }
 
+// A deadline the lobby sets meanwhile (a countdown, a hook's) waits at most kStepPeriod.
+void GameServer::stepLobby() {
+    const auto now = Lobby::Clock::now();
+    lobby_.step(now);
+    const auto due = lobby_.nextDue();
+    lobbyTimer_.expires_at(due ? std::min(*due, now + kStepPeriod) : now + kStepPeriod);
+    lobbyTimer_.async_wait([this](const asio::error_code& error) {
+        if (!error && !stopping_) stepLobby();
+    });
+}
+
 void GameServer::shutdown() {
     if (stopping_) return;
     stopping_ = true;
@@ -306,6 +334,7 @@ void GameServer::shutdown() {
     asio::error_code ignored;
     acceptor_.close(ignored);
     stepTimer_.cancel();
+    lobbyTimer_.cancel();
     acceptTimer_.cancel();
     signals_.cancel(ignored);
     lobby_.endMatches();
@@ -317,11 +346,11 @@ void GameServer::closeEveryone() {
     lobby_.shutdown(Lobby::Clock::now());
     // Connections the lobby never saw a login from are closed too.
     std::vector<ConnectionId> open;
-    for (const auto& [id, connection] : connections_) open.push_back(id);
+    for (const auto& [id, peer] : peers_) open.push_back(id);
     for (ConnectionId id : open) close(id);
     graceTimer_.expires_after(kShutdownGrace);
     graceTimer_.async_wait([this](const asio::error_code&) { io_.stop(); });
-    if (connections_.empty()) io_.stop();
+    if (sockets_ == 0) io_.stop();
 }
 
 void GameServer::post(std::function<void()> job) {

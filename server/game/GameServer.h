@@ -3,8 +3,9 @@
 // a small object with its socket, its frame splitter and its queue of frames to write; every complete
 // frame goes to the lobby at once, and the frames sent to one socket during a turn of the loop leave in
 // one gathered write. A frame is at most 65,535 bytes, so the splitter never holds more than one frame
-// and one read. Bots have no socket: their frames go to the bot host, and the host's requests reach
-// the lobby on the loop's timer.
+// and one read. Every connection is a peer of the outbox, found by one look-up a frame: a socket's,
+// or a bot's (BotHost attaches those; they have no socket, and their requests reach the lobby on the
+// loop's timer).
 //
 // Limits (ConnectionLimits): the lobby closes what it refuses; a client whose unwritten frames pass
 // queuedBytes (it stopped reading) is dropped, so it never holds up another; a closed connection whose
@@ -36,18 +37,21 @@
 
 #include <asio.hpp>
 #include <atomic>
-#include <map>
+#include <deque>
 #include <memory>
-#include <set>
 #include <string>
+#include <unordered_map>
 
 namespace server {
 
 // The game port and its event loop.
-class GameServer final : public Outbox {
+class GameServer final : public PeerOutbox {
 public:
     static constexpr std::size_t kReadBytes = 1024;
-    static constexpr std::chrono::milliseconds kStepPeriod{100}; // rooms, matches and time-outs
+    // The loop's housekeeping (gauges, bots, address limits, lingering sockets, the health check's
+    // turn), and the longest the lobby's step waits: it runs as soon as its next deadline comes, so
+    // what falls due is handled a little at a time rather than in one burst a period.
+    static constexpr std::chrono::milliseconds kStepPeriod{100};
     static constexpr std::chrono::seconds kShutdownGrace{2};     // for the last frames to go out
     static constexpr std::chrono::milliseconds kAcceptRetry{100}; // while no file descriptor is free
 
@@ -83,6 +87,8 @@ public:
 
     void send(ConnectionId connection, std::string frame) override;
     void close(ConnectionId connection) override;
+    void attach(ConnectionId connection, std::shared_ptr<Peer> peer) override;
+    void detach(ConnectionId connection) override;
 
 private:
     struct Connection;
@@ -90,6 +96,8 @@ private:
     void admit(asio::ip::tcp::socket socket);
     void acceptFailed(const asio::error_code& error);
     void read(const std::shared_ptr<Connection>& connection);
+    void queue(const std::shared_ptr<Connection>& connection, std::string frame);
+    void closeSocket(const std::shared_ptr<Connection>& connection);
     void flush(const std::shared_ptr<Connection>& connection);
     void dropSlowReader(const std::shared_ptr<Connection>& connection);
     void finish(const std::shared_ptr<Connection>& connection);
@@ -99,12 +107,14 @@ private:
     void startDrain();
     bool drainDone(Lobby::Clock::time_point now);
     void publishDraining(bool draining);
+    void stepLobby();
     void shutdown();
     void closeEveryone();
 
     asio::io_context io_;
     asio::ip::tcp::acceptor acceptor_{io_};
     asio::steady_timer stepTimer_{io_};
+    asio::steady_timer lobbyTimer_{io_}; // the lobby's next deadline
     asio::steady_timer graceTimer_{io_};
     asio::steady_timer acceptTimer_{io_};
     asio::signal_set signals_{io_};
@@ -114,8 +124,10 @@ private:
     std::unique_ptr<ClusterListener> cluster_; // PostgreSQL only; its news go to lobby_
     ConnectionLimits limits_;
     AddressLimits addresses_;
-    std::map<ConnectionId, std::shared_ptr<Connection>> connections_;
-    std::set<std::pair<Lobby::Clock::time_point, ConnectionId>> lingering_; // closed, last frames unwritten, by deadline
+    std::unordered_map<ConnectionId, std::shared_ptr<Peer>> peers_; // sockets' connections and bots
+    std::size_t sockets_ = 0;                                       // of peers_
+    // Closed, their last frames unwritten, by deadline (the grace is the same for all: in order).
+    std::deque<std::pair<Lobby::Clock::time_point, std::weak_ptr<Connection>>> lingering_;
     ConnectionId nextConnection_ = 1;
     bool stopping_ = false;
     std::atomic<Lobby::Clock::rep> lastTurn_{0}; // steady clock ticks of the last step; read by health checks

@@ -1,7 +1,12 @@
 #pragma once
 // Lobby: everything the game server knows about the players online — the sessions, the two-seat rooms
 // with matchmaking, the shop, the chat, the countdown and the matches — fed with checked requests and
-// stepped by the loop's timer. It never touches a socket: frames go out through an Outbox, and the
+// stepped by the loop's timer at its next deadline (nextDue). It coordinates its parts: Sessions (connections and their time-outs),
+// Matchmaker (who waits alone), Room and its table below (Lobby's rooms part, LobbyRooms.cpp), Shop,
+// held seats (LobbySeatHolds.cpp), private rooms (PrivateCodes, LobbyPrivateRooms.cpp). A step
+// touches only what is due: every time-out waits in a deadline queue (the login deadline and the idle
+// time-out in Sessions, the countdowns and the matches' own moments by room, the held seats by player,
+// the private codes in PrivateCodes). It never touches a socket: frames go out through an Outbox, and the
 // store keeps what must outlive the process. Saves are queued (GameStore) and the answer that reports
 // one goes out when it is committed: 104 after a shop visit, 105 after a credit, the match's end (209,
 // 212, 215) after its records; an answer that reports nothing new waits behind the player's saves, so
@@ -24,12 +29,15 @@
 // every kClaimRetry and whenever the cluster says so (onSessionNews): that server drops its player,
 // commits its record, gives the row up, and only then is the record read here; a server whose lease
 // ran out is taken over at once. A logged-in player gives its row up when it leaves, after its saves.
+// The server's own bots play here only and claim no row.
 //
-// A room:
+// A room (the table kRoomMachine in LobbyRooms.cpp; an event not in it for the state is refused and
+// logged as an error):
 //   | state     | event                                  | next      |
 //   | Open      | both seated players ready              | Countdown | 107 [3] to both
+//   | Open      | a player stands up                     | Open      |
 //   | Countdown | the deadline                           | Playing   | "h" 3, 200, 202, 201, 203
-//   | Countdown | a player goes shopping or leaves       | Open      |
+//   | Countdown | a player goes shopping, away or leaves | Open      |
 //   | Playing   | time up, surrender, a player leaves    | Saving    | records queued; both shopping
 //   | Saving    | the records committed                  | Open      | 209, 212, 215 (an error when not)
 // While a room is Saving, what its players send and their leaving wait in the room and are replayed
@@ -64,44 +72,30 @@
 // Game loop thread only.
 
 #include "common/game/MapLayout.h"
+#include "server/game/DeadlineQueue.h"
 #include "server/game/Match.h"
+#include "server/game/Matchmaker.h"
+#include "server/game/Outbox.h"
+#include "server/game/Player.h"
 #include "server/game/PrivateCodes.h"
 #include "server/game/Protocol.h"
+#include "server/game/Room.h"
+#include "server/game/Sessions.h"
+#include "server/game/Shop.h"
+#include "server/game/TransitionTable.h"
 #include "server/ops/Metrics.h"
 #include "server/store/GameStore.h"
 
 #include <array>
 #include <chrono>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace server {
-
-using ConnectionId = std::uint64_t;
-
-// Where the lobby's frames go; implemented by the game server's network layer.
-class Outbox {
-public:
-    virtual void send(ConnectionId connection, std::string frame) = 0;
-    // Closes once the frames already sent have gone out.
-    virtual void close(ConnectionId connection) = 0;
-
-protected:
-    ~Outbox() = default;
-};
-
-// The item prices of the shop, in coins.
-struct Prices {
-    int bomb = 50;
-    int clover = 200;
-    int solution = 300;
-    int strength = 250;
-};
 
 // The lobby's tunables; the program fills them from its options, tests shorten them.
 struct LobbyConfig {
@@ -119,9 +113,6 @@ struct LobbyConfig {
     Prices prices;
 };
 
-// What a player does once its competitor has left the room.
-enum class WhenAlone { Waits, Leaves };
-
 // One room as the operator's console shows it.
 struct RoomView {
     int number = 0;
@@ -135,6 +126,9 @@ struct RoomView {
 class Lobby {
 public:
     using Clock = std::chrono::steady_clock;
+    using RoomMachine = TransitionTable<RoomState, RoomEvent, Lobby, Room&, Clock::time_point>;
+    // The room machine's rows (the table above).
+    static const RoomMachine kRoomMachine;
     // What one connection's frames may take while its room saves a match's end: a few times the
     // largest frame, far above what a client sends on the result screen.
     static constexpr std::size_t kMaxHeldBytes = 256 * 1024;
@@ -144,14 +138,17 @@ public:
     Lobby(GameStore& store, Outbox& outbox, LobbyConfig config);
     ~Lobby();
 
-    void onConnected(ConnectionId connection, Clock::time_point now, WhenAlone whenAlone = WhenAlone::Waits);
+    void onConnected(ConnectionId connection, Clock::time_point now, PeerKind kind = PeerKind::Game);
     void onFrame(ConnectionId connection, std::string_view body, Clock::time_point now);
     // The connection is gone (closed by the client, or after close()): the player leaves.
     void onClosed(ConnectionId connection, Clock::time_point now);
     // Another server wants the account's session row (its player here is handed over) or gave it up
     // (a login here waiting for it tries again). `nameKey` is nameKey() of the account.
     void onSessionNews(const std::string& nameKey, Clock::time_point now);
+    // Handles what is due by `now`: time-outs, countdowns, the matches' moments, held seats, codes.
     void step(Clock::time_point now);
+    // When step() next has something to do; nothing when nothing waits.
+    std::optional<Clock::time_point> nextDue();
     // Ends every match by its scores; their ends go out once the records are committed.
     void endMatches();
     // Closes every connection (after endMatches() and its saves).
@@ -159,7 +156,9 @@ public:
 
     // How many players have sat alone in an open room since `since` or longer, counting up to `limit`.
     // The next player seated joins the one who has waited longest.
-    std::size_t lonePlayersSince(Clock::time_point since, std::size_t limit) const;
+    std::size_t lonePlayersSince(Clock::time_point since, std::size_t limit) const {
+        return matchmaker_.waitingSince(since, limit);
+    }
 
     std::size_t playersOnline() const { return players_.size(); }
     std::size_t roomCount() const { return rooms_.size(); }
@@ -174,51 +173,17 @@ public:
     void publishGauges() const;
 
 private:
-    enum class SeatStatus { None = 0, Shopping = 1, Ready = 2, Playing = 3 };
-    enum class RoomState { Open, Countdown, Playing, Saving };
-    struct Player {
-        ConnectionId connection = 0;
-        PlayerRecord record;
-        std::string token; // the session's, to end it at a logout; never logged
-        int room = 0;
-        int seat = 0;
-        SeatStatus status = SeatStatus::Shopping;
-        WhenAlone whenAlone = WhenAlone::Waits;
-        std::string claim;         // its session row's claim id (empty: a bot, which claims none)
-        bool handedOver = false;   // another server wants it: it is on its way out
-        bool speaksResume = false; // its login carried "k": it may hear the events 700 to 703
-        std::optional<Clock::time_point> awayUntil; // its seat is held without a connection until then
-    };
-    struct Session {
-        Clock::time_point connectedAt;
-        Clock::time_point lastAction;  // the player's last request that changed something
-        std::string lastActionBody;    // that request: the same again changes nothing
-        Clock::duration excused{};     // suspended by coin purchases since lastAction
-        std::optional<Clock::time_point> suspendedSince;
-        bool loggedIn = false;
-        bool loggingIn = false; // its login's reads are in flight
-        WhenAlone whenAlone = WhenAlone::Waits;
-    };
     // A login between its request and its answer; it outlives its session until its reads come back.
     struct PendingLogin {
         LoginRequest request;
         std::string body;
         std::string account; // once its token is read
         std::string claim;   // once its session row is this server's
-        std::optional<Clock::time_point> retryAt; // another server holds the row: try again then
-    };
-    struct Room;
-    // What a player of a Saving room did meanwhile: a frame, or the end of the connection.
-    enum class HeldKind { Frame, Closed, Dropped };
-    struct Held {
-        ConnectionId connection = 0;
-        HeldKind kind = HeldKind::Frame;
-        std::string body;
+        bool local = false;  // a bot's: it claims no row
     };
 
-    void dispatch(ConnectionId connection, std::string_view body, const Request& request, Clock::time_point now);
-    void suspendTimeout(Session& session, bool on, Clock::time_point now);
-    Clock::duration idleFor(const Session& session, Clock::time_point now) const;
+    void dispatch(ConnectionId connection, Session& session, std::string_view body, const Request& request,
+                  Clock::time_point now);
     void login(ConnectionId connection, std::string_view body, const LoginRequest& request, Clock::time_point now);
     void tokenRead(ConnectionId connection, const std::optional<GameStore::TokenOwner>& read, Clock::time_point now);
     void claimAccount(ConnectionId connection);
@@ -235,13 +200,14 @@ private:
     void putBack(Player& player, Clock::time_point now);
     void tellCompetitor(const Player& player, EventCode code);
     void endHeldSeats(Clock::time_point now);
+    void rearmHeldSeats(const std::vector<ConnectionId>& seated);
     void leaveOnline(ConnectionId connection, Clock::time_point now);
     void plain(Player& player, RequestCode code, Clock::time_point now);
     void shoppingDone(Player& player, const ShoppingDoneRequest& request);
     void purchase(Player& player);
     void rolledBack(const PlayerRecord& committed);
     void chat(Player& player, const ChatRequest& request);
-    void leaveGame(Player& player, LeaveMode mode);
+    void leaveGame(Player& player, LeaveMode mode, Clock::time_point now);
     void createPrivateRoom(Player& player, Clock::time_point now);
     void joinPrivateRoom(Player& player, const JoinPrivateRoomRequest& request, Clock::time_point now);
     void refusePrivateRoom(const Player& player, PrivateRoomRefusal why);
@@ -250,7 +216,6 @@ private:
     Match* matchOf(const Player& player);
 
     void reject(ConnectionId connection, ErrorCode error, Clock::time_point now);
-    void expire(ConnectionId connection, DropReason reason, Clock::time_point now);
     void drop(ConnectionId connection, Clock::time_point now);
     void seat(Player& player, int excludedRoom, Clock::time_point now);
     Room& newRoom(Clock::time_point now);
@@ -262,23 +227,34 @@ private:
     void leaveRoom(Player& player, Clock::time_point now);
     void findAnother(Player& player, Clock::time_point now);
     void ready(Player& player, Clock::time_point now);
+
+    // The room machine: fire() moves a room by its table; the rest are the table's transitions.
+    bool fire(Room& room, RoomEvent event, Clock::time_point now);
+    void startCountdown(Room& room, Clock::time_point now);
     void startMatch(Room& room, Clock::time_point now);
-    void endMatch(Room& room, std::optional<int> winner, MatchEnd how);
-    void matchSaved(int roomNumber, const MatchOutcome& outcome, bool committed);
-    bool holdWhileSaving(Held held);
+    void stopCountdown(Room& room, Clock::time_point now);
+    void saveRecords(Room& room, Clock::time_point now);
+    void announceEnd(Room& room, Clock::time_point now);
+    // Ends the room's match: `winner` forced (else by scores), recorded as `how`.
+    void endMatch(Room& room, std::optional<int> winner, MatchEnd how, Clock::time_point now);
+    void matchSaved(int roomNumber, bool committed);
+    // When the room next needs its step: its countdown's end, or its match's next moment.
+    void scheduleRoom(const Room& room);
+    void stepRoom(Room& room, Clock::time_point now);
+
+    bool holdWhileSaving(Player* player, Held held, Clock::time_point now);
     bool withinHoldLimit(Room& room, const Held& held);
     void replay(const Held& held);
-    void stepRoom(Room& room, Clock::time_point now);
 
     void send(const Player& player, std::string frame);
     void toRoom(const Room& room, const std::string& frame);
     void sendSeats(const Room& room);
     std::string seatsFrame(const Room& room);
     Player* playerAt(const Room& room, int seat);
+    Player* playerOf(ConnectionId connection);
     Room& roomOf(const Player& player);
-    StoreWriter::Done answerWhenSaved(ConnectionId connection, std::string frame);
-    void answerAfterSaves(const Player& player, std::string frame);
-    void forget(std::map<ConnectionId, Player>::iterator player, Clock::time_point now);
+    Room* findRoom(int number);
+    void forget(ConnectionId connection, Clock::time_point now);
 
     GameStore& store_;
     Outbox& outbox_;
@@ -286,14 +262,18 @@ private:
     std::vector<MMap> levels_;
     int nextLevel_;
     int nextRoomNumber_ = 1;
-    std::map<ConnectionId, Session> sessions_;
-    std::map<ConnectionId, Player> players_;
-    std::map<std::string, ConnectionId> byName_; // logged-in players by lower-case account name
-    std::map<ConnectionId, PendingLogin> logins_;
-    std::map<std::string, ConnectionId> loggingInByName_; // logins past their token, by lower-case name
-    std::map<int, std::unique_ptr<Room>> rooms_; // by room number; a room's address never moves
-    // The rooms where one player sits, longest wait first: matchmaking never scans every room.
-    std::set<std::pair<Clock::time_point, int>> lonely_;
+    Sessions sessions_;
+    Shop shop_;
+    std::unordered_map<ConnectionId, Player> players_; // a player's address never moves
+    std::unordered_map<std::string, ConnectionId> byName_; // logged-in players by lower-case account name
+    std::unordered_map<ConnectionId, PendingLogin> logins_;
+    std::unordered_map<std::string, ConnectionId> loggingInByName_; // logins past their token, by lower-case name
+    DeadlineQueue<ConnectionId> claimRetriesDue_; // logins waiting for another server to let go
+    std::unordered_map<int, std::unique_ptr<Room>> rooms_; // by room number; a room's address never moves
+    std::array<int, kRoomStates> roomsByState_{};
+    Matchmaker matchmaker_;
+    DeadlineQueue<int> roomsDue_;               // countdowns and matches, by room number
+    DeadlineQueue<ConnectionId> heldSeatsDue_;  // away players, by the connection they are kept under
     bool draining_ = false;
     PrivateCodes privateCodes_;
 };

@@ -328,6 +328,15 @@ bool Match::step(Clock::time_point now) {
     return false;
 }
 
+Match::Clock::time_point Match::nextDue() const {
+    Clock::time_point due = std::min(endsAt_, nextClock_);
+    for (const Seat& holder : seats_) {
+        if (holder.hook == HookState::Held) due = std::min(due, soonestBack(holder));
+        if (holder.hook == HookState::Out) due = std::min(due, holder.backBy);
+    }
+    return due;
+}
+
 MatchOutcome Match::outcome(std::optional<int> winner) const {
     MatchOutcome result;
     result.scores = {seats_[0].score, seats_[1].score};

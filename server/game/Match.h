@@ -100,6 +100,8 @@ public:
     // Scores a held pulled whose moment has come, frees a hook whose pulled is overdue, sends the time
     // left now and then; true once the time is up.
     bool step(Clock::time_point now);
+    // The next moment step() has something to do; before it, step() changes nothing.
+    Clock::time_point nextDue() const;
     // Scores decide unless `winner` is forced (a surrender, a player gone).
     MatchOutcome outcome(std::optional<int> winner) const;
     // The end event, the new totals and the wins, to both seats.

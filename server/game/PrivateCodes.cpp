@@ -28,7 +28,8 @@ std::string PrivateCodes::issue(int room, Clock::time_point now) {
         for (std::size_t i = 0; i < kLength; ++i) code += kAlphabet[pick(source)];
     } while (byCode_.contains(code));
     byCode_.emplace(code, room);
-    byRoom_[room] = {code, now + lifetime_};
+    byRoom_[room] = code;
+    lapses_.schedule(room, now + lifetime_);
     return code;
 }
 
@@ -41,28 +42,28 @@ std::optional<int> PrivateCodes::roomOf(std::string_view typed) const {
 std::optional<std::string> PrivateCodes::codeOf(int room) const {
     const auto found = byRoom_.find(room);
     if (found == byRoom_.end()) return std::nullopt;
-    return found->second.code;
+    return found->second;
 }
 
 void PrivateCodes::hold(int room) {
-    if (const auto found = byRoom_.find(room); found != byRoom_.end()) found->second.lapses.reset();
+    lapses_.cancel(room);
 }
 
 void PrivateCodes::restart(int room, Clock::time_point now) {
-    if (const auto found = byRoom_.find(room); found != byRoom_.end()) found->second.lapses = now + lifetime_;
+    if (byRoom_.contains(room)) lapses_.schedule(room, now + lifetime_);
 }
 
 void PrivateCodes::forget(int room) {
     const auto found = byRoom_.find(room);
     if (found == byRoom_.end()) return;
-    byCode_.erase(found->second.code);
+    byCode_.erase(found->second);
     byRoom_.erase(found);
+    lapses_.cancel(room);
 }
 
 std::vector<std::pair<int, std::string>> PrivateCodes::expire(Clock::time_point now) {
     std::vector<std::pair<int, std::string>> lapsed;
-    for (const auto& [room, entry] : byRoom_)
-        if (entry.lapses && *entry.lapses <= now) lapsed.emplace_back(room, entry.code);
+    for (int room : lapses_.takeDue(now)) lapsed.emplace_back(room, byRoom_.at(room));
     for (const auto& [room, code] : lapsed) forget(room);
     return lapsed;
 }

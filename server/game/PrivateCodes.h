@@ -8,6 +8,8 @@
 //
 // Game loop thread only (the lobby's).
 
+#include "server/game/DeadlineQueue.h"
+
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -15,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace server {
@@ -43,21 +46,19 @@ public:
     void forget(int room);
     // The rooms whose codes lapsed by `now`, with those codes; they are forgotten.
     std::vector<std::pair<int, std::string>> expire(Clock::time_point now);
+    // When the next code lapses, if one waits to.
+    std::optional<Clock::time_point> nextLapse() { return lapses_.next(); }
 
     bool mayTry(Connection connection, Clock::time_point now);
     void wrongTry(Connection connection, Clock::time_point now);
     void forgetConnection(Connection connection) { wrongTries_.erase(connection); }
 
 private:
-    struct Entry {
-        std::string code;
-        std::optional<Clock::time_point> lapses; // none while the room is full
-    };
-
     Clock::duration lifetime_;
-    std::map<int, Entry> byRoom_;
+    std::unordered_map<int, std::string> byRoom_; // codes by room
+    DeadlineQueue<int> lapses_; // by room; none while the room is full
     std::map<std::string, int, std::less<>> byCode_;
-    std::map<Connection, std::deque<Clock::time_point>> wrongTries_; // within the window, oldest first
+    std::unordered_map<Connection, std::deque<Clock::time_point>> wrongTries_; // within the window, oldest first
 };
 
 } // namespace server

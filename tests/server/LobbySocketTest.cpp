@@ -65,7 +65,7 @@ TEST(LobbySocketTest, FindAnotherWithNobodyWaitingGivesANewRoomAlone) {
 }
 
 // The idle time-out counts from the player's last request: one that keeps changing something (a new
-// chat line) stays, the silent one beside it is told and dropped.
+// chat line) stays, the silent one beside it is told and dropped; once silent, the first one too.
 TEST(LobbySocketTest, OnlyTheSilentPlayerIsTimedOut) {
     auto config = GameServerRig::quickConfig();
     config.idleTimeout = 1s;
@@ -91,6 +91,8 @@ TEST(LobbySocketTest, OnlyTheSilentPlayerIsTimedOut) {
         ASSERT_TRUE(speak()) << "alice was dropped";
         ASSERT_FALSE(alice.waitFor(R"({"r":111})", 200ms));
     }
+    // Silent from now on, she is timed out in her turn: her time-out counts from her last line.
+    EXPECT_TRUE(alice.waitFor(R"({"r":111})", 3 * config.idleTimeout));
 }
 
 // A connection that never logs in is closed at the login deadline, long before the idle time-out,

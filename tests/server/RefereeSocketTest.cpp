@@ -31,7 +31,8 @@ long countStarting(const std::vector<std::string>& events, std::string_view pref
 // 21 shots, each with its pulled at once. The first catch scores only when an honest hook could be
 // back: even from its first touch (the near side less the claw, some 175 points out) small gold
 // reeling in at 3.5 points a frame needs 1.25 s, 1.12 s less the tenth allowed. The second shot waits
-// with that pulled and is answered then; the rest find the hook busy.
+// with that pulled and is answered then; the rest find the hook busy. The held pulled is answered when
+// its moment comes, not at the match's next moment scheduled before it.
 TEST(RefereeSocketTest, AnInstantPulledScoresOnlyAfterTheShortestHonestTrip) {
     GameServerRig rig(honestTimes());
     GameClient alice(rig.port()), bob(rig.port());
@@ -43,7 +44,10 @@ TEST(RefereeSocketTest, AnInstantPulledScoresOnlyAfterTheShortestHonestTrip) {
     }
     ASSERT_TRUE(alice.waitFor(R"({"r":205,"d":[0,-4,"e1"]})"));
     ASSERT_TRUE(alice.waitFor(R"({"r":206,"d":[0,"e",100,100]})"));
-    EXPECT_GE(std::chrono::duration<double>(std::chrono::steady_clock::now() - sentAt).count(), 1.1);
+    const double answeredAfter = std::chrono::duration<double>(std::chrono::steady_clock::now() - sentAt).count();
+    EXPECT_GE(answeredAfter, 1.1);
+    // At the hook's own moment, not whenever the match's clock is next corrected (every 5 s).
+    EXPECT_LT(answeredAfter, 4.0);
     ASSERT_TRUE(alice.waitFor(R"({"r":205,"d":[0,-4,"c0"]})"));
     ASSERT_TRUE(alice.send(R"({"r":207})"));
     ASSERT_TRUE(alice.waitFor(R"({"r":213)"));

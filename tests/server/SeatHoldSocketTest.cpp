@@ -4,7 +4,10 @@
 
 #include "tests/server/ServerRig.h"
 
+#include "server/ops/Metrics.h"
+
 #include <algorithm>
+#include <future>
 #include <gtest/gtest.h>
 
 namespace {
@@ -58,6 +61,27 @@ TEST(SeatHoldSocketTest, AResumedLoginSitsInTheSameRoomBesideTheSameCompetitor) 
         ASSERT_TRUE(alice->send(R"({"r":105,"d":"back"})"));
         EXPECT_TRUE(bob.waitFor(R"({"r":108,"d":[0,"back"]})"));
     }
+}
+
+// While alice's seat is held she is a player online without a connection: the gauges count bob's
+// connection as the one logged in and none as waiting for its login.
+TEST(SeatHoldSocketTest, AHeldSeatIsAPlayerOnlineWithoutAConnection) {
+    GameServerRig rig;
+    auto alice = std::make_unique<GameClient>(rig.port());
+    GameClient bob(rig.port());
+    rig.seatPair(*alice, bob, true);
+    alice->vanish();
+    ASSERT_TRUE(bob.waitFor(R"({"r":700,"d":["alice"]})"));
+    using Gauges = std::array<double, 3>; // players online, connections logged in, connections connected
+    auto gauges = std::make_shared<std::promise<Gauges>>();
+    rig.game().post([&game = rig.game(), gauges] {
+        game.lobby().publishGauges();
+        server::Metrics& m = server::metrics();
+        gauges->set_value({m.playersOnline.Value(), m.connectionsLoggedIn.Value(), m.connectionsConnected.Value()});
+    });
+    auto published = gauges->get_future();
+    ASSERT_EQ(published.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(published.get(), (Gauges{2, 1, 0}));
 }
 
 struct Hook {

@@ -94,6 +94,8 @@ public:
 
     int port() const { return port_; }
     server::Store& store() { return *store_; }
+    // Its game server, for jobs posted onto its loop.
+    server::GameServer& game() { return *game_; }
     const std::filesystem::path& folder() const { return folder_.path(); }
     std::filesystem::path database() const { return folder_.path() / "oremarsh.db"; }
     // Creates the account when it does not exist and returns a login request with a fresh token;
