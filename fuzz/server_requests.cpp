@@ -48,18 +48,20 @@ public:
         }
         arrived_.notify_one();
     }
-    // Runs completions as they come until nothing is queued to `store`: a completion may queue more
-    // (a replayed request that saves), so it settles once a round runs nothing but its own marker.
+    // Runs completions as they come until nothing is queued to `store`'s writer or readers: a
+    // completion may queue more (a replayed request that saves, a login's next read), so it settles
+    // once a round runs nothing but its own two markers.
     void settle(server::GameStore& store) {
         for (std::size_t others = 1; others > 0;) {
-            bool settled = false;
-            store.afterWrites([&settled] { settled = true; });
-            others = 0;
-            while (true) {
+            int markers = 2;
+            store.afterWrites([&markers] { --markers; });
+            store.afterReads([&markers] { --markers; });
+            std::size_t ran = 0;
+            while (markers > 0) { // the markers' completions change it
                 next()();
-                if (settled) break;
-                ++others;
+                ++ran;
             }
+            others = ran - 2;
         }
     }
 
@@ -95,7 +97,8 @@ struct FuzzDatabase {
     File file{place()};
     server::SqliteStore web{file.path}; // accounts and tokens, as the web API makes them
     Completions completions;
-    server::GameStore game{file.path, [this](std::function<void()> completion) { completions.post(std::move(completion)); }};
+    server::GameStore game{file.path, "fuzz",
+                           [this](std::function<void()> completion) { completions.post(std::move(completion)); }};
 };
 
 FuzzDatabase& sharedDatabase() {
@@ -136,6 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (server::ConnectionId connection : {1, 2}) {
         lobby.onConnected(connection, now);
         lobby.onFrame(connection, loginBody(store, connection == 1 ? "alice" : "bob"), now);
+        database.completions.settle(database.game); // the login is answered before the next request
         lobby.onFrame(connection, ready, now);
     }
     lobby.step(now);

@@ -2,6 +2,8 @@
 
 #include "server/Log.h"
 
+#include <atomic>
+
 namespace server {
 
 GameStore::GameStore(const StoreAddress& database, std::string server, StoreWriter::Post post,
@@ -164,6 +166,18 @@ void GameStore::afterSaves(const std::string& name, std::function<void()> then) 
 
 void GameStore::afterWrites(std::function<void()> then) {
     writer_.submit({}, [then = std::move(then)](bool) { then(); });
+}
+
+void GameStore::afterReads(std::function<void()> then) {
+    // The last reader to reach its mark posts `then`: every reader has posted what came before by then.
+    auto left = std::make_shared<std::atomic<std::size_t>>(accounts_.size() + 1);
+    auto last = std::make_shared<std::function<void()>>(std::move(then));
+    const auto mark = [left, last]() -> std::function<void()> {
+        if (left->fetch_sub(1) == 1) return std::move(*last);
+        return {};
+    };
+    tokens_.afterQueued(mark);
+    for (const auto& reader : accounts_) reader->afterQueued(mark);
 }
 
 } // namespace server

@@ -113,6 +113,9 @@ public:
     void afterSaves(const std::string& name, std::function<void()> then);
     // `then` runs after the completions of every change queued so far.
     void afterWrites(std::function<void()> then);
+    // `then` runs after the completions of every read asked so far (one completion, whatever the
+    // number of readers).
+    void afterReads(std::function<void()> then);
 
 private:
     struct Unsaved {

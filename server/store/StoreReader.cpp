@@ -33,6 +33,10 @@ void StoreReader::queue(Job job) {
     queued_.notify_one();
 }
 
+void StoreReader::afterQueued(std::function<std::function<void()>()> step) {
+    queue([step = std::move(step)](Store&) { return step(); });
+}
+
 bool StoreReader::runLogged(const std::function<void()>& body) {
     try {
         body();
@@ -59,7 +63,7 @@ void StoreReader::run() {
             job = std::move(queue_.front());
             queue_.pop_front();
         }
-        post_(job(*store_));
+        if (std::function<void()> completion = job(*store_)) post_(std::move(completion));
     }
 }
 

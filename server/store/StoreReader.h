@@ -43,6 +43,10 @@ public:
         });
     }
 
+    // Runs `step` on the reader's thread once the reads asked before it have run and posted their
+    // completions; the completion it returns, if any, is posted.
+    void afterQueued(std::function<std::function<void()>()> step);
+
 private:
     using Job = std::function<std::function<void()>(Store&)>;
     void queue(Job job);
