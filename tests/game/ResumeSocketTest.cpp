@@ -6,30 +6,15 @@
 #include "net/SocketClient.h"
 #include "scene/MainScene.h"
 #include "tests/game/OnlineMatchRig.h"
+#include "tests/support/RefusingPort.h"
 
 #include <filesystem>
-#include <sys/socket.h>
-#include <netinet/in.h>
-#include <unistd.h>
 
 namespace {
 
 constexpr int kFps = 60;
 constexpr const char* kLogin = R"({"o":"1","u":"alice")";
 constexpr const char* kReconnectDialog = R"("event":"dialog","type":6)";
-
-// A loopback port where nothing listens: connecting there is refused at once.
-int closedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
 
 class ResumeSocketTest : public OnlineMatchRig {
 protected:
@@ -130,7 +115,8 @@ TEST_F(ResumeSocketTest, ARoomCutOffComesBackToTheRoom) {
 // Every attempt refused: after 1 + 2 + 4 + 8 s the player is home with the dialog's own buttons.
 TEST_F(ResumeSocketTest, AfterTheLastAttemptThePlayerIsHomeWithTheReconnectDialog) {
     inTheShop();
-    announce(true, closedPort());
+    const testsupport::RefusingPort refusing;
+    announce(true, refusing.port());
     cut();
     step(14 * kFps);
     EXPECT_TRUE(mainScene().isInCurLayer("shop")) << "still trying";

@@ -13,6 +13,7 @@
 #include "net/SocketClient.h"
 #include "scene/MainScene.h"
 #include "tests/support/Files.h"
+#include "tests/support/RefusingPort.h"
 #include "tests/support/ScriptedGameServer.h"
 #include "tests/web/WebApiFixture.h"
 #include "ui/AccountDialogs.h"
@@ -305,12 +306,8 @@ TEST_F(AccountHttpTest, TwoLoginsInARowTheSecondOverwritesTheFirst) {
 }
 
 TEST_F(AccountHttpTest, AGameServerThatRefusesLeavesTheToastAndHomeWithoutTheBusyIndicator) {
-    int closedPort = 0;
-    {
-        testsupport::ScriptedGameServer gone;
-        closedPort = gone.port();
-    } // nothing listens there any more
-    bootPlayable(closedPort);
+    const testsupport::RefusingPort refusing;
+    bootPlayable(refusing.port());
     openDialog(1);
     answerWith(200, loginSuccess("MINER", "tok"));
     submitTyped({"miner", "secret"});
