@@ -3,11 +3,14 @@
 // get ready and play a short match with shots, catches, a bomb and TNT, to its end. Both traces must
 // tell the same match, and the server's database must hold the new totals after a restart. The same
 // round again with alice's connection cut mid-match: she comes back into it, and both traces agree.
-// And a game that ends while its server is still talking to it.
+// The round again through a cluster: discovery of a web API sends both games to the same one of two
+// game servers over PostgreSQL. And a game that ends while its server is still talking to it.
 
 #include "app/LocalServer.h"
 #include "tests/app/CuttableRelay.h"
 #include "tests/app/ProgramRun.h"
+#include "tests/server/PostgresCluster.h"
+#include "tests/server/ServerProcess.h"
 #include "tests/support/ScriptedGameServer.h"
 #include "tests/support/TempDirectory.h"
 
@@ -261,6 +264,37 @@ TEST_F(OnlineRoundProgramTest, ACutMidMatchComesBackAndBothSeeTheSameMatchToItsE
     };
     EXPECT_EQ(end(aliceMatch), end(bobMatch)) << "the same final scores";
     EXPECT_EQ(count(aliceSaw, 703), 1u);
+}
+
+// A web API and two game servers over one PostgreSQL database: discovery sends both games to the
+// fuller game server (of two alike, the same one), where they meet and play the round; the other
+// game server sees no player.
+TEST_F(OnlineRoundProgramTest, TwoPlayersSentByDiscoveryToOneOfTwoGameServersPlayARound) {
+    const servertest::PostgresDatabase database;
+    servertest::ServerProcess web({"--role", "web", "--database", database.connection(), "--log-level", "error"});
+    ASSERT_TRUE(web.waitForPorts()) << web.output();
+    std::vector<std::unique_ptr<servertest::ServerProcess>> games;
+    for (int i = 0; i < 2; ++i) {
+        games.push_back(std::make_unique<servertest::ServerProcess>(std::vector<std::string>{
+            "--role", "game", "--database", database.connection(), "--match-seconds", kMatchSeconds,
+            "--first-level", kLevel, "--no-bots", "--log-level", "info"}));
+        ASSERT_TRUE(games.back()->waitForPorts()) << games.back()->output();
+    }
+    const std::string api = "http://127.0.0.1:" + std::to_string(web.webPort());
+    const auto [alice, bob] = playBoth(api);
+    ASSERT_EQ(alice.status, 0) << alice.errors;
+    ASSERT_EQ(bob.status, 0) << bob.errors;
+
+    const auto match = sharedMatchEvents(receivedIn(dir_.path() / "alice" / "trace.jsonl"));
+    EXPECT_EQ(match, sharedMatchEvents(receivedIn(dir_.path() / "bob" / "trace.jsonl")));
+    EXPECT_EQ(count(match, 203), 1u) << "they met and the match started";
+    EXPECT_EQ(count(match, 209), 1u) << "and ended";
+    int serversPlayedOn = 0;
+    for (const auto& game : games) {
+        EXPECT_EQ(game->stop(), 0);
+        serversPlayedOn += game->output().find("alice logged in") != std::string::npos;
+    }
+    EXPECT_EQ(serversPlayedOn, 1) << games[0]->output() << games[1]->output();
 }
 
 // Alone on the server, a player is joined by the server's bot and plays a whole match against it in the
