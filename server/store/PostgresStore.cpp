@@ -20,6 +20,7 @@ CREATE TABLE IF NOT EXISTS accounts (
 CREATE TABLE IF NOT EXISTS tokens (
     digest TEXT PRIMARY KEY, name_key TEXT COLLATE "C" NOT NULL, expires BIGINT NOT NULL);
 CREATE INDEX IF NOT EXISTS tokens_by_expiry ON tokens (expires);
+CREATE INDEX IF NOT EXISTS accounts_by_rank ON accounts (win DESC, lose, name_key) WHERE win + draw + lose > 0;
 CREATE TABLE IF NOT EXISTS purchases (
     id TEXT PRIMARY KEY, opened BIGINT GENERATED ALWAYS AS IDENTITY, name_key TEXT COLLATE "C" NOT NULL,
     pack INTEGER NOT NULL DEFAULT 0, coins BIGINT NOT NULL DEFAULT 0,
@@ -386,10 +387,12 @@ std::optional<RankRow> PostgresStore::rankOf(const std::string& name) {
     reconnectWhenBroken();
     const Result found = query(
         "SELECT me.name, me.win, me.draw, me.lose, "
-        "CASE WHEN me.win + me.draw + me.lose = 0 THEN 0 ELSE "
-        "(SELECT COUNT(*) FROM accounts other WHERE other.win + other.draw + other.lose > 0 AND "
-        " (other.win > me.win OR (other.win = me.win AND other.lose < me.lose) OR "
-        "  (other.win = me.win AND other.lose = me.lose AND other.name_key < me.name_key))) + 1 END "
+        // The ranked accounts ahead of this one, in three ranges of accounts_by_rank: only those are counted.
+        "CASE WHEN me.win + me.draw + me.lose = 0 THEN 0 ELSE 1 + "
+        "(SELECT COUNT(*) FROM accounts o WHERE o.win + o.draw + o.lose > 0 AND o.win > me.win) + "
+        "(SELECT COUNT(*) FROM accounts o WHERE o.win + o.draw + o.lose > 0 AND o.win = me.win AND o.lose < me.lose) + "
+        "(SELECT COUNT(*) FROM accounts o WHERE o.win + o.draw + o.lose > 0 AND o.win = me.win "
+        " AND o.lose = me.lose AND o.name_key < me.name_key) END "
         "FROM accounts me WHERE me.name_key = $1",
         {nameKey(name)});
     if (found.rows() == 0) return std::nullopt;

@@ -22,6 +22,7 @@ CREATE TABLE IF NOT EXISTS accounts (
 CREATE TABLE IF NOT EXISTS tokens (
     digest TEXT PRIMARY KEY, name TEXT NOT NULL COLLATE NOCASE, expires INTEGER NOT NULL);
 CREATE INDEX IF NOT EXISTS tokens_by_expiry ON tokens (expires);
+CREATE INDEX IF NOT EXISTS accounts_by_rank ON accounts (win DESC, lose, name) WHERE win + draw + lose > 0;
 CREATE TABLE IF NOT EXISTS purchases (
     id TEXT PRIMARY KEY, name TEXT NOT NULL COLLATE NOCASE, pack INTEGER NOT NULL DEFAULT 0,
     coins INTEGER NOT NULL DEFAULT 0,
@@ -95,12 +96,14 @@ constexpr const char* kSaveRecord = "UPDATE accounts SET coin = ?, bomb = ?, clo
 // Only accounts that have finished a match are ranked; rank 0 for one that has not: it stands in no place.
 constexpr const char* kTopPlayers = "SELECT name, win, draw, lose FROM accounts WHERE win + draw + lose > 0 "
                                     "ORDER BY win DESC, lose ASC, name LIMIT ?";
+// The ranked accounts ahead of one, in three ranges of accounts_by_rank: only those are counted.
 constexpr const char* kRankOf =
     "SELECT me.name, me.win, me.draw, me.lose, "
-    "CASE WHEN me.win + me.draw + me.lose = 0 THEN 0 ELSE "
-    "(SELECT COUNT(*) FROM accounts other WHERE other.win + other.draw + other.lose > 0 AND "
-    " (other.win > me.win OR (other.win = me.win AND other.lose < me.lose) OR "
-    "  (other.win = me.win AND other.lose = me.lose AND other.name < me.name))) + 1 END "
+    "CASE WHEN me.win + me.draw + me.lose = 0 THEN 0 ELSE 1 + "
+    "(SELECT COUNT(*) FROM accounts o WHERE o.win + o.draw + o.lose > 0 AND o.win > me.win) + "
+    "(SELECT COUNT(*) FROM accounts o WHERE o.win + o.draw + o.lose > 0 AND o.win = me.win AND o.lose < me.lose) + "
+    "(SELECT COUNT(*) FROM accounts o WHERE o.win + o.draw + o.lose > 0 AND o.win = me.win AND o.lose = me.lose "
+    " AND o.name < me.name) END "
     "FROM accounts me WHERE me.name = ?";
 constexpr const char* kOpenPurchase = "INSERT INTO purchases (id, name, state) VALUES (?, ?, 'requested')";
 constexpr const char* kConfirmPurchase = "UPDATE purchases SET state = 'confirmed', pack = ?, coins = ? "
@@ -208,7 +211,9 @@ void SqliteStore::open(StoreAccess access) {
         }
     }
     const int mode = writing ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
-    if (sqlite3_open_v2(file_.c_str(), &db_, mode | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
+    // No mutex of SQLite's own: storeMutex serializes every use of the connection (sqlite3_interrupt,
+    // the one call made beside it, is meant to come from another thread).
+    if (sqlite3_open_v2(file_.c_str(), &db_, mode | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         const std::string reason = reasonOf(db_);
         sqlite3_close(db_);
         throw std::runtime_error("store: cannot open " + file_.string() + ": " + reason);

@@ -85,7 +85,9 @@ private:
     void apply(const StoreWrite& change);
 
     std::filesystem::path file_;
-    std::mutex storeMutex; // guards db_, statements_ and every statement; never held across a call out of the store
+    // The connection's only lock: guards db_, statements_ and every statement; never held across a call
+    // out of the store.
+    std::mutex storeMutex;
     sqlite3* db_ = nullptr;
     // Prepared once for the connection's life, by the address of their SQL text (each a constant).
     std::unordered_map<const char*, sqlite3_stmt*> statements_;

@@ -84,9 +84,10 @@ TEST_P(StoreDatabaseTest, OnlyAccountsWithAFinishedMatchAreRanked) {
         int win, draw, lose;
         int rank; // expected; 0 = unranked
     };
+    // Two alike in wins and losses stand in the order of their names, whatever their case.
     const std::vector<Account> accounts = {
-        {"newcomer", 0, 0, 0, 0}, {"Ada Flint", 0, 0, 0, 0}, {"loser", 0, 0, 3, 3},
-        {"drawer", 0, 1, 0, 2},   {"winner", 2, 0, 1, 1},
+        {"newcomer", 0, 0, 0, 0}, {"Ada Flint", 0, 0, 0, 0}, {"loser", 0, 0, 3, 5}, {"drawer", 0, 1, 0, 4},
+        {"tied b", 1, 0, 1, 3},   {"Tied a", 1, 2, 1, 2},    {"winner", 2, 0, 1, 1},
     };
     server::StoreWrite save;
     for (const Account& account : accounts) {
@@ -99,7 +100,7 @@ TEST_P(StoreDatabaseTest, OnlyAccountsWithAFinishedMatchAreRanked) {
 
     std::vector<std::string> listed;
     for (const server::RankRow& row : store.topPlayers(10)) listed.push_back(row.name);
-    EXPECT_EQ(listed, (std::vector<std::string>{"winner", "drawer", "loser"}));
+    EXPECT_EQ(listed, (std::vector<std::string>{"winner", "Tied a", "tied b", "drawer", "loser"}));
     for (const Account& account : accounts) {
         const auto own = store.rankOf(account.name);
         ASSERT_TRUE(own) << account.name;
