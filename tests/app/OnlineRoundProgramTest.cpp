@@ -16,9 +16,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <mutex>
 #include <rapidjson/document.h>
 #include <thread>
 
@@ -332,10 +334,17 @@ TEST_F(OnlineRoundProgramTest, AGameThatEndsWhileItsServerKeepsTalkingExitsClean
     ASSERT_TRUE(server) << error;
     testsupport::ScriptedGameServer talker; // discovery sends the game here once it has logged in
     RelayedWebApi api(server->webPort(), server->gamePort(), talker.port());
+    // One message a millisecond until the game has ended (faster, and the game falls behind for good).
+    std::mutex mutex;
+    std::condition_variable gameEnded;
+    bool ended = false; // guarded by mutex
     std::thread talk([&] {
         if (!talker.waitForClient()) return;
         const std::string away = *testsupport::ScriptedGameServer::pack(R"({"r":700,"d":["alice"]})");
-        while (talker.sendFrame(away)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::unique_lock lock(mutex);
+        while (!gameEnded.wait_for(lock, std::chrono::milliseconds(1), [&] { return ended; }) &&
+               talker.sendFrame(away)) {
+        }
     });
     const auto folder = dir_.path() / "bob";
     std::filesystem::create_directories(folder);
@@ -347,6 +356,11 @@ TEST_F(OnlineRoundProgramTest, AGameThatEndsWhileItsServerKeepsTalkingExitsClean
     }
     const RunResult bob = runProgram(folder, {"--headless", "--realtime", "--api", api.url(), "--frames", "420",
                                               "--input", script.string()});
+    {
+        std::lock_guard lock(mutex);
+        ended = true;
+    }
+    gameEnded.notify_one();
     talk.join();
     EXPECT_EQ(bob.status, 0) << bob.errors;
     EXPECT_EQ(talker.count(R"({"o":"1")"), 1u) << "the game logged in to the talking server";
